@@ -1,0 +1,26 @@
+#pragma once
+// The server's shared SQL routines. Statements take bound values ("?"); a failing statement
+// is written to the error log with its text.
+#include <QString>
+#include <QVariantList>
+
+#include "database.h"
+#include "session.h"
+
+namespace qrn::server {
+
+// Opens sql and reads its rows into out. False on failure (statement text logged, out empty).
+bool opensql(Session& s, const QString& sql, const QVariantList& params, db::ResultSet* out);
+// Runs a statement without rows inside whatever transaction is open. "Y" or the database's
+// message (the statement text is logged). rowsAffected receives the count of changed rows.
+QString execsql(Session& s, const QString& sql, const QVariantList& params = {}, int* rowsAffected = nullptr);
+// The next value of counter name as text (whole number), "0" when DUAL has no row, "Error"
+// on failure (the message is logged). Drawn atomically against every process.
+QString getnextvalser(Session& s, const QString& name);
+// Cost price DJ of product spcode from QRNWZZDMODEL; 0 when there is none.
+double getspdj(Session& s, const QString& spcode);
+
+// Text answered by a remote method whose body is not built yet.
+QString notBuiltYet(const QString& method);
+
+}  // namespace qrn::server

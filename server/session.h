@@ -1,0 +1,43 @@
+#pragma once
+// The state of one server process, which serves one client: program folder, database
+// connection, dialect, statement buffer, error log and the login of its client.
+#include <QString>
+#include <memory>
+
+#include "database.h"
+#include "errorlog.h"
+
+namespace qrn::server {
+
+class Session {
+public:
+    // apppath: the program folder, with a trailing "/". db may be null (no connection).
+    Session(QString apppath, std::unique_ptr<db::Database> db);
+
+    const QString& apppath() const { return apppath_; }
+    // Null when the database could not be opened.
+    db::Database* db() { return db_.get(); }
+    void setDb(std::unique_ptr<db::Database> db) { db_ = std::move(db); }
+
+    // The SQL dialect: empty until the database is open, then "MDB"; loginhost sets the client's.
+    QString dbtype;
+    // The statement being built (logged by the day-book initialisation when it fails).
+    QString sqlstr;
+
+    ErrorLog& log() { return log_; }
+    // A server setting from PC.INI in the program folder, with the default rule.
+    QString setting(const QString& section, const QString& def) const;
+
+    // The client's login (the login gate of the wire protocol).
+    bool loggedIn() const { return !userDm_.isEmpty(); }
+    const QString& userDm() const { return userDm_; }
+    void setUser(const QString& dm) { userDm_ = dm; }
+
+private:
+    QString apppath_;
+    std::unique_ptr<db::Database> db_;
+    ErrorLog log_;
+    QString userDm_;
+};
+
+}  // namespace qrn::server

@@ -1,0 +1,61 @@
+#pragma once
+// Test databases on both engines. SQLite always; PostgreSQL when the test script has started a
+// throwaway cluster and named it in QRN_PG_HOST (socket folder), QRN_PG_PORT and QRN_PG_USER.
+// Without it the PostgreSQL cases skip with a clear line.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "database.h"
+
+namespace qrn::test {
+
+// Both engines, for INSTANTIATE_TEST_SUITE_P(..., ::testing::ValuesIn(engines()), engineParamName).
+std::vector<db::Engine> engines();
+std::string engineParamName(const ::testing::TestParamInfo<db::Engine>& info);
+bool postgresAvailable();
+
+// A fresh temporary folder, removed when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    // Folder path with a trailing "/".
+    const QString& path() const { return path_; }
+    QString file(const QString& name) const { return path_ + name; }
+
+private:
+    QString path_;
+};
+
+// A new empty database: a SQLite file in its own temp folder, or a new PostgreSQL database
+// (dropped when the object goes).
+class TestDb {
+public:
+    explicit TestDb(db::Engine e);
+    ~TestDb();
+    // Null when the engine is not available (see skipReason()).
+    db::Database* db() { return db_.get(); }
+    const db::AliasConfig& config() const { return cfg_; }
+    const QString& skipReason() const { return skip_; }
+    // Folder that belongs to this database (program folder of a server run on it).
+    const TempDir& dir() const { return dir_; }
+    // Opens a second, independent connection to the same database.
+    std::unique_ptr<db::Database> connectAgain() const;
+
+private:
+    db::AliasConfig cfg_;
+    TempDir dir_;
+    std::unique_ptr<db::Database> db_;
+    QString skip_;
+    QString pgName_;
+};
+
+// In a TEST_P over engines: `QRN_OPEN_TEST_DB(t)` declares TestDb t and skips when unavailable.
+#define QRN_OPEN_TEST_DB(var)                                                   \
+    ::qrn::test::TestDb var(GetParam());                                        \
+    if (!var.db()) GTEST_SKIP() << var.skipReason().toStdString()
+
+}  // namespace qrn::test
