@@ -1,18 +1,14 @@
 #include "errorlog.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
-#include <atomic>
-#include <thread>
-#include <vector>
 
 #include "inifile.h"
 #include "qtprint.h"
+#include "writers.h"
 
 using namespace qrn;
 
@@ -73,22 +69,7 @@ TEST_F(ErrorLogTest, ConcurrentWritersLoseNoEntry) {
             ok = !log.write(QStringLiteral("%1.%2").arg(w).arg(i)).isEmpty() && ok;
         return ok;
     };
-    std::vector<pid_t> children;
-    for (int w = 0; w < 10; ++w) {
-        pid_t pid = fork();
-        if (pid == 0) _exit(writeAll(w) ? 0 : 1);
-        children.push_back(pid);
-    }
-    std::atomic<int> failures{0};
-    std::vector<std::thread> threads;
-    for (int w = 10; w < 20; ++w) threads.emplace_back([&, w] { failures += writeAll(w) ? 0 : 1; });
-    for (auto& t : threads) t.join();
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(runWritersAtOnce(10, 10, writeAll), 0);
     QSet<QString> expected;
     for (int w = 0; w < 20; ++w)
         for (int i = 0; i < kEach; ++i) expected << QStringLiteral("%1.%2").arg(w).arg(i);

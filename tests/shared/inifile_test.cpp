@@ -1,16 +1,12 @@
 #include "inifile.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <atomic>
-#include <thread>
-#include <vector>
 
 #include "qtprint.h"
+#include "writers.h"
 
 using namespace qrn;
 
@@ -139,23 +135,7 @@ TEST_F(IniFileTest, ConcurrentWritersLoseNoKey) {
                  ok;
         return ok;
     };
-    std::vector<pid_t> children;
-    for (int w = 0; w < kWriters; ++w) {
-        pid_t pid = fork();
-        if (pid == 0) _exit(writeAll(w) ? 0 : 1);
-        children.push_back(pid);
-    }
-    std::vector<std::thread> threads;
-    std::atomic<int> failures{0};
-    for (int w = kWriters; w < 2 * kWriters; ++w)
-        threads.emplace_back([&, w] { failures += writeAll(w) ? 0 : 1; });
-    for (auto& t : threads) t.join();
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(runWritersAtOnce(kWriters, kWriters, writeAll), 0);
     IniFile ini(path);
     ASSERT_EQ(ini.sections().size(), 2 * kWriters);
     for (int w = 0; w < 2 * kWriters; ++w)
