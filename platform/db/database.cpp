@@ -12,6 +12,8 @@
 #include <QSqlResult>
 #include <QUuid>
 
+#include "dialect.h"
+
 namespace qrn::db {
 
 namespace {
@@ -301,6 +303,9 @@ std::unique_ptr<Database> Database::open(const AliasConfig& cfg, QString* error)
         if (r.isEmpty()) r = d->exec(QStringLiteral("PRAGMA synchronous=FULL"));
     } else {
         r = d->exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
+        // Today and now follow this machine's time zone, not the database server's.
+        const QString zone = sqlLocalTimeZoneSetup(SqlEngine::PostgreSQL);
+        if (r.isEmpty() && !zone.isEmpty()) r = d->exec(zone);
     }
     if (!r.isEmpty()) {
         *error = r;
