@@ -4,10 +4,11 @@
 
 #include <QDate>
 #include <QDir>
+#include <QSqlDriver>
 #include <QFileInfo>
 #include <array>
 
-#include "genreport.h"
+#include "reports/genreport.h"
 #include "inifile.h"
 #include "posting/changekc.h"
 #include "posting/wzzd.h"

@@ -16,6 +16,13 @@ const QString kRowNotFound = QStringLiteral("记录不存在或已被其他用�
 
 QString providerMissing(const QString& name) { return QStringLiteral("未知的数据提供者: %1").arg(name); }
 
+QVector<wire::Column> wireColumns(const QVector<db::Column>& cols) {
+    QVector<wire::Column> out;
+    out.reserve(cols.size());
+    for (const auto& c : cols) out.append({c.name, c.type, c.size});
+    return out;
+}
+
 }  // namespace
 
 QString firstTableAfterFrom(const QString& sql) {
@@ -41,7 +48,7 @@ db::Database* Tfrmqrnrdm::database(QString* error) {
 QString Tfrmqrnrdm::readAll(std::unique_ptr<db::Cursor> c, int packet, OpenResult* out) {
     QString err = c->fetch(packet, &out->rows, &out->more);
     if (!err.isEmpty()) return err;
-    out->columns = c->columns();
+    out->columns = wireColumns(c->columns());
     if (out->more) {
         out->cursor = nextCursor_++;
         cursors_.insert(out->cursor, std::shared_ptr<db::Cursor>(std::move(c)));
@@ -58,7 +65,7 @@ QString Tfrmqrnrdm::login(const QVariantMap& params, OpenResult* out) {
     db::ResultSet rs;
     err = d->select(QStringLiteral("SELECT * FROM YGZL WHERE DM = ?"), {dm}, &rs);
     if (!err.isEmpty()) return err;
-    out->columns = rs.columns;
+    out->columns = wireColumns(rs.columns);
     const int mmCol = rs.indexOf(QStringLiteral("MM"));
     const int xhCol = rs.indexOf(QStringLiteral("XH"));
     if (dm.isEmpty() || mmCol < 0) return {};
@@ -124,14 +131,14 @@ QString Tfrmqrnrdm::applyOne(const QString& table, const QStringList& cols, bool
     for (auto it = ch.values.begin(); it != ch.values.end(); ++it) {
         const QString c = it.key().toUpper();
         if (!cols.contains(c)) return QStringLiteral("表 %1 中没有字段 %2").arg(table, it.key());
-        if (ch.kind == RowChange::Update && c == QLatin1String("XH")) continue;  // XH is the key, never changed
+        if (ch.kind == wire::ChangeKind::Update && c == QLatin1String("XH")) continue;  // XH is the key, never changed
         names.append(c);
         values.append(it.value());
     }
     int affected = 0;
     QString err;
     switch (ch.kind) {
-        case RowChange::Insert: {
+        case wire::ChangeKind::Insert: {
             if (!names.contains(QStringLiteral("XH"))) {
                 names.append(QStringLiteral("XH"));
                 values.append(ch.xh);
@@ -144,7 +151,7 @@ QString Tfrmqrnrdm::applyOne(const QString& table, const QStringList& cols, bool
                           values, &affected);
             return err;
         }
-        case RowChange::Update: {
+        case wire::ChangeKind::Update: {
             if (names.isEmpty()) return {};
             QStringList sets;
             for (const auto& n : names) sets.append(n + QStringLiteral(" = ?"));
@@ -153,7 +160,7 @@ QString Tfrmqrnrdm::applyOne(const QString& table, const QStringList& cols, bool
                           values, &affected);
             break;
         }
-        case RowChange::Delete: {
+        case wire::ChangeKind::Delete: {
             if (ldzlGuard) {
                 db::ResultSet rs;
                 if (d->select(QStringLiteral("SELECT RZBZ FROM %1 WHERE XH = ?").arg(table), {ch.xh}, &rs).isEmpty() &&

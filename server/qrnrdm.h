@@ -10,33 +10,15 @@
 #include <memory>
 
 #include "database.h"
+#include "requests.h"
+#include "results.h"
 #include "session.h"
 
 namespace qrn::server {
 
-struct OpenResult {
-    QVector<db::Column> columns;
-    QVector<QVariantList> rows;
-    bool more = false;
-    qint64 cursor = 0;
-};
-
-struct RowChange {
-    enum Kind { Insert, Update, Delete };
-    Kind kind = Update;
-    QVariant xh;
-    QVariantMap values;
-};
-
-struct ApplyError {
-    int index;
-    QString message;
-};
-
-struct ApplyResult {
-    int applied = 0;
-    QVector<ApplyError> errors;
-};
+using OpenResult = wire::OpenResult;
+using RowChange = wire::Change;
+using ApplyResult = wire::ApplyResult;
 
 // Refusal text of every request but the login before a login has succeeded.
 inline const QString kNotLoggedIn = QStringLiteral("尚未登录,请先登录系统。");
