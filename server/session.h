@@ -23,6 +23,8 @@ public:
     QString dbtype;
     // The statement being built (logged by the day-book initialisation when it fails).
     QString sqlstr;
+    // The status caption: the client unit's name + "服务器端" once loginhost ran.
+    QString caption = QStringLiteral("正在运行,请勿关闭。");
 
     ErrorLog& log() { return log_; }
     // A server setting from PC.INI in the program folder, with the default rule.

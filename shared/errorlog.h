@@ -12,7 +12,7 @@ inline const QString kOriginServer = QStringLiteral("服务器信息");
 inline const QString kOriginClient = QStringLiteral("客户端信息");
 
 class ErrorLog {
-public:
+  public:
     // folder: the program folder; origin: kOriginServer or kOriginClient.
     ErrorLog(QString folder, QString origin);
     // One entry; returns the section name written (empty when the file cannot be written).
@@ -21,7 +21,7 @@ public:
     QStringList write3(const QString& v1, const QString& v2, const QString& v3);
     QString path() const;
 
-private:
+  private:
     QString writePart(const QString& value, const QString& suffix);
     QString folder_;
     QString origin_;

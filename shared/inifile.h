@@ -5,11 +5,12 @@
 // QSettings neither keeps the layout nor reads GBK.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace qrn {
 
 class IniFile {
-public:
+  public:
     explicit IniFile(QString path);
 
     const QString& path() const { return path_; }
@@ -19,6 +20,7 @@ public:
     QString value(const QString& section, const QString& key, const QString& def = {}) const;
     // Writes one key; creates the file and the section when missing. The file is replaced
     // atomically under a lock file, so concurrent writers never lose each other's keys.
+    // A value is one line: line breaks in it are written as blanks.
     // False (with error set) when the file cannot be written.
     bool setValue(const QString& section, const QString& key, const QString& value, QString* error = nullptr);
     // Removes a key (or the whole section when key is empty). False when the file cannot be written.
@@ -27,14 +29,18 @@ public:
     QStringList keys(const QString& section) const;
     bool hasSection(const QString& section) const;
 
-    // Writes section under the lock unless it exists; when it exists, tries section + mark(1),
-    // mark(2), ... until a free name is found. Returns the name used, empty on a write failure.
+    // Writes key = value into a new section: section itself when that name is free, else the
+    // first free name of mark(2), mark(3), ... (each a whole section name). The check and the
+    // write happen under one lock. Returns the name used, empty on a write failure.
     QString addUniqueSection(const QString& section, const QString& key, const QString& value,
-                             const std::function<QString(int)>& mark);
+                             const std::function<QString(int)>& mark, QString* error = nullptr);
 
-private:
+  private:
     QString path_;
 };
+
+// folder + name; a separator is put between them when folder lacks a trailing one.
+QString folderFile(const QString& folder, const QString& name);
 
 // The settings rule: read key "substr" of section; when missing or empty, write def into the
 // file and return it. A non-empty value is returned untrimmed.

@@ -53,7 +53,7 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens a connection under a unique Qt connection name. Null with *error set on failure.
-    // SQLite: WAL, synchronous=FULL, foreign keys off, a busy timeout, our SQL functions.
+    // SQLite: WAL, synchronous=FULL and a busy timeout.
     static std::unique_ptr<Database> open(const AliasConfig& cfg, QString* error);
 
     Engine engine() const { return engine_; }
@@ -70,6 +70,8 @@ public:
     QString select(const QString& sql, const QVariantList& params, ResultSet* out);
     // Starts a SELECT whose rows are read packet by packet. Null with *error on failure.
     std::unique_ptr<Cursor> openCursor(const QString& sql, const QVariantList& params, QString* error);
+    // The same with named parameters (":name" in the text, keys without the colon).
+    std::unique_ptr<Cursor> openCursorNamed(const QString& sql, const QVariantMap& params, QString* error);
 
     // Transactions: one level. begin() on SQLite takes the write lock at once (BEGIN IMMEDIATE),
     // so two writers never meet in a lock upgrade. Empty text on success.

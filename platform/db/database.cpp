@@ -1,0 +1,449 @@
+#include "database.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <QUuid>
+
+#include "dialect.h"
+
+namespace qrn::db {
+
+namespace {
+
+constexpr int kPgBpcharOid = 1042;
+constexpr int kPgDateOid = 1082;
+constexpr int kPgTimestampOid = 1114;
+
+QString errorText(const QSqlError& e) {
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty()) t = e.text().trimmed();
+    if (t.isEmpty()) t = QStringLiteral("database error");
+    return t;
+}
+
+// How a result column is typed and read: wire type, and whether CHAR padding is trimmed.
+struct ColumnKind {
+    QString type;
+    bool trimChar = false;
+};
+
+ColumnKind kindFromSqliteDecl(const char* decl) {
+    if (!decl) return {};
+    const QByteArray d = QByteArray(decl).toUpper();
+    if (d.startsWith("TIMESTAMP") || d.startsWith("DATETIME")) return {QStringLiteral("timestamp")};
+    if (d.startsWith("DATE")) return {QStringLiteral("date")};
+    if (d.contains("INT")) return {QStringLiteral("integer")};
+    if (d.contains("DOUB") || d.contains("REAL") || d.contains("FLOA") || d.contains("NUMERIC") ||
+        d.contains("DECIMAL"))
+        return {QStringLiteral("float")};
+    if (d.contains("BLOB")) return {QStringLiteral("bytes")};
+    if (d.contains("BOOL")) return {QStringLiteral("bool")};
+    return {QStringLiteral("text"), d.startsWith("CHAR") || d.startsWith("CHARACTER(")};
+}
+
+ColumnKind kindFromMeta(const QSqlField& f) {
+    if (f.typeID() == kPgBpcharOid) return {QStringLiteral("text"), true};
+    if (f.typeID() == kPgDateOid) return {QStringLiteral("date")};
+    if (f.typeID() == kPgTimestampOid) return {QStringLiteral("timestamp")};
+    switch (f.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+            return {QStringLiteral("integer")};
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return {QStringLiteral("float")};
+        case QMetaType::QDate:
+            return {QStringLiteral("date")};
+        case QMetaType::QDateTime:
+            return {QStringLiteral("timestamp")};
+        case QMetaType::QByteArray:
+            return {QStringLiteral("bytes")};
+        case QMetaType::Bool:
+            return {QStringLiteral("bool")};
+        default:
+            return {QStringLiteral("text")};
+    }
+}
+
+QString typeOfValue(const QVariant& v) {
+    switch (v.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return QStringLiteral("integer");
+        case QMetaType::Double:
+            return QStringLiteral("float");
+        case QMetaType::QByteArray:
+            return QStringLiteral("bytes");
+        default:
+            return QStringLiteral("text");
+    }
+}
+
+// Reads rows of an executed query, typed by its columns.
+class RowReader {
+public:
+    RowReader(QSqlQuery& q, Engine engine) : q_(q) {
+        const QSqlRecord rec = q.record();
+        const int n = rec.count();
+        sqlite3_stmt* stmt = nullptr;
+        if (engine == Engine::SQLite && q.result()) {
+            const QVariant h = q.result()->handle();
+            if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
+                stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
+        }
+        kinds_.resize(n);
+        columns_.resize(n);
+        for (int i = 0; i < n; ++i) {
+            const QSqlField f = rec.field(i);
+            kinds_[i] = engine == Engine::SQLite ? kindFromSqliteDecl(stmt ? sqlite3_column_decltype(stmt, i) : nullptr)
+                                                 : kindFromMeta(f);
+            columns_[i].name = f.name();
+            columns_[i].type = kinds_[i].type;
+            columns_[i].size = f.length() > 0 ? f.length() : 0;
+        }
+        sqlite_ = engine == Engine::SQLite;
+    }
+
+    const QVector<Column>& columns() const { return columns_; }
+
+    QVariantList row() {
+        const int n = columns_.size();
+        QVariantList r;
+        r.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            QVariant v = q_.value(i);
+            if (!v.isNull()) v = convert(i, v);
+            else v = QVariant();
+            r.append(v);
+        }
+        return r;
+    }
+
+    // Columns whose type no declaration told (expressions) take the type of their first value.
+    void settleUntyped(const QVector<QVariantList>& rows) {
+        for (int i = 0; i < columns_.size(); ++i) {
+            if (!columns_[i].type.isEmpty()) continue;
+            columns_[i].type = QStringLiteral("text");
+            for (const auto& r : rows)
+                if (!r[i].isNull()) {
+                    columns_[i].type = typeOfValue(r[i]);
+                    break;
+                }
+        }
+    }
+
+private:
+    QVariant convert(int i, const QVariant& v) const {
+        const ColumnKind& k = kinds_[i];
+        if (k.trimChar && v.metaType().id() == QMetaType::QString) {
+            QString s = v.toString();
+            int end = s.size();
+            while (end > 0 && s.at(end - 1) == QLatin1Char(' ')) --end;
+            s.truncate(end);
+            return s;
+        }
+        if (sqlite_ && v.metaType().id() == QMetaType::QString) {
+            if (k.type == QLatin1String("date")) {
+                const QString s = v.toString();
+                const QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+                return d.isValid() ? QVariant(d) : v;
+            }
+            if (k.type == QLatin1String("timestamp")) {
+                QString s = v.toString();
+                if (s.size() == 10) s += QStringLiteral(" 00:00:00");
+                QDateTime t = QDateTime::fromString(s.left(19).replace(QLatin1Char('T'), QLatin1Char(' ')),
+                                                    QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                return t.isValid() ? QVariant(t) : v;
+            }
+        }
+        return v;
+    }
+
+    QSqlQuery& q_;
+    QVector<ColumnKind> kinds_;
+    QVector<Column> columns_;
+    bool sqlite_ = false;
+};
+
+bool prepareAndRun(QSqlQuery& q, const Database& db, const QString& sql, const QVariantList& params) {
+    if (params.isEmpty()) return q.exec(sql);
+    if (!q.prepare(sql)) return false;
+    for (const auto& p : params) q.addBindValue(db.bindable(p));
+    return q.exec();
+}
+
+class QueryCursor : public Cursor {
+public:
+    QueryCursor(QSqlDatabase& db, Engine e) : q_(db), engine_(e) { q_.setForwardOnly(true); }
+    QSqlQuery& query() { return q_; }
+    void start() {
+        reader_ = std::make_unique<RowReader>(q_, engine_);
+        hasRow_ = q_.next();
+    }
+    const QVector<Column>& columns() const override { return cols_; }
+    QString fetch(int n, QVector<QVariantList>* rows, bool* more) override {
+        int got = 0;
+        while (hasRow_ && (n < 0 || got < n)) {
+            rows->append(reader_->row());
+            ++got;
+            hasRow_ = q_.next();
+        }
+        if (!hasRow_ && q_.lastError().isValid()) return errorText(q_.lastError());
+        if (!settled_) {
+            reader_->settleUntyped(*rows);
+            cols_ = reader_->columns();
+            settled_ = true;
+        }
+        *more = hasRow_;
+        return {};
+    }
+
+private:
+    QSqlQuery q_;
+    Engine engine_;
+    std::unique_ptr<RowReader> reader_;
+    QVector<Column> cols_;
+    bool hasRow_ = false;
+    bool settled_ = false;
+};
+
+QString readPasswordFile(const QString& path, QString* error) {
+    struct stat st {};
+    const QByteArray p = QFile::encodeName(path);
+    if (stat(p.constData(), &st) != 0) {
+        *error = QStringLiteral("password file %1 cannot be read").arg(path);
+        return {};
+    }
+    if ((st.st_mode & 077) != 0) {
+        *error = QStringLiteral("password file %1 must be readable by its owner only (mode 0600)").arg(path);
+        return {};
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("password file %1 cannot be read").arg(path);
+        return {};
+    }
+    return QString::fromUtf8(f.readAll()).trimmed();
+}
+
+}  // namespace
+
+QString engineName(Engine e) { return e == Engine::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL"); }
+
+int ResultSet::indexOf(const QString& name) const {
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QVariant ResultSet::value(int r, const QString& name) const {
+    const int i = indexOf(name);
+    if (i < 0 || r < 0 || r >= rows.size()) return {};
+    return rows[r][i];
+}
+
+Database::Database(Engine e, AliasConfig cfg, QSqlDatabase db)
+    : engine_(e), cfg_(std::move(cfg)), db_(std::move(db)), connName_(db_.connectionName()) {}
+
+Database::~Database() {
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connName_);
+}
+
+std::unique_ptr<Database> Database::open(const AliasConfig& cfg, QString* error) {
+    const QString name = QStringLiteral("qrn-") + QUuid::createUuid().toString(QUuid::Id128);
+    QString password;
+    if (cfg.engine == Engine::PostgreSQL && !cfg.passwordFile.isEmpty()) {
+        password = readPasswordFile(cfg.passwordFile, error);
+        if (password.isEmpty() && !error->isEmpty()) return nullptr;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(
+        cfg.engine == Engine::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name);
+    if (!db.isValid()) {
+        *error = QStringLiteral("the Qt Sql driver for %1 is not installed").arg(engineName(cfg.engine));
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        return nullptr;
+    }
+    if (cfg.engine == Engine::SQLite) {
+        db.setDatabaseName(cfg.file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000") +
+                             (cfg.options.isEmpty() ? QString() : QStringLiteral(";") + cfg.options));
+    } else {
+        db.setHostName(cfg.host);
+        db.setPort(cfg.port);
+        db.setDatabaseName(cfg.database);
+        db.setUserName(cfg.user);
+        if (!password.isEmpty()) db.setPassword(password);
+        if (!cfg.options.isEmpty()) db.setConnectOptions(cfg.options);
+    }
+    db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!db.open()) {
+        *error = errorText(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        return nullptr;
+    }
+    std::unique_ptr<Database> d(new Database(cfg.engine, cfg, db));
+    QString r;
+    if (cfg.engine == Engine::SQLite) {
+        r = d->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        if (r.isEmpty()) r = d->exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    } else {
+        r = d->exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
+        // Today and now follow this machine's time zone, not the database server's.
+        const QString zone = sqlLocalTimeZoneSetup(SqlEngine::PostgreSQL);
+        if (r.isEmpty() && !zone.isEmpty()) r = d->exec(zone);
+    }
+    if (!r.isEmpty()) {
+        *error = r;
+        return nullptr;
+    }
+    return d;
+}
+
+bool Database::isOpen() const { return db_.isOpen(); }
+
+QString Database::reopen() {
+    if (db_.isOpen()) return {};
+    if (!db_.open()) return errorText(db_.lastError());
+    inTx_ = false;
+    return {};
+}
+
+QVariant Database::bindable(const QVariant& v) const {
+    if (engine_ != Engine::SQLite || v.isNull()) return v;
+    switch (v.metaType().id()) {
+        case QMetaType::QDate:
+            return v.toDate().toString(Qt::ISODate);
+        case QMetaType::QDateTime:
+            return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        default:
+            return v;
+    }
+}
+
+QString Database::exec(const QString& sql, const QVariantList& params, int* rowsAffected) {
+    QSqlQuery q(db_);
+    if (!prepareAndRun(q, *this, sql, params)) return errorText(q.lastError());
+    if (rowsAffected) *rowsAffected = q.numRowsAffected();
+    return {};
+}
+
+QString Database::select(const QString& sql, const QVariantList& params, ResultSet* out) {
+    out->columns.clear();
+    out->rows.clear();
+    QueryCursor c(db_, engine_);
+    if (!prepareAndRun(c.query(), *this, sql, params)) return errorText(c.query().lastError());
+    c.start();
+    bool more = false;
+    QString r = c.fetch(-1, &out->rows, &more);
+    out->columns = c.columns();
+    return r;
+}
+
+std::unique_ptr<Cursor> Database::openCursor(const QString& sql, const QVariantList& params, QString* error) {
+    auto c = std::make_unique<QueryCursor>(db_, engine_);
+    if (!prepareAndRun(c->query(), *this, sql, params)) {
+        *error = errorText(c->query().lastError());
+        return nullptr;
+    }
+    c->start();
+    return c;
+}
+
+std::unique_ptr<Cursor> Database::openCursorNamed(const QString& sql, const QVariantMap& params, QString* error) {
+    if (params.isEmpty()) return openCursor(sql, {}, error);
+    auto c = std::make_unique<QueryCursor>(db_, engine_);
+    QSqlQuery& q = c->query();
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (auto it = params.begin(); it != params.end(); ++it)
+            q.bindValue(QLatin1Char(':') + it.key(), bindable(it.value()));
+        ok = q.exec();
+    }
+    if (!ok) {
+        *error = errorText(q.lastError());
+        return nullptr;
+    }
+    c->start();
+    return c;
+}
+
+QString Database::begin() {
+    if (inTx_) return QStringLiteral("a transaction is already open");
+    QString r = exec(engine_ == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    if (r.isEmpty()) inTx_ = true;
+    return r;
+}
+
+QString Database::commit() {
+    if (!inTx_) return QStringLiteral("no transaction is open");
+    QString r = exec(QStringLiteral("COMMIT"));
+    if (r.isEmpty()) inTx_ = false;
+    else exec(QStringLiteral("ROLLBACK")), inTx_ = false;
+    return r;
+}
+
+QString Database::rollback() {
+    if (!inTx_) return {};
+    inTx_ = false;
+    return exec(QStringLiteral("ROLLBACK"));
+}
+
+qint64 Database::nextval(QString* error) {
+    ResultSet rs;
+    QString r = select(QStringLiteral("UPDATE DUAL SET GID = GID + 1 RETURNING GID"), {}, &rs);
+    if (!r.isEmpty()) {
+        *error = r;
+        return 0;
+    }
+    error->clear();
+    if (rs.rows.isEmpty()) return 0;
+    return static_cast<qint64>(rs.rows[0][0].toDouble());
+}
+
+QStringList Database::tables() {
+    QStringList t = db_.tables(QSql::Tables);
+    for (auto& s : t) s = s.toUpper();
+    return t;
+}
+
+QStringList Database::columns(const QString& table) {
+    QStringList c;
+    const QSqlRecord rec = db_.record(engine_ == Engine::PostgreSQL ? table.toLower() : table);
+    for (int i = 0; i < rec.count(); ++i) c.append(rec.fieldName(i).toUpper());
+    return c;
+}
+
+Transaction::Transaction(Database& db) : db_(db) { error_ = db_.begin(); }
+
+Transaction::~Transaction() {
+    if (!done_ && error_.isEmpty()) db_.rollback();
+}
+
+QString Transaction::commit() {
+    if (!error_.isEmpty()) return error_;
+    done_ = true;
+    return db_.commit();
+}
+
+void Transaction::rollback() {
+    if (done_ || !error_.isEmpty()) return;
+    done_ = true;
+    db_.rollback();
+}
+
+}  // namespace qrn::db

@@ -1,0 +1,77 @@
+#pragma once
+// A blocking client of the wire protocol over one TCP connection. Each request waits for its own
+// response; no event loop is needed (a QCoreApplication must exist).
+#include <QCborMap>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <memory>
+
+#include "frame.h"
+#include "requests.h"
+#include "results.h"
+
+class QTcpSocket;
+
+namespace qrn::wire {
+
+class Client {
+  public:
+    // What went wrong with the last call.
+    enum class Failure {
+        None,
+        Connection,  // not connected, connection lost, no answer in time, or an answer that breaks the
+                     // protocol; the connection is closed now
+        Refused,     // the server answered ok false (or the request was too large to send)
+    };
+
+    Client();
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    bool connectToHost(const QString& host, quint16 port, int timeoutMs = 10000);
+    void disconnectFromHost();
+    bool isConnected() const;
+
+    // How long a request waits for its response; -1 waits forever.
+    void setTimeout(int ms) { timeoutMs_ = ms; }
+    int timeout() const { return timeoutMs_; }
+
+    // Sends the request with the next "id" and returns the response (ok true or false). An empty map
+    // when the connection failed. A response with ok false sets Failure::Refused and error().
+    QCborMap request(QCborMap request);
+
+    Failure failure() const { return failure_; }
+    const QString& error() const { return error_; }
+
+    // The operations; false with failure() and error() set.
+    bool hello(const QString& client, HelloResult* out);
+    bool open(const OpenRequest& r, OpenResult* out);
+    bool fetch(qint64 cursor, int packet, FetchResult* out);
+    bool close(qint64 cursor);
+    bool apply(const ApplyRequest& r, ApplyResult* out);
+    bool call(const QString& method, const QStringList& args, QString* result);
+    bool nextval(const QString& name, qint64* value);
+    // "open" of PQrnLogin with the staff code and the password (trimmed here). True when the server
+    // answered; the login succeeded when staff->rows holds the staff row.
+    bool login(const QString& code, const QString& password, OpenResult* staff);
+
+  private:
+    QCborMap fail(Failure f, const QString& text);
+    QCborMap lost(const QString& text);
+    bool waitForFrame(QCborMap* frame);
+    bool checkResponse(const QCborMap& response, qint64 id);
+    // Applies parse to the ok-true response of request; a parse failure breaks the protocol.
+    template <typename Parse>
+    bool run(const QCborMap& request, Parse parse);
+
+    std::unique_ptr<QTcpSocket> socket_;
+    FrameReader reader_;
+    qint64 nextId_ = 1;
+    int timeoutMs_ = 120000;
+    Failure failure_ = Failure::None;
+    QString error_;
+};
+
+}  // namespace qrn::wire

@@ -1,0 +1,90 @@
+#include "connection.h"
+
+#include <QTcpSocket>
+
+#include "messages.h"
+
+namespace qrn::wire {
+
+Connection::Connection(QTcpSocket* socket, Handler handler, QObject* parent)
+    : QObject(parent), socket_(socket), handler_(std::move(handler)) {
+    socket_->setParent(this);
+    connect(socket_, &QTcpSocket::readyRead, this, &Connection::readFrames);
+    connect(socket_, &QTcpSocket::disconnected, this, &Connection::onDisconnected);
+    // Bytes or a close that came before this object existed are handled once the event loop runs.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (socket_->state() == QAbstractSocket::UnconnectedState && socket_->bytesAvailable() == 0) {
+                onDisconnected();
+            } else {
+                readFrames();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+std::unique_ptr<Connection> Connection::fromDescriptor(qintptr fd, Handler handler, QString* error) {
+    auto socket = std::make_unique<QTcpSocket>();
+    if (!socket->setSocketDescriptor(fd)) {
+        *error = QStringLiteral("cannot use socket %1: %2").arg(fd).arg(socket->errorString());
+        return nullptr;
+    }
+    return std::make_unique<Connection>(socket.release(), std::move(handler));
+}
+
+bool Connection::isOpen() const { return !closing_ && socket_->state() == QAbstractSocket::ConnectedState; }
+
+void Connection::close() {
+    closing_ = true;
+    if (socket_->state() == QAbstractSocket::UnconnectedState) {
+        onDisconnected();
+    } else {
+        socket_->disconnectFromHost();
+    }
+}
+
+void Connection::readFrames() {
+    if (busy_) return;
+    busy_ = true;
+    while (!closing_) {
+        reader_.feed(socket_->readAll());
+        QCborMap request;
+        if (reader_.next(&request)) {
+            answer(request);
+            continue;
+        }
+        if (reader_.hasError()) {
+            send(encodeFrame(makeError(0, reader_.error())));
+            close();
+        }
+        if (socket_->bytesAvailable() == 0) break;
+    }
+    busy_ = false;
+}
+
+void Connection::answer(const QCborMap& request) {
+    qint64 id = 0;
+    QString op, error;
+    if (!parseEnvelope(request, &id, &op, &error)) {
+        send(encodeFrame(makeError(id, error)));
+        return;
+    }
+    QByteArray frame = encodeFrame(handler_(request));
+    if (frame.size() - kFrameHeaderSize > kMaxFrameSize)
+        frame = encodeFrame(makeError(id, QStringLiteral("response too large (more than 64 MiB)")));
+    send(frame);
+}
+
+void Connection::send(const QByteArray& frame) {
+    if (socket_->state() == QAbstractSocket::ConnectedState) socket_->write(frame);
+}
+
+void Connection::onDisconnected() {
+    closing_ = true;
+    if (closedSent_) return;
+    closedSent_ = true;
+    emit closed();
+}
+
+}  // namespace qrn::wire

@@ -1,0 +1,54 @@
+#pragma once
+// The server side of one client connection: reads frames, hands each request to the handler and
+// writes the responses in order. Runs in the event loop of its thread.
+//   - A request without a valid "id" (unsigned integer) or "op" (text) is answered with an error
+//     (id 0 when the id cannot be read); the handler does not see it.
+//   - A frame that breaks the framing rules gets one error response with id 0, then the connection
+//     is closed and nothing else of it is read.
+//   - A response larger than 64 MiB is replaced by an error response to the same id.
+#include <QCborMap>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "frame.h"
+
+class QTcpSocket;
+
+namespace qrn::wire {
+
+class Connection : public QObject {
+    Q_OBJECT
+  public:
+    using Handler = std::function<QCborMap(const QCborMap& request)>;
+
+    // Takes over a connected socket (it becomes a child of this object).
+    Connection(QTcpSocket* socket, Handler handler, QObject* parent = nullptr);
+    // Adopts a connected socket descriptor, e.g. one handed over by the socket server.
+    // Null with *error when the descriptor cannot be used.
+    static std::unique_ptr<Connection> fromDescriptor(qintptr fd, Handler handler, QString* error);
+
+    bool isOpen() const;
+    // Closes after the responses written so far have gone out.
+    void close();
+
+  signals:
+    // The connection is closed (by the peer, after a framing error, or by close()). Emitted once.
+    void closed();
+
+  private:
+    void readFrames();
+    void answer(const QCborMap& request);
+    void send(const QByteArray& frame);
+    void onDisconnected();
+
+    QTcpSocket* socket_;
+    Handler handler_;
+    FrameReader reader_;
+    bool busy_ = false;     // inside readFrames (the handler may run a nested event loop)
+    bool closing_ = false;  // after a framing error or close(): no more frames are read
+    bool closedSent_ = false;
+};
+
+}  // namespace qrn::wire

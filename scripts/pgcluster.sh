@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# A throwaway PostgreSQL cluster in a temporary folder, reached through a unix socket there.
+#   scripts/pgcluster.sh start DIR PORT   prints the QRN_PG_* lines to eval
+#   scripts/pgcluster.sh stop DIR
+set -euo pipefail
+PGBIN="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
+cmd="${1:-}"; dir="${2:-}"
+[ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop DIR [PORT]" >&2; exit 2; }
+if [ -z "$PGBIN" ] || [ ! -x "$PGBIN/initdb" ]; then
+  echo "PostgreSQL programs not found" >&2; exit 3
+fi
+as_owner() {
+  if [ "$(id -u)" -eq 0 ]; then su postgres -s /bin/sh -c "$*"; else sh -c "$*"; fi
+}
+case "$cmd" in
+  start)
+    port="${3:-55432}"
+    mkdir -p "$dir"
+    if [ "$(id -u)" -eq 0 ]; then chown postgres "$dir"; fi
+    as_owner "'$PGBIN/initdb' -D '$dir/data' -A trust -U postgres -E UTF8 --locale=C >'$dir/initdb.log' 2>&1"
+    as_owner "'$PGBIN/pg_ctl' -D '$dir/data' -o \"-k '$dir' -p $port -c listen_addresses='' -c fsync=off\" -l '$dir/server.log' -w start >/dev/null"
+    echo "export QRN_PG_HOST='$dir' QRN_PG_PORT=$port QRN_PG_USER=postgres"
+    ;;
+  stop)
+    as_owner "'$PGBIN/pg_ctl' -D '$dir/data' -m fast -w stop >/dev/null" || true
+    rm -rf "$dir"
+    ;;
+  *) echo "usage: $0 start|stop DIR [PORT]" >&2; exit 2 ;;
+esac

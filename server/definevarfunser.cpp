@@ -1,0 +1,66 @@
+#include "definevarfunser.h"
+
+
+namespace qrn::server {
+
+namespace {
+// Every routine below needs the connection; a lost one is reopened once before giving up.
+db::Database* connection(Session& s, QString* error) {
+    db::Database* d = s.db();
+    if (!d) {
+        *error = QStringLiteral("数据库未连接");
+        return nullptr;
+    }
+    if (!d->isOpen()) {
+        *error = d->reopen();
+        if (!error->isEmpty()) return nullptr;
+    }
+    return d;
+}
+}  // namespace
+
+bool opensql(Session& s, const QString& sql, const QVariantList& params, db::ResultSet* out) {
+    QString err;
+    db::Database* d = connection(s, &err);
+    if (d) err = d->select(sql, params, out);
+    if (err.isEmpty()) return true;
+    s.log().write(sql);
+    out->rows.clear();
+    out->columns.clear();
+    return false;
+}
+
+QString execsql(Session& s, const QString& sql, const QVariantList& params, int* rowsAffected) {
+    QString err;
+    db::Database* d = connection(s, &err);
+    if (d) err = d->exec(sql, params, rowsAffected);
+    if (err.isEmpty()) return QStringLiteral("Y");
+    s.log().write(sql);
+    return err;
+}
+
+QString getnextvalser(Session& s, const QString& name) {
+    Q_UNUSED(name);  // every counter name shares DUAL.GID
+    QString err;
+    db::Database* d = connection(s, &err);
+    qint64 v = 0;
+    if (d) v = d->nextval(&err);
+    if (!err.isEmpty()) {
+        s.log().write(err);
+        return QStringLiteral("Error");
+    }
+    return QString::number(v);
+}
+
+double getspdj(Session& s, const QString& spcode) {
+    db::ResultSet rs;
+    if (!opensql(s, QStringLiteral("SELECT DJ FROM QRNWZZDMODEL WHERE SPCODE = ?"), {spcode}, &rs) || rs.rows.isEmpty())
+        return 0;
+    return rs.rows[0][0].toDouble();
+}
+
+QString notBuiltYet(const QString& method) {
+    return QStringLiteral("服务器尚未提供此功能: %1").arg(method);
+}
+
+}  // namespace qrn::server

@@ -1,0 +1,147 @@
+#include "methods.h"
+
+#include <sqlite3.h>
+
+#include <QDate>
+#include <QDir>
+#include <QSqlDriver>
+#include <QFileInfo>
+#include <array>
+
+#include "reports/genreport.h"
+#include "inifile.h"
+#include "posting/changekc.h"
+#include "posting/wzzd.h"
+#include "posting/yjsf.h"
+#include "qrndmser.h"
+
+namespace qrn::server {
+
+namespace {
+
+// Setting of the server naming one more folder that backups may be written to.
+const QString kBackupFolderSetting = QStringLiteral("备份文件夹");
+
+QString canonicalFolder(const QString& path) {
+    const QFileInfo fi(path);
+    const QString c = fi.canonicalFilePath();
+    return QDir::cleanPath(c.isEmpty() ? fi.absoluteFilePath() : c);
+}
+
+// Folders a backup may go to: bak/ beside the server program, and the one the settings name.
+bool backupFolderAllowed(const Session& s, const QString& folder) {
+    QStringList allowed{s.apppath() + QStringLiteral("bak")};
+    const QString extra = IniFile(s.apppath() + QStringLiteral("PC.INI")).value(kBackupFolderSetting, QStringLiteral("substr"));
+    if (!extra.trimmed().isEmpty()) allowed.append(extra.trimmed());
+    const QString f = canonicalFolder(folder);
+    for (const auto& a : allowed)
+        if (canonicalFolder(a) == f) return true;
+    return false;
+}
+
+// Online backup of the open SQLite database into target (never a raw copy of an open file).
+bool sqliteBackup(db::Database& d, const QString& target) {
+    const QVariant h = d.handle().driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return false;
+    sqlite3* src = *static_cast<sqlite3* const*>(h.constData());
+    sqlite3* dst = nullptr;
+    const QByteArray path = QFile::encodeName(target);
+    bool ok = sqlite3_open_v2(path.constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
+        ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+        if (b) ok = sqlite3_backup_finish(b) == SQLITE_OK && ok;
+    }
+    sqlite3_close(dst);
+    return ok;
+}
+
+QString argAt(const QStringList& a, int i) { return i < a.size() ? a[i] : QString(); }
+
+QString callExesql(Session& s, const QStringList& a) { return exesql(s, argAt(a, 0)); }
+QString callBackupqrn(Session& s, const QStringList& a) { return backupqrn(s, argAt(a, 0)); }
+QString callChangekc(Session& s, const QStringList& a) {
+    return changekc(s, argAt(a, 0), argAt(a, 1), argAt(a, 2), argAt(a, 3), argAt(a, 4), argAt(a, 5), argAt(a, 6));
+}
+QString callLocked(Session& s, const QStringList& a) { return lockedandunlocked(s, argAt(a, 0), argAt(a, 1), argAt(a, 2)); }
+QString callYjsf(Session& s, const QStringList& a) { return yjsf(s, a); }
+QString callGenreport(Session& s, const QStringList& a) {
+    return genreport(s, ReportArgs{argAt(a, 0), argAt(a, 1), argAt(a, 2), argAt(a, 3), argAt(a, 4), argAt(a, 5), argAt(a, 6)});
+}
+QString callLoginhost(Session& s, const QStringList& a) { return loginhost(s, argAt(a, 0), argAt(a, 5)); }
+QString callIfchange(Session& s, const QStringList& a) { return ifchange(s, argAt(a, 0), argAt(a, 1)); }
+QString callInitwzzd(Session& s, const QStringList& a) { return initwzzd(s, argAt(a, 0), argAt(a, 1)); }
+
+struct Body {
+    std::string_view name;
+    MethodBody body;
+};
+constexpr std::array<Body, 9> kBodies{{
+    {"exesql", callExesql},
+    {"backupqrn", callBackupqrn},
+    {"changekc", callChangekc},
+    {"lockedandunlocked", callLocked},
+    {"yjsf", callYjsf},
+    {"genreport", callGenreport},
+    {"loginhost", callLoginhost},
+    {"ifchange", callIfchange},
+    {"initwzzd", callInitwzzd},
+}};
+
+}  // namespace
+
+MethodBody methodBody(std::string_view name) {
+    for (const auto& b : kBodies)
+        if (b.name == name) return b.body;
+    return nullptr;
+}
+
+QString exesql(Session& s, const QString& as_sql) {
+    db::Database* d = s.db();
+    if (!d) return QStringLiteral("数据库未连接");
+    if (!d->isOpen()) {
+        const QString e = d->reopen();
+        if (!e.isEmpty()) return e;
+    }
+    db::Transaction tx(*d);
+    if (!tx.ok()) return tx.error();
+    QString err = d->exec(as_sql);
+    if (err.isEmpty()) err = tx.commit();
+    if (err.isEmpty()) return QStringLiteral("Y");
+    tx.rollback();
+    s.log().write(as_sql);
+    return err;
+}
+
+QString backupRefusal(const QString& path) {
+    return QStringLiteral("备份文件夹不允许: %1 (只能备份到服务器程序目录下的 bak 文件夹或设置 备份文件夹 指定的文件夹)").arg(path);
+}
+
+QString backupqrn(Session& s, const QString& as_path) {
+    const QString t = s.dbtype.trimmed();
+    if (t.size() < 2 || t == QLatin1String("ORACLE")) return {};
+    db::Database* d = s.db();
+    // Only the embedded database is copied; a PostgreSQL server keeps its own backups.
+    if (!d || d->engine() != db::Engine::SQLite) return {};
+    QString path = as_path;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QFileInfo(path).isRelative()) path = s.apppath() + path;
+    const QString target = path + QStringLiteral("wpqrn") + QString::number(QDate::currentDate().dayOfWeek() % 7) +
+                           QStringLiteral(".db");
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!backupFolderAllowed(s, folder)) return backupRefusal(as_path);
+    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
+        return QStringLiteral("创建文件夹:") + as_path + QStringLiteral("'错误!')");
+    if (!backupFolderAllowed(s, folder)) return backupRefusal(as_path);  // a link may lead elsewhere
+    return sqliteBackup(*d, target) ? QStringLiteral("Y") : QStringLiteral("备份错误！");
+}
+
+QString loginhost(Session& s, const QString& as_dh, const QString& as_dbtype) {
+    if (db::Database* d = s.db(); d && !d->isOpen()) d->reopen();
+    else if (!d) connectdb(s);
+    s.dbtype = as_dbtype;
+    s.caption = as_dh + QStringLiteral("服务器端");
+    return {};
+}
+
+}  // namespace qrn::server

@@ -1,0 +1,17 @@
+#pragma once
+// The wire adapter: turns the requests of the wire protocol into calls of the remote data
+// module and its answers into responses.
+#include <QCborMap>
+
+#include "qrnrdm.h"
+#include "session.h"
+
+namespace qrn::server {
+
+// Answers one decoded request (never throws; a bad request gets an error response).
+QCborMap handleRequest(Tfrmqrnrdm& rdm, const QCborMap& request);
+
+// Serves the connected socket fd until the peer closes it; returns the exit code.
+int serveConnection(Session& s, int fd);
+
+}  // namespace qrn::server

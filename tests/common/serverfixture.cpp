@@ -1,0 +1,142 @@
+#include "serverfixture.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTcpServer>
+#include <QThread>
+
+#include "inifile.h"
+
+namespace qrn::test {
+
+namespace {
+QString binDir() {
+    const QByteArray b = qgetenv("QRN_BIN_DIR");
+    return b.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bin") : QString::fromLocal8Bit(b);
+}
+
+quint16 freePort() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+}  // namespace
+
+void ensureCoreApplication() {
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "qrntest";
+    static char* argv[] = {name, nullptr};
+    new QCoreApplication(argc, argv);
+}
+
+QProcessEnvironment ServerFixture::environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QRN_REGISTRY"), dir_.file(QStringLiteral("registry.ini")));
+    env.remove(QStringLiteral("QRN_ADMIN_PASSWORD"));
+    return env;
+}
+
+int ServerFixture::runServer(const QString& sw, const QProcessEnvironment& env, QString* output) const {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(dir_.file(QStringLiteral("qrnsmain")), {sw});
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    if (output) *output = QString::fromLocal8Bit(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+ServerFixture::ServerFixture(db::Engine e) {
+    ensureCoreApplication();
+    const QString exe = dir_.file(QStringLiteral("qrnsmain"));
+    if (!QFile::copy(binDir() + QStringLiteral("/qrnsmain"), exe)) {
+        problem_ = QStringLiteral("cannot copy qrnsmain from %1").arg(binDir());
+        return;
+    }
+    if (e == db::Engine::PostgreSQL) {
+        pg_ = std::make_unique<TestDb>(e);
+        if (!pg_->db()) {
+            problem_ = pg_->skipReason();
+            return;
+        }
+        cfg_ = pg_->config();
+        const QString ini = dir_.path();
+        writeinistr(ini, QStringLiteral("wpqrn.engine"), QStringLiteral("PostgreSQL"));
+        writeinistr(ini, QStringLiteral("wpqrn.host"), cfg_.host);
+        writeinistr(ini, QStringLiteral("wpqrn.port"), QString::number(cfg_.port));
+        writeinistr(ini, QStringLiteral("wpqrn.database"), cfg_.database);
+        writeinistr(ini, QStringLiteral("wpqrn.user"), cfg_.user);
+    } else {
+        cfg_.engine = e;
+        cfg_.file = dir_.file(QStringLiteral("wpqrn.db"));
+    }
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("QRN_ADMIN_PASSWORD"), kAdminPassword);
+    QString out;
+    if (runServer(QStringLiteral("/CREATEDB"), env, &out) != 0) {
+        problem_ = QStringLiteral("qrnsmain /CREATEDB failed: ") + out;
+        return;
+    }
+    if (runServer(QStringLiteral("/REGSERVER"), environment(), &out) != 0) {
+        problem_ = QStringLiteral("qrnsmain /REGSERVER failed: ") + out;
+        return;
+    }
+    port_ = freePort();
+    sock_.setProcessEnvironment(environment());
+    sock_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sock_.start(binDir() + QStringLiteral("/scktsrvr"),
+                {QStringLiteral("--port"), QString::number(port_), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                 QStringLiteral("--log"), dir_.file(QStringLiteral("scktsrvr.log"))});
+    if (!sock_.waitForStarted()) {
+        problem_ = QStringLiteral("scktsrvr did not start");
+        return;
+    }
+    for (int i = 0; i < 200; ++i) {
+        QTcpSocket probe;
+        probe.connectToHost(QStringLiteral("127.0.0.1"), port_);
+        if (probe.waitForConnected(100)) {
+            probe.abort();
+            return;
+        }
+        QThread::msleep(20);
+    }
+    problem_ = QStringLiteral("scktsrvr does not answer on port %1").arg(port_);
+}
+
+ServerFixture::~ServerFixture() {
+    if (sock_.state() != QProcess::NotRunning) {
+        sock_.terminate();
+        if (!sock_.waitForFinished(5000)) {
+            sock_.kill();
+            sock_.waitForFinished();
+        }
+    }
+}
+
+std::unique_ptr<wire::Client> ServerFixture::connect(bool login, QString* error) const {
+    auto c = std::make_unique<wire::Client>();
+    if (!c->connectToHost(QStringLiteral("127.0.0.1"), port_)) {
+        if (error) *error = c->error();
+        return nullptr;
+    }
+    if (login) {
+        wire::OpenResult staff;
+        if (!c->login(QStringLiteral("ADMIN"), kAdminPassword, &staff) || staff.rows.isEmpty()) {
+            if (error) *error = QStringLiteral("login failed: ") + c->error();
+            return nullptr;
+        }
+    }
+    return c;
+}
+
+std::unique_ptr<db::Database> ServerFixture::database() const {
+    QString err;
+    return db::Database::open(cfg_, &err);
+}
+
+}  // namespace qrn::test

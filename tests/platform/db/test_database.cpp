@@ -1,0 +1,130 @@
+// The database layer on both engines: typed results, bound values, transactions, cursors
+// and the key counter under concurrent draws.
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <thread>
+
+#include "database.h"
+#include "testdb.h"
+
+using qrn::db::Database;
+using qrn::db::Engine;
+using qrn::db::ResultSet;
+
+class DatabaseTest : public ::testing::TestWithParam<Engine> {};
+
+namespace {
+void makeTables(Database* d) {
+    ASSERT_EQ(d->exec("CREATE TABLE DUAL (GID DOUBLE PRECISION)"), "");
+    ASSERT_EQ(d->exec("INSERT INTO DUAL (GID) VALUES (0)"), "");
+    ASSERT_EQ(d->exec("CREATE TABLE T (XH DOUBLE PRECISION NOT NULL, MC VARCHAR(20), DM CHAR(6), JE NUMERIC(12,2), "
+                      "JYDATE DATE, JYTIME TIMESTAMP, SL INTEGER)"),
+              "");
+}
+}  // namespace
+
+TEST_P(DatabaseTest, BoundValuesComeBackTyped) {
+    QRN_OPEN_TEST_DB(t);
+    Database* d = t.db();
+    makeTables(d);
+    const QDate day(2026, 2, 28);
+    const QDateTime when(QDate(2026, 12, 21), QTime(8, 30, 5));
+    ASSERT_EQ(d->exec("INSERT INTO T (XH, MC, DM, JE, JYDATE, JYTIME, SL) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                      {1234567.0, QStringLiteral("桶装水"), QStringLiteral("01"), 12.5, day, when, 3}),
+              "");
+    ResultSet rs;
+    ASSERT_EQ(d->select("SELECT XH, MC, DM, JE, JYDATE, JYTIME, SL, SL * 2 AS DOUBLED FROM T WHERE MC = ?",
+                        {QStringLiteral("桶装水")}, &rs),
+              "");
+    ASSERT_EQ(rs.rows.size(), 1);
+    EXPECT_EQ(rs.value(0, "mc").toString(), QStringLiteral("桶装水"));
+    EXPECT_EQ(rs.value(0, "DM").toString(), QStringLiteral("01")) << "CHAR padding is trimmed";
+    EXPECT_DOUBLE_EQ(rs.value(0, "XH").toDouble(), 1234567.0);
+    EXPECT_DOUBLE_EQ(rs.value(0, "JE").toDouble(), 12.5);
+    EXPECT_EQ(rs.value(0, "JYDATE").toDate(), day);
+    EXPECT_EQ(rs.value(0, "JYTIME").toDateTime(), when);
+    EXPECT_EQ(rs.columns[rs.indexOf("JYDATE")].type, "date");
+    EXPECT_EQ(rs.columns[rs.indexOf("JYTIME")].type, "timestamp");
+    EXPECT_EQ(rs.columns[rs.indexOf("SL")].type, "integer");
+    EXPECT_EQ(rs.columns[rs.indexOf("MC")].type, "text");
+    EXPECT_EQ(rs.value(0, "DOUBLED").toInt(), 6);
+    EXPECT_EQ(d->columns("T").first(), "XH");
+    EXPECT_TRUE(d->tables().contains("T"));
+}
+
+TEST_P(DatabaseTest, ErrorsAreTextAndTransactionsRollBack) {
+    QRN_OPEN_TEST_DB(t);
+    Database* d = t.db();
+    makeTables(d);
+    EXPECT_NE(d->exec("INSERT INTO NOSUCHTABLE VALUES (1)"), "");
+    {
+        qrn::db::Transaction tx(*d);
+        ASSERT_TRUE(tx.ok());
+        ASSERT_EQ(d->exec("INSERT INTO T (XH) VALUES (?)", {1}), "");
+    }  // not committed: rolled back
+    ResultSet rs;
+    ASSERT_EQ(d->select("SELECT COUNT(*) FROM T", {}, &rs), "");
+    EXPECT_EQ(rs.rows[0][0].toInt(), 0);
+    qrn::db::Transaction tx(*d);
+    ASSERT_EQ(d->exec("INSERT INTO T (XH) VALUES (?)", {2}), "");
+    EXPECT_EQ(tx.commit(), "");
+    ASSERT_EQ(d->select("SELECT COUNT(*) FROM T", {}, &rs), "");
+    EXPECT_EQ(rs.rows[0][0].toInt(), 1);
+}
+
+TEST_P(DatabaseTest, CursorReadsInPackets) {
+    QRN_OPEN_TEST_DB(t);
+    Database* d = t.db();
+    makeTables(d);
+    qrn::db::Transaction tx(*d);
+    for (int i = 1; i <= 25; ++i) ASSERT_EQ(d->exec("INSERT INTO T (XH, SL) VALUES (?, ?)", {i, i}), "");
+    ASSERT_EQ(tx.commit(), "");
+    QString err;
+    auto c = d->openCursor("SELECT XH, SL FROM T ORDER BY XH", {}, &err);
+    ASSERT_TRUE(c) << err.toStdString();
+    QVector<QVariantList> rows;
+    bool more = false;
+    ASSERT_EQ(c->fetch(10, &rows, &more), "");
+    EXPECT_EQ(rows.size(), 10);
+    EXPECT_TRUE(more);
+    ASSERT_EQ(c->fetch(100, &rows, &more), "");
+    EXPECT_EQ(rows.size(), 25);
+    EXPECT_FALSE(more);
+    EXPECT_EQ(rows.last()[1].toInt(), 25);
+}
+
+TEST_P(DatabaseTest, KeyCounterNeverRepeatsAcrossConnections) {
+    QRN_OPEN_TEST_DB(t);
+    makeTables(t.db());
+    constexpr int kThreads = 6, kDraws = 60;
+    std::vector<std::vector<qint64>> got(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            auto d = t.connectAgain();
+            ASSERT_TRUE(d);
+            QString err;
+            for (int k = 0; k < kDraws; ++k) {
+                const qint64 v = d->nextval(&err);
+                ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+                got[i].push_back(v);
+            }
+        });
+    for (auto& th : threads) th.join();
+    QSet<qint64> all;
+    for (const auto& g : got)
+        for (qint64 v : g) all.insert(v);
+    EXPECT_EQ(all.size(), kThreads * kDraws);
+    EXPECT_EQ(*std::max_element(all.begin(), all.end()), kThreads * kDraws) << "values stay previous GID + 1";
+}
+
+TEST_P(DatabaseTest, EmptyDualGivesZeroWithoutError) {
+    QRN_OPEN_TEST_DB(t);
+    ASSERT_EQ(t.db()->exec("CREATE TABLE DUAL (GID DOUBLE PRECISION)"), "");
+    QString err = "x";
+    EXPECT_EQ(t.db()->nextval(&err), 0);
+    EXPECT_TRUE(err.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DatabaseTest, ::testing::ValuesIn(qrn::test::engines()), qrn::test::engineParamName);
