@@ -7,7 +7,7 @@
 #include "defaultcodes.h"
 #include "demodata.h"
 #include "password.h"
-#include "qstringprint.h"
+#include "qtprint.h"
 #include "schemacheck.h"
 #include "schematestutil.h"
 #include "tables.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qstringprint.h"
+#include "qtprint.h"
 #include "tables.h"
 
 using namespace qrn::schema;

@@ -6,7 +6,7 @@
 
 #include "ddl.h"
 #include "dialecttails.h"
-#include "qstringprint.h"
+#include "qtprint.h"
 #include "rebuildindex.h"
 #include "tables.h"
 #include "upgrade.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "createdb.h"
-#include "qstringprint.h"
+#include "qtprint.h"
 #include "rebuildindex.h"
 #include "schemacheck.h"
 #include "schematestutil.h"
