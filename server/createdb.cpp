@@ -2,6 +2,7 @@
 
 #include "ddl.h"
 #include "defaultcodes.h"
+#include "numtext.h"
 #include "password.h"
 #include "tablecolumns.h"
 
@@ -11,11 +12,7 @@ namespace {
 
 QString valueText(const QVariant& v) {
     if (v.isNull()) return {};
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
-        if (d == static_cast<double>(static_cast<qint64>(d))) return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', 15);
-    }
+    if (v.typeId() == QMetaType::Double) return numtostr(v.toDouble());
     return v.toString();
 }
 

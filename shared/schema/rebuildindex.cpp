@@ -102,10 +102,7 @@ const QVector<IndexedTable>& rebuildOrder() {
 RunReport runRebuildIndex(SchemaEngine e, const ExecFn& exec, const QueryFn& query) {
     RunReport r;
     Catalog cat(e, query);
-    if (QString err = cat.load(); !err.isEmpty()) {
-        r.fail(QStringLiteral("catalog"), err);
-        return r;
-    }
+    if (!r.load(cat)) return r;
     for (const auto& it : rebuildOrder()) rebuildTable(e, exec, query, cat, it, r);
     return r;
 }

@@ -16,6 +16,8 @@ struct RunReport {
     // Sends one statement; true when it succeeded, else the failure is recorded.
     bool run(const ExecFn& exec, const QString& sql);
     void fail(const QString& what, const QString& message);
+    // Reads the catalog; false when that failed, which is then recorded.
+    bool load(Catalog& cat);
     // successText when nothing failed; else failureTitle with the count, then the failures.
     QString message(const QString& successText, const QString& failureTitle) const;
 };

@@ -95,12 +95,12 @@ TableDef makeTable(const QString& name, const QString& columns, const QString& i
     }
     for (const QString& raw : indexes.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         IndexDef ix;
-        QString spec = raw.trimmed();
-        if (spec.startsWith(QLatin1String("U:"))) {
+        QString entry = raw.trimmed();
+        if (entry.startsWith(QLatin1String("U:"))) {
             ix.unique = true;
-            spec = spec.mid(2);
+            entry = entry.mid(2);
         }
-        ix.columns = spec.split(QLatin1Char('+'), Qt::SkipEmptyParts);
+        ix.columns = entry.split(QLatin1Char('+'), Qt::SkipEmptyParts);
         for (auto& c : ix.columns) {
             c = c.trimmed();
             if (!t.column(c)) badNotation(name, raw);

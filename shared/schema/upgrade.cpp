@@ -113,10 +113,7 @@ QStringList priceSlotShift(SchemaEngine e) {
 RunReport runUpgrade(SchemaEngine e, const ExecFn& exec, const QueryFn& query) {
     RunReport r;
     Catalog cat(e, query);
-    if (QString err = cat.load(); !err.isEmpty()) {
-        r.fail(QStringLiteral("catalog"), err);
-        return r;
-    }
+    if (!r.load(cat)) return r;
     const QString yhzl = QStringLiteral("QRNYHZL");
     const bool singleSlot = cat.hasTable(yhzl) && !cat.hasColumn(yhzl, QStringLiteral("PP5")) &&
                             cat.hasColumn(yhzl, QStringLiteral("PP")) &&

@@ -4,20 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "gbktext.h"
 #include "qtprint.h"
 #include "tables.h"
 
 using namespace qrn::schema;
-
-namespace {
-
-int gbkBytes(const QString& s) {
-    int n = 0;
-    for (QChar c : s) n += c.unicode() < 0x80 ? 1 : 2;
-    return n;
-}
-
-}  // namespace
 
 TEST(DefaultCodes, CountsPerCategory) {
     const std::pair<const char*, int> counts[] = {
@@ -81,12 +72,12 @@ TEST(DefaultCodes, EveryValueFitsItsColumn) {
     const TableDef* t = findTable("QRNBZDM");
     QStringList groups;
     for (const auto& c : allDefaultCodes()) {
-        EXPECT_LE(gbkBytes(c.bm), t->column("BM")->width);
-        EXPECT_LE(gbkBytes(c.dm), t->column("DM")->width);
-        EXPECT_LE(gbkBytes(c.sm), t->column("SM")->width);
-        EXPECT_LE(gbkBytes(c.bz), t->column("BZ")->width);
-        EXPECT_LE(gbkBytes(c.fieldname), t->column("FIELDNAME")->width) << c.fieldname.toStdString();
-        EXPECT_LE(gbkBytes(c.qybz), t->column("QYBZ")->width);
+        EXPECT_LE(qrn::gbkLength(c.bm), t->column("BM")->width);
+        EXPECT_LE(qrn::gbkLength(c.dm), t->column("DM")->width);
+        EXPECT_LE(qrn::gbkLength(c.sm), t->column("SM")->width);
+        EXPECT_LE(qrn::gbkLength(c.bz), t->column("BZ")->width);
+        EXPECT_LE(qrn::gbkLength(c.fieldname), t->column("FIELDNAME")->width) << c.fieldname.toStdString();
+        EXPECT_LE(qrn::gbkLength(c.qybz), t->column("QYBZ")->width);
         EXPECT_TRUE(c.qybz == "启用" || c.qybz == "停用");
         if (c.bm == "SMS") {
             EXPECT_GE(c.bz.size(), 22) << c.bz.toStdString();
