@@ -63,7 +63,7 @@ bool readStandIns(ReportRun& run, const QVariantList& hhs, QHash<double, double>
     QHash<double, QString> group;
     for (const QVariantList& part : chunks(hhs)) {
         Sql q(QStringLiteral("SELECT HH, BBGLHH FROM QRNYHZL WHERE HH IN "));
-        q.in(part);
+        q.inValues(part);
         db::ResultSet rs;
         if (!run.select(q, &rs)) return false;
         for (const auto& r : rs.rows)
@@ -74,7 +74,7 @@ bool readStandIns(ReportRun& run, const QVariantList& hhs, QHash<double, double>
     QHash<QString, double> holder;
     for (const QVariantList& part : chunks(cards)) {
         Sql q(QStringLiteral("SELECT GLHH, HH FROM QRNYHZL WHERE GLHH IN "));
-        q.in(part) << QStringLiteral(" ORDER BY XH");
+        q.inValues(part) << QStringLiteral(" ORDER BY XH");
         db::ResultSet rs;
         if (!run.select(q, &rs)) return false;
         for (const auto& r : rs.rows)
@@ -98,7 +98,7 @@ bool readBillPrices(ReportRun& run, const GoodsTable& goods, const QSet<QString>
         Sql q(QStringLiteral("SELECT B.DJHM, B.SPCODE, B.JYLX, SUM(B.SL), SUM(B.JE) FROM QRNLDZL B"
                              " WHERE B.DJLX = 'X' AND B.JYLX IN "));
         q.in(kPrepaid + QStringList{QStringLiteral("赠送")}) << QStringLiteral(" AND B.DJHM IN ");
-        q.in(part) << QStringLiteral(" GROUP BY B.DJHM, B.SPCODE, B.JYLX");
+        q.inValues(part) << QStringLiteral(" GROUP BY B.DJHM, B.SPCODE, B.JYLX");
         db::ResultSet rs;
         if (!run.select(q, &rs)) return false;
         for (const auto& r : rs.rows) {
@@ -143,7 +143,7 @@ bool pricePrepaidConsumption(ReportRun& run, const GoodsTable& goods, const QStr
     for (double h : QSet<double>(standIn.begin(), standIn.end())) holders.append(h);
     for (const QVariantList& part : chunks(holders)) {
         Sql q(QStringLiteral("SELECT H.HH FROM QRNYHZL H WHERE H.HH IN "));
-        if (!readBills(run, p, q.in(part), &groupBills)) return false;
+        if (!readBills(run, p, q.inValues(part), &groupBills)) return false;
     }
     QSet<QString> djhms;
     for (int i = 0; i < lines.rows.size(); ++i) {
@@ -164,7 +164,7 @@ bool pricePrepaidConsumption(ReportRun& run, const GoodsTable& goods, const QStr
         for (const QVariantList& part : chunks(*it)) {
             Sql q(QStringLiteral("UPDATE QRNLDZL SET ZJE = SL * "));
             q.bind(it.key()) << QStringLiteral(" WHERE XH IN ");
-            if (!run.exec(q.in(part))) return false;
+            if (!run.exec(q.inValues(part))) return false;
         }
     return true;
 }

@@ -17,10 +17,10 @@ Sql& Sql::bind(const QVariant& v) {
 Sql& Sql::in(const QStringList& words) {
     QVariantList v;
     for (const QString& w : words) v.append(w);
-    return in(v);
+    return inValues(v);
 }
 
-Sql& Sql::in(const QVariantList& values) {
+Sql& Sql::inValues(const QVariantList& values) {
     text += QLatin1Char('(');
     for (int i = 0; i < values.size(); ++i) {
         if (i) text += QLatin1Char(',');

@@ -26,11 +26,15 @@ public:
         text += t;
         return *this;
     }
+    Sql& operator<<(QChar c) {
+        text += c;
+        return *this;
+    }
     // One placeholder bound to v.
     Sql& bind(const QVariant& v);
     // "(?,?,...)" bound to the words or values.
     Sql& in(const QStringList& words);
-    Sql& in(const QVariantList& values);
+    Sql& inValues(const QVariantList& values);
     // "column >= ? AND column < ?" covering the days from..to of a DATE column.
     Sql& days(const QString& column, const QDate& from, const QDate& to);
 

@@ -34,7 +34,7 @@ bool readLines(ReportRun& run, const Period& p, const QStringList& kinds, const 
     Sql q(QStringLiteral("SELECT L.XH, L.DH, L.GLHH, L.SL, L.JYDATA, L.DJHM FROM QRNLDZL L WHERE L.JYLX IN "));
     q.in(kinds) << QStringLiteral(" AND ");
     q.days(QStringLiteral("L.JYDATA"), p.from, p.to);
-    if (!card.isEmpty()) q << QStringLiteral(" AND L.GLHH = ").bind(card);
+    if (!card.isEmpty()) (q << QStringLiteral(" AND L.GLHH = ")).bind(card);
     q << QStringLiteral(" ORDER BY L.JYDATA, L.XH");
     db::ResultSet rs;
     if (!run.select(q, &rs)) return false;
@@ -79,8 +79,8 @@ bool writePairs(ReportRun& run, const Period& p, const QString& bbdm, const QVec
         row.set(QStringLiteral("DATABB"), p.key());
         row.set(QStringLiteral("DH"), unitName(units, o.dh));
         row.set(QStringLiteral("GLHH"), o.glhh);
-        row.set(QStringLiteral("JYDATA"), o.day.toString(Qt::ISODate));
-        row.set(QStringLiteral("SL"), num(o.sl));
+        row.set(QStringLiteral("JYDATA"), o.day);
+        row.set(QStringLiteral("SL"), whole(num(o.sl)));
         row.set(QStringLiteral("FKSL"), 0);
         row.set(QStringLiteral("FKGLHH"), QStringLiteral("0"));
         row.set(QStringLiteral("FKJYDATA"), QVariant());
@@ -89,9 +89,9 @@ bool writePairs(ReportRun& run, const Period& p, const QString& bbdm, const QVec
         if (i >= 0) {
             used[i] = true;
             const Line& c = partners[i];
-            row.set(QStringLiteral("FKSL"), num(c.sl));
+            row.set(QStringLiteral("FKSL"), whole(num(c.sl)));
             row.set(QStringLiteral("FKGLHH"), c.glhh);
-            row.set(QStringLiteral("FKJYDATA"), c.day.toString(Qt::ISODate));
+            row.set(QStringLiteral("FKJYDATA"), c.day);
             row.set(QStringLiteral("FKDH"), unitName(units, c.dh));
         }
         row.set(QStringLiteral("DJHM"), o.djhm);

@@ -23,7 +23,7 @@ double rate(double part, double whole) { return whole == 0 ? 0.0 : cents(part / 
 ProfitRow profitRow(const QString& spcode, double sl, double zje, double tc, double dj) {
     ProfitRow r;
     r.spcode = spcode;
-    r.srsl = cents(sl);
+    r.srsl = whole(sl);
     r.srje = cents(zje);
     r.shfy = cents(tc);
     r.cbdj = dj;

@@ -127,10 +127,10 @@ Row reportRow(const ReportArgs& a, const Period& p, const QString& label, const 
     row.zeros(QStringLiteral("JE"), kSlots);
     row.zeros(QStringLiteral("ZS"), kSlots);
     for (auto it = counted.begin(); it != counted.end(); ++it) {
-        row.set(QStringLiteral("SL%1").arg(it.key()), it->sl);
+        row.set(QStringLiteral("SL%1").arg(it.key()), whole(it->sl));
         row.set(QStringLiteral("JE%1").arg(it.key()), cents(it->je));
     }
-    for (auto it = gifts.begin(); it != gifts.end(); ++it) row.set(QStringLiteral("ZS%1").arg(it.key()), it->sl);
+    for (auto it = gifts.begin(); it != gifts.end(); ++it) row.set(QStringLiteral("ZS%1").arg(it.key()), whole(it->sl));
     row.set(QStringLiteral("SLHJ"), row.sum(QStringLiteral("SL"), kSlots));
     row.set(QStringLiteral("JEHJ"), cents(row.sum(QStringLiteral("JE"), kSlots)));
     row.set(QStringLiteral("ZSHJ"), row.sum(QStringLiteral("ZS"), kSlots));

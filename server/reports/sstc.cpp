@@ -69,8 +69,8 @@ Row dayRow(const ReportArgs& a, const Period& p, const QDate& day, const QString
 }
 
 void setTotals(Row& row) {
-    row.set(QStringLiteral("HJSSSL"), cents(row.sum(QStringLiteral("SSSL"), kSlots)));
-    row.set(QStringLiteral("HJHPSL"), cents(row.sum(QStringLiteral("HPSL"), kSlots)));
+    row.set(QStringLiteral("HJSSSL"), row.sum(QStringLiteral("SSSL"), kSlots));
+    row.set(QStringLiteral("HJHPSL"), row.sum(QStringLiteral("HPSL"), kSlots));
     row.set(QStringLiteral("HJSSTC"), cents(row.sum(QStringLiteral("SSTC"), kSlots)));
     row.set(QStringLiteral("HJHPTC"), cents(row.sum(QStringLiteral("HPTC"), kSlots)));
     row.set(QStringLiteral("HJTC"), cents(row.num(QStringLiteral("HJSSTC")) + row.num(QStringLiteral("HJHPTC")) +
@@ -138,7 +138,7 @@ QString gensstc(Session& s, const ReportArgs& a) {
         Sql q(QStringLiteral("SELECT L.JYDATA, M.BBCOL2, SUM(L.SL), SUM(L.TC), MAX(M.SPCODE)"
                              " FROM QRNLDZL L, QRNWZZDMODEL M WHERE L.SPCODE = M.SPCODE AND L.RZBZ = 3"
                              " AND M.BBCOL2 > 0 AND"));
-        groups.append({});
+        groups.append(DaySlots());
         if (!readSlots(run, q + lineFilter(a, p, g.kinds) + Sql(QStringLiteral(" GROUP BY L.JYDATA, M.BBCOL2")),
                        &groups.last()))
             return run.finish();
@@ -156,18 +156,20 @@ QString gensstc(Session& s, const ReportArgs& a) {
         writeServices(row, services, day);
         for (int g = 0; g < groups.size(); ++g) {
             const MxGroup& mg = kMxGroups[g];
-            const auto slots = groups[g].value(day);
-            for (auto it = slots.begin(); it != slots.end(); ++it) {
+            const auto cols = groups[g].value(day);
+            for (auto it = cols.begin(); it != cols.end(); ++it) {
                 const QString n = QString::number(it.key());
                 const QString tc = QLatin1String(mg.tc) + n;
-                row.set(QLatin1String(mg.qty) + n, cents(it->sl));
+                row.set(QLatin1String(mg.qty) + n, whole(it->sl));
                 row.set(tc, mg.addTc ? cents(row.num(tc) + cents(it->tc)) : cents(it->tc));
-                row.set(QStringLiteral("SPCODE") + n, it->spcode);
+                // The highest product code of the column over all its groups.
+                const QString sp = QStringLiteral("SPCODE") + n;
+                if (it->spcode > row.value(sp).toString()) row.set(sp, it->spcode);
             }
         }
         for (int n = 1; n <= kSlots; ++n) {
             const QString k = QString::number(n);
-            row.set(QStringLiteral("HPSL") + k, cents(row.num(QStringLiteral("SSSL") + k) +
+            row.set(QStringLiteral("HPSL") + k, (row.num(QStringLiteral("SSSL") + k) +
                                                       row.num(QStringLiteral("DHSL") + k) -
                                                       row.num(QStringLiteral("SHSL") + k)));
         }
@@ -192,7 +194,7 @@ QString gensstclx(Session& s, const ReportArgs& a) {
                              " WHERE Y.HH = L.HH AND Y.DH = L.DH AND B.SM = Y.KHLX AND B.BM = 'KHLX'"
                              " AND B.BH > 0 AND L.SPCODE LIKE '") +
               QLatin1String(g.codeStart) + QStringLiteral("' AND"));
-        groups.append({});
+        groups.append(DaySlots());
         if (!readSlots(run, q + lineFilter(a, p, kLxKinds) + Sql(QStringLiteral(" GROUP BY L.JYDATA, B.BH")),
                        &groups.last()))
             return run.finish();
@@ -217,17 +219,17 @@ QString gensstclx(Session& s, const ReportArgs& a) {
         Row row = dayRow(a, p, day, QStringLiteral("lx"));
         for (int g = 0; g < groups.size(); ++g) {
             const LxGroup& lg = kLxGroups[g];
-            const auto slots = groups[g].value(day);
-            for (auto it = slots.begin(); it != slots.end(); ++it) {
+            const auto cols = groups[g].value(day);
+            for (auto it = cols.begin(); it != cols.end(); ++it) {
                 const QString n = QString::number(it.key());
-                row.set(QLatin1String(lg.qty) + n, cents(it->sl));
+                row.set(QLatin1String(lg.qty) + n, whole(it->sl));
                 row.set(QLatin1String(lg.tc) + n, cents(it->tc));
                 row.set(QStringLiteral("SPCODE") + n, n);
             }
         }
         // The wholesale commission is added into column 3, beside the customer type of BH 3.
         const SlotSum w = wholesale.value(day).value(3);
-        row.set(QStringLiteral("SSSL3"), cents(row.num(QStringLiteral("SSSL3")) + cents(w.sl)));
+        row.set(QStringLiteral("SSSL3"), row.num(QStringLiteral("SSSL3")) + whole(w.sl));
         row.set(QStringLiteral("SSTC3"), cents(row.num(QStringLiteral("SSTC3")) + cents(w.tc)));
         row.set(QStringLiteral("SPCODE3"), QStringLiteral("3"));
         writeServices(row, services, day);

@@ -118,8 +118,8 @@ QString genxjxslrb(Session& s, const ReportArgs& a) {
         q.bind(a.dh) << QStringLiteral(" AND ");
         q.days(QStringLiteral("L.JYDATA"), p.from, p.to) << QStringLiteral(" AND L.JYLX IN ");
         q.in(sec.kinds);
-        if (!sec.classes.isEmpty()) q << QStringLiteral(" AND L.DJLX IN ").in(sec.classes);
-        if (sec.cashOnly) q << QStringLiteral(" AND L.FKFS = ").bind(QStringLiteral("现金"));
+        if (!sec.classes.isEmpty()) (q << QStringLiteral(" AND L.DJLX IN ")).in(sec.classes);
+        if (sec.cashOnly) (q << QStringLiteral(" AND L.FKFS = ")).bind(QStringLiteral("现金"));
         q << QStringLiteral(" GROUP BY ") << group << QStringLiteral(" ORDER BY ") << group;
         db::ResultSet rs;
         if (!run.select(q, &rs)) break;

@@ -61,9 +61,9 @@ Sql salesLines(const ReportArgs& a, const Period& p, bool payables) {
         q.in({QStringLiteral("自用"), QStringLiteral("月结"), QStringLiteral("送货"), QStringLiteral("销售"),
               QStringLiteral("出仓"), QStringLiteral("赠送"), QStringLiteral("补水")});
     } else if (!a.dh.startsWith(QLatin1Char('@'))) {
-        q << QStringLiteral(" AND L.DJLX = 'J' AND L.JYLX = ").bind(QStringLiteral("购入"));
+        (q << QStringLiteral(" AND L.DJLX = 'J' AND L.JYLX = ")).bind(QStringLiteral("购入"));
     } else {
-        q << QStringLiteral(" AND L.JYLX IN ").in({QStringLiteral("进仓"), QStringLiteral("买桶")});
+        (q << QStringLiteral(" AND L.JYLX IN ")).in({QStringLiteral("进仓"), QStringLiteral("买桶")});
     }
     return q << QStringLiteral(" GROUP BY L.HH");
 }
@@ -74,7 +74,7 @@ Sql creditLines(const ReportArgs& a, const Period& p, bool before) {
     q << QStringLiteral(" AND L.RZBZ = 3 AND L.FKFS IN ");
     q.in(kCredit) << QStringLiteral(" AND COALESCE(L.JE, 0) - COALESCE(L.SS, 0) > 0 AND ");
     if (before)
-        q << QStringLiteral("L.JYDATA < ").bind(p.from);
+        (q << QStringLiteral("L.JYDATA < ")).bind(p.from);
     else
         q.days(QStringLiteral("L.JYDATA"), p.from, p.to);
     return q << QStringLiteral(" GROUP BY L.HH");
@@ -88,7 +88,7 @@ Sql settledBefore(const ReportArgs& a, const Period& p, const QString& kind, boo
     q.bind(kind) << QStringLiteral(" AND L.JYDATA >= ");
     q.bind(p.from) << QStringLiteral(" AND ");
     if (before)
-        q << QStringLiteral("L.XDDATA < ").bind(p.from);
+        (q << QStringLiteral("L.XDDATA < ")).bind(p.from);
     else
         q.days(QStringLiteral("L.XDDATA"), p.from, p.to);
     return q << QStringLiteral(" GROUP BY L.HH");
