@@ -25,7 +25,7 @@ QString genkhxsrmxhz(Session& s, const ReportArgs& a) {
         run.fail(QStringLiteral("客户销售日汇总表只能按一个月生成,开始和结束日期必须在同一个月..."));
         return run.finish();
     }
-    const bool total = a.bz == QLatin1String("汇总");
+    const bool total = a.bz == QStringLiteral("汇总");
     Sql del(QStringLiteral("DELETE FROM BB_KHXSRMXHZ WHERE DATABB = "));
     del.bind(p.key()) << QStringLiteral(" AND DH = ");
     if (!run.exec(del.bind(a.dh))) return run.finish();

@@ -103,7 +103,7 @@ bool readBillPrices(ReportRun& run, const GoodsTable& goods, const QSet<QString>
         if (!run.select(q, &rs)) return false;
         for (const auto& r : rs.rows) {
             Sums& s = sums[text(r[0])];
-            if (r[2].toString() == QLatin1String("赠送")) {
+            if (r[2].toString() == QStringLiteral("赠送")) {
                 s.gift += num(r[3]) * goods.value(text(r[1])).dj;
             } else {
                 s.qty += num(r[3]);

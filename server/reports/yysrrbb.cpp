@@ -27,7 +27,7 @@ const QStringList kCredit = {QStringLiteral("月结"), QStringLiteral("欠款")}
 // A column and the lines whose money SS it sums; an empty payment list takes every way.
 struct Column {
     const char* name;
-    const QStringList& kinds;
+    QStringList kinds;
     QStringList payments;
 };
 
