@@ -169,12 +169,44 @@ bool pricePrepaidConsumption(ReportRun& run, const GoodsTable& goods, const QStr
     return true;
 }
 
-Sql unitLines(const QString& update, const QString& dh, const Period& p, const QStringList& kinds) {
-    Sql q(update);
-    q << QStringLiteral(" WHERE DH = ");
-    q.bind(dh) << QStringLiteral(" AND JYLX IN ");
+// Lines of the unit in the period with one of kinds; columns under alias (may be empty).
+Sql unitLines(const QString& start, const QString& dh, const Period& p, const QStringList& kinds,
+              const QString& alias = QString()) {
+    const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    Sql q(start);
+    q << QStringLiteral(" WHERE ") << a << QStringLiteral("DH = ");
+    q.bind(dh) << QStringLiteral(" AND ") << a << QStringLiteral("JYLX IN ");
     q.in(kinds) << QStringLiteral(" AND ");
-    return q.days(QStringLiteral("JYDATA"), p.from, p.to);
+    return q.days(a + QStringLiteral("JYDATA"), p.from, p.to);
+}
+
+const QStringList kSales = {QStringLiteral("销售"), QStringLiteral("月结")};
+
+// Pass 2: a sale is worth its amount less the cost of the goods given on its document (every
+// sale line of the document by the whole value).
+bool priceSales(ReportRun& run, const GoodsTable& goods, const QString& dh, const Period& p) {
+    if (!run.exec(unitLines(QStringLiteral("UPDATE QRNLDZL SET ZJE = COALESCE(JE, 0)"), dh, p, kSales))) return false;
+    Sql g(QStringLiteral("SELECT G.DJHM, G.SPCODE, SUM(G.SL) FROM QRNLDZL G WHERE G.DJLX = 'X' AND G.JYLX IN "));
+    g.in(kGiftKinds) << QStringLiteral(" AND G.DJHM IN (");
+    g = g + unitLines(QStringLiteral("SELECT S.DJHM FROM QRNLDZL S"), dh, p, kSales, QStringLiteral("S"));
+    g << QStringLiteral(") GROUP BY G.DJHM, G.SPCODE");
+    db::ResultSet gifts, sales;
+    if (!run.select(g, &gifts) ||
+        !run.select(unitLines(QStringLiteral("SELECT S.XH, S.DJHM FROM QRNLDZL S"), dh, p, kSales, QStringLiteral("S")),
+                    &sales))
+        return false;
+    QHash<QString, double> value;
+    for (const auto& r : gifts.rows) value[text(r[0])] += num(r[2]) * goods.value(text(r[1])).dj;
+    QHash<double, QVariantList> byValue;
+    for (const auto& r : sales.rows)
+        if (value.value(text(r[1])) != 0) byValue[value.value(text(r[1]))].append(num(r[0]));
+    for (auto it = byValue.begin(); it != byValue.end(); ++it)
+        for (const QVariantList& part : chunks(*it)) {
+            Sql q(QStringLiteral("UPDATE QRNLDZL SET ZJE = COALESCE(JE, 0) - "));
+            q.bind(it.key()) << QStringLiteral(" WHERE XH IN ");
+            if (!run.exec(q.inValues(part))) return false;
+        }
+    return true;
 }
 
 }  // namespace
@@ -190,14 +222,7 @@ bool updzje(ReportRun& run, const QString& dh, const Period& p) {
     GoodsTable goods;
     if (!readGoods(run, &goods) || !pricePrepaidConsumption(run, goods, dh, p)) return false;
 
-    // Pass 2: a sale is worth its amount less the cost of the goods given on its document.
-    Sql sales(QStringLiteral(
-        "UPDATE QRNLDZL SET ZJE = COALESCE(JE, 0) - COALESCE((SELECT SUM(G.SL * COALESCE(M.DJ, 0))"
-        " FROM QRNLDZL G LEFT JOIN QRNWZZDMODEL M ON M.SPCODE = G.SPCODE"
-        " WHERE G.DJHM = QRNLDZL.DJHM AND G.DJLX = 'X' AND G.JYLX IN "));
-    sales.in(kGiftKinds) << QStringLiteral("), 0)");
-    if (!run.exec(sales + unitLines(QString(), dh, p, {QStringLiteral("销售"), QStringLiteral("月结")})))
-        return false;
+    if (!priceSales(run, goods, dh, p)) return false;
 
     // Pass 3: what is still unpriced is valued at cost.
     Sql rest(QStringLiteral(
