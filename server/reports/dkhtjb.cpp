@@ -68,6 +68,7 @@ QString gendkhtjb(Session& s, const ReportArgs& a) {
     QStringList cards = deliveries.keys();
     for (const QString& card : prepaid.keys())
         if (!deliveries.contains(card)) cards.append(card);
+    QVector<Row> rows;
     for (const QString& card : cards) {
         const int ci = byCard.value(card, -1);
         if (ci < 0) continue;  // no customer of the unit holds the card
@@ -86,8 +87,9 @@ QString gendkhtjb(Session& s, const ReportArgs& a) {
         if (sks < kBigCustomer && mks < kBigCustomer) continue;
         row.set(QStringLiteral("X_SKS"), sks);
         row.set(QStringLiteral("X_MKS"), mks);
-        if (!run.insert(QStringLiteral("BB_DKHTJB"), row)) break;
+        rows.append(row);
     }
+    run.insertAll(QStringLiteral("BB_DKHTJB"), rows);
     return run.finish();
 }
 

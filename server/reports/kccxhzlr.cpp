@@ -78,6 +78,7 @@ QString genkccxhzlr(Session& s, const ReportArgs& a) {
         if (it.key() > QLatin1String("0000") && it->spname > QLatin1String("0000")) codes.append(it.key());
     std::sort(codes.begin(), codes.end());
 
+    QVector<Row> rows;
     for (const QString& code : codes) {
         const Goods& g = goods[code];
         Row row;
@@ -116,8 +117,9 @@ QString genkccxhzlr(Session& s, const ReportArgs& a) {
         row.set(QStringLiteral("LR"), total == 0 ? 0.0 : cents((total - xje) / total * 100));
         const double sps = row.num(QStringLiteral("X_SPS"));
         row.set(QStringLiteral("X_SPJJ"), sps == 0 ? 0.0 : cents(spje / sps));
-        if (!run.insert(QStringLiteral("QRNWZZDDATALR"), row)) break;
+        rows.append(row);
     }
+    run.insertAll(QStringLiteral("QRNWZZDDATALR"), rows);
     return run.finish();
 }
 

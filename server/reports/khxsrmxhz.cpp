@@ -57,6 +57,7 @@ QString genkhxsrmxhz(Session& s, const ReportArgs& a) {
     for (const auto& r : days.rows)
         perDay[groupKey(r[0], total ? QString() : text(r[1]))][dateOf(r[2]).day()] += num(r[3]);
 
+    QVector<Row> rows;
     double previous = -1;
     for (const auto& gr : groups.rows) {
         const double hh = num(gr[0]);
@@ -82,8 +83,9 @@ QString genkhxsrmxhz(Session& s, const ReportArgs& a) {
             hj += v;
         }
         row.set(QStringLiteral("HJ"), hj);
-        if (!run.insert(QStringLiteral("BB_KHXSRMXHZ"), row)) break;
+        rows.append(row);
     }
+    run.insertAll(QStringLiteral("BB_KHXSRMXHZ"), rows);
     return run.finish();
 }
 

@@ -1,6 +1,7 @@
 #include "reportframe.h"
 
 #include <QDateTime>
+#include <QSqlError>
 
 #include "definevarfunser.h"
 #include "numtext.h"
@@ -126,31 +127,62 @@ bool ReportRun::select(const Sql& q, db::ResultSet* out) {
 }
 
 double ReportRun::nextXh() {
-    if (!ok()) return 0;
-    QString err;
-    const qint64 v = s_.db()->nextval(&err);
+    if (nextKey_ > lastKey_ && !reserveKeys(1)) return 0;
+    return ok() ? static_cast<double>(nextKey_++) : 0;
+}
+
+bool ReportRun::reserveKeys(int n) {
+    if (!ok()) return false;
+    if (n <= 0) return true;
+    // Raised and read in one statement, like every draw of the counter: no key twice.
+    const QString sql = QStringLiteral("UPDATE DUAL SET GID = GID + ? RETURNING GID");
+    db::ResultSet rs;
+    const QString err = s_.db()->select(sql, {n}, &rs);
     if (!err.isEmpty()) {
         s_.log().write(err);
         fail(err);
-    } else if (v == 0) {
+    } else if (rs.rows.isEmpty()) {
         fail(QStringLiteral("DUAL表没有记录,不能取得行号"));
+    } else {
+        lastKey_ = static_cast<qint64>(num(rs.rows[0][0]));
+        nextKey_ = lastKey_ - n + 1;
     }
-    return ok() ? static_cast<double>(v) : 0;
+    return ok();
 }
 
 bool ReportRun::insert(const QString& table, const Row& row, double xh) {
     if (xh == 0) xh = nextXh();
     if (!ok()) return false;
-    Sql q(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (XH"));
-    for (const QString& c : row.columns()) q << QLatin1Char(',') << c;
-    q << QStringLiteral(") VALUES (");
-    q.bind(xh);
-    for (const QVariant& v : row.values()) {
-        q << QLatin1Char(',');
-        q.bind(v);
+    QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (XH");
+    for (const QString& c : row.columns()) sql += QLatin1Char(',') + c;
+    sql += QStringLiteral(") VALUES (?") + QStringLiteral(",?").repeated(row.columns().size()) + QLatin1Char(')');
+    s_.sqlstr = sql;
+    db::Database& d = *s_.db();
+    std::shared_ptr<QSqlQuery>& q = inserts_[sql];
+    bool good = true;
+    if (!q) {
+        q = std::make_shared<QSqlQuery>(d.handle());
+        good = q->prepare(sql);
     }
-    q << QLatin1Char(')');
-    return exec(q);
+    if (good) {
+        q->bindValue(0, xh);
+        for (int i = 0; i < row.values().size(); ++i) q->bindValue(i + 1, d.bindable(row.values()[i]));
+        good = q->exec();
+    }
+    if (!good) {
+        const QSqlError e = q->lastError();
+        s_.log().write(sql);
+        failed(e.databaseText().trimmed().isEmpty() ? e.text().trimmed() : e.databaseText().trimmed(), sql);
+        inserts_.remove(sql);
+    }
+    return ok();
+}
+
+bool ReportRun::insertAll(const QString& table, const QVector<Row>& rows) {
+    if (!reserveKeys(rows.size())) return false;
+    for (const Row& row : rows)
+        if (!insert(table, row)) return false;
+    return true;
 }
 
 bool ReportRun::readPeriod(const ReportArgs& a, Period* p) {
@@ -167,6 +199,7 @@ bool ReportRun::readPeriod(const ReportArgs& a, Period* p) {
 }
 
 QString ReportRun::finish() {
+    inserts_.clear();
     if (ok()) {
         const QString r = tx_->commit();
         if (r.isEmpty()) return QStringLiteral("Y");

@@ -6,6 +6,7 @@
 // the database's text, so a report is never left half written under a "Y".
 #include <QDate>
 #include <QHash>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -92,10 +93,16 @@ public:
 
     bool exec(const Sql& q);
     bool select(const Sql& q, db::ResultSet* out);
-    // A new row key from the counter "genxh"; 0 once the run has failed.
+    // A new row key from the counter "genxh" (from the reserved keys while they last); 0 once
+    // the run has failed.
     double nextXh();
+    // Draws the next n keys of the counter in one step, for the n rows about to be written.
+    bool reserveKeys(int n);
     // Inserts row into table with XH in front of its columns: xh, or a new key when xh is 0.
+    // The statement is prepared once per table and column list and reused.
     bool insert(const QString& table, const Row& row, double xh = 0);
+    // Inserts every row with keys drawn in one step.
+    bool insertAll(const QString& table, const QVector<Row>& rows);
     // The day texts of a; false (and the run failed with a refusal) when one is not a real day.
     bool readPeriod(const ReportArgs& a, Period* p);
     // Commits and answers "Y", or rolls back and answers the failure.
@@ -105,6 +112,8 @@ private:
     void failed(const QString& dbText, const QString& sql);
     Session& s_;
     std::unique_ptr<db::Transaction> tx_;
+    QHash<QString, std::shared_ptr<QSqlQuery>> inserts_;
+    qint64 nextKey_ = 0, lastKey_ = -1;  // the reserved keys not handed out yet
     QString error_;
     bool withStatement_ = false;
 };

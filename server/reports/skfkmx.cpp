@@ -74,6 +74,7 @@ bool writePairs(ReportRun& run, const Period& p, const QString& bbdm, const QVec
     QHash<QString, QString> units;
     if (!readUnitNames(run, &units)) return false;
     QVector<bool> used(partners.size(), false);
+    QVector<Row> rows;
     for (const Line& o : outgoing) {
         Row row;
         row.set(QStringLiteral("DATABB"), p.key());
@@ -96,9 +97,9 @@ bool writePairs(ReportRun& run, const Period& p, const QString& bbdm, const QVec
         }
         row.set(QStringLiteral("DJHM"), o.djhm);
         row.set(QStringLiteral("BBDM"), bbdm);
-        if (!run.insert(kTable, row)) return false;
+        rows.append(row);
     }
-    return true;
+    return run.insertAll(kTable, rows);
 }
 
 }  // namespace

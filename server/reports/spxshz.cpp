@@ -97,9 +97,9 @@ bool start(ReportRun& run, const ReportArgs& a, Period* p, GoodsTable* goods) {
 
 bool insertAll(ReportRun& run, const QVector<ProfitRow>& rows, const ReportArgs& a, const Period& p,
                const GoodsTable& goods, bool perCustomer) {
-    for (const ProfitRow& r : rows)
-        if (!run.insert(kTable, toRow(r, a, p, goods, perCustomer))) return false;
-    return true;
+    QVector<Row> out;
+    for (const ProfitRow& r : rows) out.append(toRow(r, a, p, goods, perCustomer));
+    return run.insertAll(kTable, out);
 }
 
 const QStringList kExpenses = {QStringLiteral("费用"), QStringLiteral("水电"), QStringLiteral("电话"),

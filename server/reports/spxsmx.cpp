@@ -179,8 +179,9 @@ QString genspxsmx(Session& s, const ReportArgs& a) {
     if (labels.isEmpty() || !readColumns(run, *r, a.dh, counted, from, to, &sums) ||
         !readColumns(run, *r, a.dh, gifts, from, to, &giftSums))
         return run.finish();
-    for (const QString& label : labels)
-        if (!run.insert(kTable, reportRow(a, p, label, sums.value(label), giftSums.value(label)))) break;
+    QVector<Row> rows;
+    for (const QString& label : labels) rows.append(reportRow(a, p, label, sums.value(label), giftSums.value(label)));
+    run.insertAll(kTable, rows);
     return run.finish();
 }
 

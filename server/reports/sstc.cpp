@@ -151,6 +151,7 @@ QString gensstc(Session& s, const ReportArgs& a) {
                       &services))
         return run.finish();
 
+    QVector<Row> rows;
     for (const QDate& day : p.days()) {
         Row row = dayRow(a, p, day, QStringLiteral("mx"));
         writeServices(row, services, day);
@@ -176,8 +177,9 @@ QString gensstc(Session& s, const ReportArgs& a) {
         setTotals(row);
         // Days without deliveries or commission are left out.
         if (row.num(QStringLiteral("HJSSSL")) + row.num(QStringLiteral("HJTC")) == 0) continue;
-        if (!run.insert(kTable, row)) break;
+        rows.append(row);
     }
+    run.insertAll(kTable, rows);
     return run.finish();
 }
 
@@ -215,6 +217,7 @@ QString gensstclx(Session& s, const ReportArgs& a) {
                       &services))
         return run.finish();
 
+    QVector<Row> rows;
     for (const QDate& day : p.days()) {
         Row row = dayRow(a, p, day, QStringLiteral("lx"));
         for (int g = 0; g < groups.size(); ++g) {
@@ -235,8 +238,9 @@ QString gensstclx(Session& s, const ReportArgs& a) {
         writeServices(row, services, day);
         setTotals(row);
         if (row.num(QStringLiteral("HJTC")) == 0) continue;
-        if (!run.insert(kTable, row)) break;
+        rows.append(row);
     }
+    run.insertAll(kTable, rows);
     return run.finish();
 }
 

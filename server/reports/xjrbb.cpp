@@ -150,15 +150,14 @@ QString genxjrbb(Session& s, const ReportArgs& a) {
 
     // The running balance in cents, the carry included; lines without money are left out.
     qint64 balance = toCents(carry);
+    QVector<Row> rows;
     for (const Section& sec : kSections)
         for (const Line& l : day0) {
             if (!belongs(sec, l)) continue;
             const double money = cents(l.ss);
             balance += toCents(sec.income ? money : -money);
             if (money == 0) continue;
-            const double xh = run.nextXh();
             Row row = journalLine(a.dh, day);
-            row.set(QStringLiteral("BH"), xh);
             row.set(QStringLiteral("SPNAME"), l.spname);
             row.set(QStringLiteral("JYLX"), l.jylx);
             row.set(QStringLiteral("FKFS"), l.fkfs);
@@ -170,8 +169,15 @@ QString genxjrbb(Session& s, const ReportArgs& a) {
             row.set(QStringLiteral("SR_SP"), 0);
             row.set(QStringLiteral("JY"), balance / 100.0);
             row.set(QStringLiteral("BZ"), remark(l));
-            if (!run.insert(kTable, row, xh)) return run.finish();
+            rows.append(row);
         }
+    // A line's order BH is its own row key.
+    if (!run.reserveKeys(rows.size() + (carryOn ? 1 : 0))) return run.finish();
+    for (Row& row : rows) {
+        const double xh = run.nextXh();
+        row.set(QStringLiteral("BH"), xh);
+        if (!run.insert(kTable, row, xh)) return run.finish();
+    }
     if (carryOn) {
         Row row = journalLine(a.dh, day);
         row.set(QStringLiteral("BH"), 0);

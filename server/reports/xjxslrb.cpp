@@ -111,6 +111,7 @@ QString genxjxslrb(Session& s, const ReportArgs& a) {
     del.bind(p.key()) << QStringLiteral(" AND DH = ");
     if (!run.exec(del.bind(a.dh))) return run.finish();
 
+    QVector<Row> rows;
     for (const Section& sec : kSections) {
         const QString group = sec.figures == Figures::Monthly ? QStringLiteral("L.GLHH") : QStringLiteral("L.SPCODE");
         Sql q(QStringLiteral("SELECT ") + group + QStringLiteral(", SUM(L.SL), SUM(L.JE), SUM(L.SS), MAX(L.MC)"
@@ -123,9 +124,9 @@ QString genxjxslrb(Session& s, const ReportArgs& a) {
         q << QStringLiteral(" GROUP BY ") << group << QStringLiteral(" ORDER BY ") << group;
         db::ResultSet rs;
         if (!run.select(q, &rs)) break;
-        for (const auto& r : rs.rows)
-            if (!run.insert(QStringLiteral("BB_XJXSLRB"), sectionRow(sec, r, goods, p, a.dh))) break;
+        for (const auto& r : rs.rows) rows.append(sectionRow(sec, r, goods, p, a.dh));
     }
+    run.insertAll(QStringLiteral("BB_XJXSLRB"), rows);
     return run.finish();
 }
 

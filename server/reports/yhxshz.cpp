@@ -73,6 +73,7 @@ QString genyhxshz(Session& s, const ReportArgs& a) {
         if (const char* col = counterOf(r[2].toString())) row.add(QLatin1String(col), whole(num(r[3])));
     }
 
+    QVector<Row> rows;
     double previous = -1;
     for (const auto& y : customers.rows) {
         const double hh = num(y[0]);
@@ -87,10 +88,10 @@ QString genyhxshz(Session& s, const ReportArgs& a) {
         head.set(QStringLiteral("MC"), text(y[4]));
         head.set(QStringLiteral("DHHM"), text(y[5]));
         zeroCounters(head);
-        if (!run.insert(QStringLiteral("BB_YHXSHZ"), head)) break;
-        for (const Row& row : products.value(hh))
-            if (!run.insert(QStringLiteral("BB_YHXSHZ"), row)) break;
+        rows.append(head);
+        rows += products.value(hh).values().toVector();
     }
+    run.insertAll(QStringLiteral("BB_YHXSHZ"), rows);
     return run.finish();
 }
 

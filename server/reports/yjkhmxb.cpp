@@ -123,6 +123,7 @@ QString genyjkhmxb(Session& s, const ReportArgs& a) {
         !readSums(run, settledBefore(a, p, kind, false), &tcIn) || !readSums(run, paid, &settled))
         return run.finish();
 
+    QVector<Row> rows;
     double previous = -1;
     for (const auto& c : customers.rows) {
         const double hh = num(c[0]);
@@ -155,8 +156,9 @@ QString genyjkhmxb(Session& s, const ReportArgs& a) {
         row.set(QStringLiteral("BYXSJE"), byxsje);
         row.set(QStringLiteral("BYYSJE"), byysje);
         row.set(QStringLiteral("LJWSJE"), ljwsje);
-        if (!run.insert(QStringLiteral("BB_YJKHMXB"), row)) break;
+        rows.append(row);
     }
+    run.insertAll(QStringLiteral("BB_YJKHMXB"), rows);
     return run.finish();
 }
 

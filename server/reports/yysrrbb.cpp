@@ -69,6 +69,7 @@ QString genyysrrbb(Session& s, const ReportArgs& a) {
                 sums[dateOf(r[0])][QLatin1String(c.name)] += num(r[3]);
     }
 
+    QVector<Row> rows;
     double balance = 0;
     for (const QDate& day : p.days()) {
         Row row;
@@ -91,8 +92,9 @@ QString genyysrrbb(Session& s, const ReportArgs& a) {
         balance = cents(balance + wcje);
         row.set(QStringLiteral("WCJE"), wcje);
         row.set(QStringLiteral("CZYE"), balance);
-        if (!run.insert(QStringLiteral("BB_YYSRRBB"), row)) break;
+        rows.append(row);
     }
+    run.insertAll(QStringLiteral("BB_YYSRRBB"), rows);
     return run.finish();
 }
 
