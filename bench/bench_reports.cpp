@@ -4,6 +4,7 @@
 
 #include <QSqlQuery>
 #include <QVariant>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -97,9 +98,13 @@ struct Bench {
     QString problem;
 };
 
-Bench& bench(Engine e) {
+std::map<Engine, Bench>& benches() {
     static std::map<Engine, Bench> all;
-    Bench& b = all[e];
+    return all;
+}
+
+Bench& bench(Engine e) {
+    Bench& b = benches()[e];
     if (b.test || !b.problem.isEmpty()) return b;
     b.test = std::make_unique<qrn::test::TestDb>(e);
     if (!b.test->db()) {
@@ -169,5 +174,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    benches().clear();  // before the database drivers go at exit
     return 0;
 }

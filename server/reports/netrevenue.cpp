@@ -129,12 +129,14 @@ bool pricePrepaidConsumption(ReportRun& run, const GoodsTable& goods, const QStr
     if (!readBills(run, p, consumption(dh, p, QStringLiteral("SELECT L.HH")), &bills)) return false;
 
     QVector<const Bill*> found(lines.rows.size(), nullptr);
-    QVariantList unpriced;
+    QSet<double> unpricedSet;
     for (int i = 0; i < lines.rows.size(); ++i) {
         const auto& r = lines.rows[i];
         found[i] = latestBill(bills, billKey(r[1], text(r[2])), dateOf(r[3]));
-        if (!found[i]) unpriced.append(num(r[1]));
+        if (!found[i]) unpricedSet.insert(num(r[1]));
     }
+    QVariantList unpriced;
+    for (double h : unpricedSet) unpriced.append(h);
     // Lines without a bill of their own draw on the bills of their group card's customer.
     QHash<double, double> standIn;
     if (!readStandIns(run, unpriced, &standIn)) return false;

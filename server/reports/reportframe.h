@@ -119,7 +119,7 @@ private:
 };
 
 // values cut into pieces of at most n, for IN lists of bound values.
-QList<QVariantList> chunks(const QVariantList& values, int n = 500);
+QList<QVariantList> chunks(const QVariantList& values, int n = 5000);
 
 // Refusal text of a day text that is not a real "yyyymmdd" day.
 QString badDayText(const QString& day);

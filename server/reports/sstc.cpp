@@ -1,6 +1,7 @@
 // Deliverer commission reports (BB_SSTC): per day, what one deliverer delivered and earned,
 // by product slot (rows "mx") or by customer type (rows "lx").
 #include <QMap>
+#include <iterator>
 
 #include "reportframe.h"
 
@@ -21,20 +22,16 @@ struct SlotSum {
 };
 using DaySlots = QMap<QDate, QMap<int, SlotSum>>;
 
-// Reads rows (JYDATA, slot, sum SL, sum TC[, max SPCODE]) into sums per day and slot. Slots
-// that name no column (outside 1..20) are left out; a day total uses slot 0.
-bool readSlots(ReportRun& run, const Sql& q, DaySlots* out) {
-    db::ResultSet rs;
-    if (!run.select(q, &rs)) return false;
-    for (const auto& r : rs.rows) {
-        const int slot = static_cast<int>(num(r[1]));
-        if (slot != 0 && slotOf(r[1]) == 0) continue;
-        SlotSum& s = (*out)[dateOf(r[0])][slot];
-        s.sl += num(r[2]);
-        s.tc += num(r[3]);
-        if (r.size() > 4 && text(r[4]) > s.spcode) s.spcode = text(r[4]);
-    }
-    return true;
+// Adds one result row into the sums of its day and slot. Slots that name no column (outside
+// 1..20) are left out; day totals use slot 0.
+void addSum(DaySlots& out, const QVariant& day, const QVariant& slot, double sl, double tc,
+            const QString& spcode = QString()) {
+    const int n = static_cast<int>(num(slot));
+    if (n != 0 && slotOf(slot) == 0) return;
+    SlotSum& s = out[dateOf(day)][n];
+    s.sl += sl;
+    s.tc += tc;
+    if (spcode > s.spcode) s.spcode = spcode;
 }
 
 // The lines of the shop, the deliverer and the period with one of kinds.
@@ -115,16 +112,13 @@ const QStringList kLxKinds = {QStringLiteral("批发"), QStringLiteral("分销")
                               QStringLiteral("补水"), QStringLiteral("月结"), QStringLiteral("销售"),
                               QStringLiteral("送货"), QStringLiteral("赠送"), QStringLiteral("收票")};
 
-// One column group of the "lx" rows: barrelled (codes "1...") or bottled (codes "2...") water by
-// the customer's type, with the type's rate.
+// One column group of the "lx" rows: barrelled water, then bottled water.
 struct LxGroup {
-    const char* codeStart;
-    const char* rate;
     const char* qty;
     const char* tc;
 };
 
-const LxGroup kLxGroups[] = {{"1%", "SSTC", "SSSL", "SSTC"}, {"2%", "SSTC1", "HPSL", "HPTC"}};
+const LxGroup kLxGroups[] = {{"SSSL", "SSTC"}, {"HPSL", "HPTC"}};
 
 }  // namespace
 
@@ -133,23 +127,26 @@ QString gensstc(Session& s, const ReportArgs& a) {
     Period p;
     if (!run.readPeriod(a, &p) || !deleteOld(run, a, p, QStringLiteral("mx"))) return run.finish();
 
-    QList<DaySlots> groups;
-    for (const MxGroup& g : kMxGroups) {
-        Sql q(QStringLiteral("SELECT L.JYDATA, M.BBCOL2, SUM(L.SL), SUM(L.TC), MAX(M.SPCODE)"
-                             " FROM QRNLDZL L, QRNWZZDMODEL M WHERE L.SPCODE = M.SPCODE AND L.RZBZ = 3"
-                             " AND M.BBCOL2 > 0 AND"));
-        groups.append(DaySlots());
-        if (!readSlots(run, q + lineFilter(a, p, g.kinds) + Sql(QStringLiteral(" GROUP BY L.JYDATA, M.BBCOL2")),
-                       &groups.last()))
-            return run.finish();
-    }
-    DaySlots services;
-    if (!readSlots(run,
-                      Sql(QStringLiteral("SELECT L.JYDATA, 0, SUM(L.SL), SUM(L.TC) FROM QRNLDZL L"
-                                         " WHERE L.RZBZ = 3 AND")) +
-                          lineFilter(a, p, kServices) + Sql(QStringLiteral(" GROUP BY L.JYDATA")),
-                      &services))
+    // One read of the lines of every group, by day, slot and kind; a kind may feed two groups.
+    QStringList kinds;
+    for (const MxGroup& g : kMxGroups)
+        for (const QString& k : g.kinds)
+            if (!kinds.contains(k)) kinds.append(k);
+    Sql q(QStringLiteral("SELECT L.JYDATA, M.BBCOL2, L.JYLX, SUM(L.SL), SUM(L.TC), MAX(M.SPCODE)"
+                         " FROM QRNLDZL L, QRNWZZDMODEL M WHERE L.SPCODE = M.SPCODE AND L.RZBZ = 3"
+                         " AND M.BBCOL2 > 0 AND"));
+    db::ResultSet rs, sv;
+    if (!run.select(q + lineFilter(a, p, kinds) + Sql(QStringLiteral(" GROUP BY L.JYDATA, M.BBCOL2, L.JYLX")), &rs) ||
+        !run.select(Sql(QStringLiteral("SELECT L.JYDATA, SUM(L.SL), SUM(L.TC) FROM QRNLDZL L WHERE L.RZBZ = 3 AND")) +
+                        lineFilter(a, p, kServices) + Sql(QStringLiteral(" GROUP BY L.JYDATA")),
+                    &sv))
         return run.finish();
+    QVector<DaySlots> groups(std::size(kMxGroups));
+    for (const auto& r : rs.rows)
+        for (int g = 0; g < groups.size(); ++g)
+            if (kMxGroups[g].kinds.contains(r[2].toString())) addSum(groups[g], r[0], r[1], num(r[3]), num(r[4]), text(r[5]));
+    DaySlots services;
+    for (const auto& r : sv.rows) addSum(services, r[0], 0, num(r[1]), num(r[2]));
 
     QVector<Row> rows;
     for (const QDate& day : p.days()) {
@@ -188,34 +185,34 @@ QString gensstclx(Session& s, const ReportArgs& a) {
     Period p;
     if (!run.readPeriod(a, &p) || !deleteOld(run, a, p, QStringLiteral("lx"))) return run.finish();
 
-    // Customer types are the codes of category KHLX only, so a line counts in one column.
-    QList<DaySlots> groups;
-    for (const LxGroup& g : kLxGroups) {
-        Sql q(QStringLiteral("SELECT L.JYDATA, B.BH, SUM(L.SL), SUM(B.") + QLatin1String(g.rate) +
-              QStringLiteral(" * L.SL) FROM QRNLDZL L, QRNYHZL Y, QRNBZDM B"
-                             " WHERE Y.HH = L.HH AND Y.DH = L.DH AND B.SM = Y.KHLX AND B.BM = 'KHLX'"
-                             " AND B.BH > 0 AND L.SPCODE LIKE '") +
-              QLatin1String(g.codeStart) + QStringLiteral("' AND"));
-        groups.append(DaySlots());
-        if (!readSlots(run, q + lineFilter(a, p, kLxKinds) + Sql(QStringLiteral(" GROUP BY L.JYDATA, B.BH")),
-                       &groups.last()))
-            return run.finish();
+    // Barrelled (codes "1...") and bottled water (codes "2...") by the customer's type, with the
+    // type's rates; the types are the codes of category KHLX only, so a line counts in one column.
+    Sql q(QStringLiteral("SELECT L.JYDATA, B.BH, SUBSTR(L.SPCODE, 1, 1), SUM(L.SL),"
+                         " SUM(CASE WHEN L.SPCODE LIKE '1%' THEN B.SSTC ELSE B.SSTC1 END * L.SL)"
+                         " FROM QRNLDZL L, QRNYHZL Y, QRNBZDM B"
+                         " WHERE Y.HH = L.HH AND Y.DH = L.DH AND B.SM = Y.KHLX AND B.BM = 'KHLX' AND B.BH > 0"
+                         " AND (L.SPCODE LIKE '1%' OR L.SPCODE LIKE '2%') AND"));
+    // Wholesale commission from the lines, service commission at the rate of the transaction
+    // type's code (category JYLX).
+    Sql w(QStringLiteral("SELECT L.JYDATA, L.JYLX, SUM(L.SL), SUM(L.TC), SUM(COALESCE(B.SSTC, 0) * L.SL)"
+                         " FROM QRNLDZL L LEFT JOIN QRNBZDM B ON B.SM = L.JYLX AND B.BM = 'JYLX' WHERE"));
+    db::ResultSet rs, ws;
+    if (!run.select(q + lineFilter(a, p, kLxKinds) +
+                        Sql(QStringLiteral(" GROUP BY L.JYDATA, B.BH, SUBSTR(L.SPCODE, 1, 1)")),
+                    &rs) ||
+        !run.select(w + lineFilter(a, p, kServices + QStringList{QStringLiteral("提成")}) +
+                        Sql(QStringLiteral(" GROUP BY L.JYDATA, L.JYLX")),
+                    &ws))
+        return run.finish();
+    QVector<DaySlots> groups(std::size(kLxGroups));
+    for (const auto& r : rs.rows) addSum(groups[r[2].toString() == QLatin1String("1") ? 0 : 1], r[0], r[1], num(r[3]), num(r[4]));
+    DaySlots wholesale, services;
+    for (const auto& r : ws.rows) {
+        if (r[1].toString() == QStringLiteral("提成"))
+            addSum(wholesale, r[0], 3, num(r[2]), num(r[3]));
+        else
+            addSum(services, r[0], 0, num(r[2]), num(r[4]));
     }
-    DaySlots wholesale;
-    if (!readSlots(run,
-                   Sql(QStringLiteral("SELECT L.JYDATA, 3, SUM(L.SL), SUM(L.TC) FROM QRNLDZL L WHERE")) +
-                       lineFilter(a, p, {QStringLiteral("提成")}) + Sql(QStringLiteral(" GROUP BY L.JYDATA")),
-                   &wholesale))
-        return run.finish();
-    // Service commission: the rate of the transaction type's code (category JYLX).
-    DaySlots services;
-    if (!readSlots(run,
-                      Sql(QStringLiteral("SELECT L.JYDATA, 0, SUM(L.SL), SUM(COALESCE(B.SSTC, 0) * L.SL)"
-                                         " FROM QRNLDZL L LEFT JOIN QRNBZDM B ON B.SM = L.JYLX AND B.BM = 'JYLX'"
-                                         " WHERE")) +
-                          lineFilter(a, p, kServices) + Sql(QStringLiteral(" GROUP BY L.JYDATA")),
-                      &services))
-        return run.finish();
 
     QVector<Row> rows;
     for (const QDate& day : p.days()) {
