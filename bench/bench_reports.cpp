@@ -28,9 +28,10 @@ struct Kind {
     int weight;
 };
 
-const Kind kKinds[] = {{"送货", "X", 30}, {"销售", "X", 20}, {"收票", "X", 15}, {"预收", "X", 5}, {"售票", "X", 3},
-                       {"赠送", "X", 5},  {"月结", "X", 5},  {"回桶", "X", 5},  {"出仓", "B", 3}, {"收款", "Y", 3},
-                       {"费用", "Y", 1},  {"押桶", "Y", 2},  {"退桶", "X", 1},  {"洗机", "X", 1}, {"提成", "X", 1}};
+const Kind kKinds[] = {{"送货", "X", 30}, {"销售", "X", 20}, {"收票", "X", 15}, {"预收", "X", 5},
+                       {"售票", "X", 3},  {"赠送", "X", 5},  {"月结", "X", 5},  {"回桶", "X", 5},
+                       {"出仓", "B", 3},  {"收款", "Y", 3},  {"费用", "Y", 1},  {"押桶", "Y", 2},
+                       {"退桶", "X", 1},  {"洗机", "X", 1},  {"提成", "X", 1}};
 const char* const kPayments[] = {"现金", "现金", "现金", "月结", "欠款", "收款"};
 const char* const kTypes[] = {"家庭", "团体", "档口", "水店"};
 const char* const kAreas[] = {"东区", "西区", "南区", "北区"};
@@ -53,26 +54,31 @@ QString fill(qrn::db::Database& db) {
     db.begin();
     double xh = 5000000;
     for (int i = 0; i < 4; ++i)
-        run("INSERT INTO QRNBZDM (XH, BM, BH, SM) VALUES (?, 'DY', ?, ?)", {++xh, i + 1, QString::fromUtf8(kAreas[i])});
+        run("INSERT INTO QRNBZDM (XH, BM, BH, SM) VALUES (?, 'DY', ?, ?)",
+            {++xh, i + 1, QString::fromUtf8(kAreas[i])});
     for (int i = 0; i < kProducts; ++i)
-        run("INSERT INTO QRNWZZDMODEL (XH, SPCODE, SPNAME, DJ, BBCOL1, BBCOL2, BBCOL9) VALUES (?, ?, ?, ?, ?, ?, 1)",
+        run("INSERT INTO QRNWZZDMODEL (XH, SPCODE, SPNAME, DJ, BBCOL1, BBCOL2, BBCOL9) VALUES (?, ?, ?, ?, "
+            "?, ?, 1)",
             {++xh, product(i), QStringLiteral("货品%1").arg(i), 2 + i % 7, 1 + i % 20, 1 + i % 20});
     for (int c = 1; c <= kCustomers; ++c)
-        run("INSERT INTO QRNYHZL (XH, HH, GLHH, BBGLHH, DH, KHLX, DY, MC, DZ) VALUES (?, ?, ?, ?, '01', ?, ?, ?, ?)",
+        run("INSERT INTO QRNYHZL (XH, HH, GLHH, BBGLHH, DH, KHLX, DY, MC, DZ) VALUES (?, ?, ?, ?, '01', ?, "
+            "?, ?, ?)",
             {++xh, c, QStringLiteral("C%1").arg(c, 5, 10, QChar('0')),
              c % 20 == 0 ? QStringLiteral("C%1").arg(c - 1, 5, 10, QChar('0')) : QString(),
-             QString::fromUtf8(kTypes[c % 4]), QString::fromUtf8(kAreas[c % 4]), QStringLiteral("客户%1").arg(c),
-             QStringLiteral("地址%1").arg(c)});
+             QString::fromUtf8(kTypes[c % 4]), QString::fromUtf8(kAreas[c % 4]),
+             QStringLiteral("客户%1").arg(c), QStringLiteral("地址%1").arg(c)});
     for (int day = 1; day <= 31; ++day)
         for (int i = 0; i < kProducts; ++i)
-            run("INSERT INTO QRNWZZDDATA (XH, DH, PCDATA, SPCODE, QCS, DQKC, J_GRS, X_LSS) VALUES (?, '01', ?, ?, 100, "
+            run("INSERT INTO QRNWZZDDATA (XH, DH, PCDATA, SPCODE, QCS, DQKC, J_GRS, X_LSS) VALUES (?, '01', "
+                "?, ?, 100, "
                 "90, 5, 15)",
                 {++xh, QStringLiteral("202401%1").arg(day, 2, 10, QChar('0')), product(i)});
     std::mt19937 rng(42);
     int total = 0;
     for (const Kind& k : kKinds) total += k.weight;
     const QString sql = QStringLiteral(
-        "INSERT INTO QRNLDZL (XH, HH, DH, DJHM, GLHH, MC, JYDATA, SPCODE, SPNAME, SL, JE, SS, TC, JYLX, FKFS, DJLX, RZBZ, "
+        "INSERT INTO QRNLDZL (XH, HH, DH, DJHM, GLHH, MC, JYDATA, SPCODE, SPNAME, SL, JE, SS, TC, JYLX, "
+        "FKFS, DJLX, RZBZ, "
         "SSY, BZ) VALUES (?, ?, '01', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     for (int i = 0; i < kLines; ++i) {
         int w = int(rng() % total);
@@ -82,13 +88,18 @@ QString fill(qrn::db::Database& db) {
         const double sl = 1 + rng() % 5, je = sl * (10 + p % 5);
         const char* fkfs = kPayments[rng() % 6];
         run(sql, {++xh, c, QStringLiteral("D%1").arg(i / 2), QStringLiteral("C%1").arg(c, 5, 10, QChar('0')),
-                  QStringLiteral("客户%1").arg(c), QDate(2024, 1, 1 + i % 31), product(p), QStringLiteral("货品%1").arg(p),
-                  sl, je, qstrcmp(fkfs, "欠款") == 0 ? 0.0 : je, sl * 0.5, QString::fromUtf8(k->jylx),
-                  QString::fromUtf8(fkfs), QString::fromUtf8(k->djlx), rng() % 10 ? 3 : 0,
-                  QStringLiteral("送水员%1").arg(1 + int(rng() % kDeliverers)), QStringLiteral("备注")});
+                  QStringLiteral("客户%1").arg(c), QDate(2024, 1, 1 + i % 31), product(p),
+                  QStringLiteral("货品%1").arg(p), sl, je, qstrcmp(fkfs, "欠款") == 0 ? 0.0 : je, sl * 0.5,
+                  QString::fromUtf8(k->jylx), QString::fromUtf8(fkfs), QString::fromUtf8(k->djlx),
+                  rng() % 10 ? 3 : 0, QStringLiteral("送水员%1").arg(1 + int(rng() % kDeliverers)),
+                  QStringLiteral("备注")});
     }
     db.exec("UPDATE DUAL SET GID = ?", {xh});
-    return db.commit();
+    const QString r = db.commit();
+    // A PostgreSQL server keeps its statistics by itself (autovacuum); SQLite has none unless
+    // asked, so it runs as it would in a shop.
+    if (r.isEmpty() && db.engine() == Engine::PostgreSQL) return db.exec("ANALYZE");
+    return r;
 }
 
 // One filled database per engine for the whole program.
@@ -113,11 +124,13 @@ Bench& bench(Engine e) {
     }
     b.problem = qrn::server::createdb(*b.test->db(), QStringLiteral("bench-pw"));
     if (b.problem.isEmpty()) b.problem = fill(*b.test->db());
-    if (b.problem.isEmpty()) b.session = std::make_unique<qrn::server::Session>(b.test->dir().path(), b.test->connectAgain());
+    if (b.problem.isEmpty())
+        b.session = std::make_unique<qrn::server::Session>(b.test->dir().path(), b.test->connectAgain());
     return b;
 }
 
-void runReport(benchmark::State& state, Engine e, const char* bbdm, const char* from, const char* to, const char* bz) {
+void runReport(benchmark::State& state, Engine e, const char* bbdm, const char* from, const char* to,
+               const char* bz) {
     Bench& b = bench(e);
     if (!b.problem.isEmpty()) {
         state.SkipWithError(qPrintable(b.problem));

@@ -88,7 +88,8 @@ QString genkccxhzlr(Session& s, const ReportArgs& a) {
         row.set(QStringLiteral("SPNAME"), g.spname);
         row.set(QStringLiteral("UNIT"), g.unit);
         row.set(QStringLiteral("LB"), g.lb);
-        for (const char* c : {"QCS_DJ", "DQKC_DJ", "J_DJ", "X_DJ", "X_MPDJ", "X_HPDJ"}) row.set(QLatin1String(c), g.dj);
+        for (const char* c : {"QCS_DJ", "DQKC_DJ", "J_DJ", "X_DJ", "X_MPDJ", "X_HPDJ"})
+            row.set(QLatin1String(c), g.dj);
         // Opening and closing stock stay empty for a product without a day-book row that day.
         const QVariant qcs = opening.value(code), dqkc = closing.value(code);
         row.set(QStringLiteral("QCS"), qcs);

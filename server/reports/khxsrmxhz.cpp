@@ -33,9 +33,11 @@ QString genkhxsrmxhz(Session& s, const ReportArgs& a) {
     Sql period(QStringLiteral(" FROM QRNLDZL L WHERE L.DH = "));
     period.bind(a.dh) << QStringLiteral(" AND ");
     period.days(QStringLiteral("L.JYDATA"), p.from, p.to);
-    Sql g = Sql(total ? QStringLiteral("SELECT L.HH, '', ''") : QStringLiteral("SELECT L.HH, L.SPCODE, MAX(L.SPNAME)")) +
+    Sql g = Sql(total ? QStringLiteral("SELECT L.HH, '', ''")
+                      : QStringLiteral("SELECT L.HH, L.SPCODE, MAX(L.SPNAME)")) +
             period;
-    g << (total ? QStringLiteral(" GROUP BY L.HH ORDER BY L.HH") : QStringLiteral(" GROUP BY L.HH, L.SPCODE ORDER BY L.HH, L.SPCODE"));
+    g << (total ? QStringLiteral(" GROUP BY L.HH ORDER BY L.HH")
+                : QStringLiteral(" GROUP BY L.HH, L.SPCODE ORDER BY L.HH, L.SPCODE"));
     Sql c(QStringLiteral("SELECT Y.HH, Y.DY, Y.GLHH, Y.DZ, Y.MC FROM QRNYHZL Y WHERE Y.DH = "));
     c.bind(a.dh) << QStringLiteral(" AND Y.HH IN (SELECT L.HH");
     c = c + period;
@@ -45,8 +47,9 @@ QString genkhxsrmxhz(Session& s, const ReportArgs& a) {
     d = d + period;
     d << QStringLiteral(" AND L.DJLX = 'B' AND L.JYLX IN ");
     d.in({QStringLiteral("出仓"), QStringLiteral("赠送"), QStringLiteral("送货")});
-    d << QStringLiteral(" AND L.SPCODE IN (SELECT M.SPCODE FROM QRNWZZDMODEL M WHERE M.BBCOL9 > 0)"
-                        " GROUP BY L.HH, L.SPCODE, L.JYDATA");
+    d << QStringLiteral(
+        " AND L.SPCODE IN (SELECT M.SPCODE FROM QRNWZZDMODEL M WHERE M.BBCOL9 > 0)"
+        " GROUP BY L.HH, L.SPCODE, L.JYDATA");
     db::ResultSet groups, customers, days;
     if (!run.select(g, &groups) || !run.select(c, &customers) || !run.select(d, &days)) return run.finish();
 

@@ -22,7 +22,9 @@ struct Bill {
 // Prepaid lines by customer and product.
 using Bills = QHash<QString, QVector<Bill>>;
 
-QString billKey(const QVariant& hh, const QString& spcode) { return numtostr(num(hh)) + QLatin1Char('\t') + spcode; }
+QString billKey(const QVariant& hh, const QString& spcode) {
+    return numtostr(num(hh)) + QLatin1Char('\t') + spcode;
+}
 
 // The consumption lines of the unit in the period.
 Sql consumption(const QString& dh, const Period& p, const QString& select) {
@@ -35,15 +37,17 @@ Sql consumption(const QString& dh, const Period& p, const QString& select) {
 
 // Adds the prepaid lines up to the period's end of the customers that customers selects.
 bool readBills(ReportRun& run, const Period& p, const Sql& customers, Bills* out) {
-    Sql q(QStringLiteral("SELECT P.HH, P.SPCODE, P.JYDATA, P.XH, P.DJHM FROM QRNLDZL P"
-                         " WHERE P.DJLX = 'X' AND P.JYLX IN "));
+    Sql q(
+        QStringLiteral("SELECT P.HH, P.SPCODE, P.JYDATA, P.XH, P.DJHM FROM QRNLDZL P"
+                       " WHERE P.DJLX = 'X' AND P.JYLX IN "));
     q.in(kPrepaid) << QStringLiteral(" AND P.JYDATA < ");
     q.bind(p.to.addDays(1)) << QStringLiteral(" AND P.HH IN (");
     q = q + customers;
     q << QStringLiteral(")");
     db::ResultSet rs;
     if (!run.select(q, &rs)) return false;
-    for (const auto& r : rs.rows) (*out)[billKey(r[0], text(r[1]))].append({dateOf(r[2]), num(r[3]), text(r[4])});
+    for (const auto& r : rs.rows)
+        (*out)[billKey(r[0], text(r[1]))].append({dateOf(r[2]), num(r[3]), text(r[4])});
     return true;
 }
 
@@ -95,8 +99,9 @@ bool readBillPrices(ReportRun& run, const GoodsTable& goods, const QSet<QString>
     QVariantList all;
     for (const QString& d : djhms) all.append(d);
     for (const QVariantList& part : chunks(all)) {
-        Sql q(QStringLiteral("SELECT B.DJHM, B.SPCODE, B.JYLX, SUM(B.SL), SUM(B.JE) FROM QRNLDZL B"
-                             " WHERE B.DJLX = 'X' AND B.JYLX IN "));
+        Sql q(
+            QStringLiteral("SELECT B.DJHM, B.SPCODE, B.JYLX, SUM(B.SL), SUM(B.JE) FROM QRNLDZL B"
+                           " WHERE B.DJLX = 'X' AND B.JYLX IN "));
         q.in(kPrepaid + QStringList{QStringLiteral("赠送")}) << QStringLiteral(" AND B.DJHM IN ");
         q.inValues(part) << QStringLiteral(" GROUP BY B.DJHM, B.SPCODE, B.JYLX");
         db::ResultSet rs;
@@ -124,7 +129,8 @@ bool pricePrepaidConsumption(ReportRun& run, const GoodsTable& goods, const QStr
     if (!run.exec(zero.days(QStringLiteral("JYDATA"), p.from, p.to))) return false;
 
     db::ResultSet lines;
-    if (!run.select(consumption(dh, p, QStringLiteral("SELECT L.XH, L.HH, L.SPCODE, L.JYDATA")), &lines)) return false;
+    if (!run.select(consumption(dh, p, QStringLiteral("SELECT L.XH, L.HH, L.SPCODE, L.JYDATA")), &lines))
+        return false;
     Bills bills;
     if (!readBills(run, p, consumption(dh, p, QStringLiteral("SELECT L.HH")), &bills)) return false;
 
@@ -187,15 +193,17 @@ const QStringList kSales = {QStringLiteral("销售"), QStringLiteral("月结")};
 // Pass 2: a sale is worth its amount less the cost of the goods given on its document (every
 // sale line of the document by the whole value).
 bool priceSales(ReportRun& run, const GoodsTable& goods, const QString& dh, const Period& p) {
-    if (!run.exec(unitLines(QStringLiteral("UPDATE QRNLDZL SET ZJE = COALESCE(JE, 0)"), dh, p, kSales))) return false;
-    Sql g(QStringLiteral("SELECT G.DJHM, G.SPCODE, SUM(G.SL) FROM QRNLDZL G WHERE G.DJLX = 'X' AND G.JYLX IN "));
+    if (!run.exec(unitLines(QStringLiteral("UPDATE QRNLDZL SET ZJE = COALESCE(JE, 0)"), dh, p, kSales)))
+        return false;
+    Sql g(QStringLiteral(
+        "SELECT G.DJHM, G.SPCODE, SUM(G.SL) FROM QRNLDZL G WHERE G.DJLX = 'X' AND G.JYLX IN "));
     g.in(kGiftKinds) << QStringLiteral(" AND G.DJHM IN (");
     g = g + unitLines(QStringLiteral("SELECT S.DJHM FROM QRNLDZL S"), dh, p, kSales, QStringLiteral("S"));
     g << QStringLiteral(") GROUP BY G.DJHM, G.SPCODE");
     db::ResultSet gifts, sales;
-    if (!run.select(g, &gifts) ||
-        !run.select(unitLines(QStringLiteral("SELECT S.XH, S.DJHM FROM QRNLDZL S"), dh, p, kSales, QStringLiteral("S")),
-                    &sales))
+    if (!run.select(g, &gifts) || !run.select(unitLines(QStringLiteral("SELECT S.XH, S.DJHM FROM QRNLDZL S"),
+                                                        dh, p, kSales, QStringLiteral("S")),
+                                              &sales))
         return false;
     QHash<QString, double> value;
     for (const auto& r : gifts.rows) value[text(r[0])] += num(r[2]) * goods.value(text(r[1])).dj;
@@ -215,7 +223,8 @@ bool priceSales(ReportRun& run, const GoodsTable& goods, const QString& dh, cons
 
 bool readGoods(ReportRun& run, GoodsTable* out) {
     db::ResultSet rs;
-    if (!run.select(Sql(QStringLiteral("SELECT SPCODE, SPNAME, UNIT, LB, DJ FROM QRNWZZDMODEL")), &rs)) return false;
+    if (!run.select(Sql(QStringLiteral("SELECT SPCODE, SPNAME, UNIT, LB, DJ FROM QRNWZZDMODEL")), &rs))
+        return false;
     for (const auto& r : rs.rows) out->insert(text(r[0]), {text(r[1]), text(r[2]), text(r[3]), num(r[4])});
     return true;
 }
@@ -227,9 +236,11 @@ bool updzje(ReportRun& run, const QString& dh, const Period& p) {
     if (!priceSales(run, goods, dh, p)) return false;
 
     // Pass 3: what is still unpriced is valued at cost.
-    Sql rest(QStringLiteral(
-        "UPDATE QRNLDZL SET ZJE = SL * COALESCE((SELECT M.DJ FROM QRNWZZDMODEL M WHERE M.SPCODE = QRNLDZL.SPCODE), 0)"));
-    Sql q = rest + unitLines(QString(), dh, p, {QStringLiteral("收票"), QStringLiteral("赠送"), QStringLiteral("送货")});
+    Sql rest(
+        QStringLiteral("UPDATE QRNLDZL SET ZJE = SL * COALESCE((SELECT M.DJ FROM QRNWZZDMODEL M WHERE "
+                       "M.SPCODE = QRNLDZL.SPCODE), 0)"));
+    Sql q = rest + unitLines(QString(), dh, p,
+                             {QStringLiteral("收票"), QStringLiteral("赠送"), QStringLiteral("送货")});
     q << QStringLiteral(" AND COALESCE(ZJE, 0) = 0");
     return run.exec(q);
 }

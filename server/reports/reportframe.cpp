@@ -152,10 +152,32 @@ bool ReportRun::reserveKeys(int n) {
 
 bool ReportRun::insert(const QString& table, const Row& row, double xh) {
     if (xh == 0) xh = nextXh();
-    if (!ok()) return false;
+    return ok() && insertRows(table, &row, 1, &xh);
+}
+
+bool ReportRun::insertAll(const QString& table, const QVector<Row>& rows) {
+    if (!reserveKeys(rows.size())) return false;
+    // Rows of one column list go in statements of many rows (bound values stay below the
+    // engines' limits).
+    for (int i = 0; i < rows.size();) {
+        const int perStatement = qBound(1, kMaxBoundValues / int(rows[i].columns().size() + 1), kMaxRowsPerInsert);
+        int j = i + 1;
+        while (j < rows.size() && j - i < perStatement && rows[j].columns() == rows[i].columns()) ++j;
+        QVector<double> keys;
+        for (int k = i; k < j; ++k) keys.append(nextXh());
+        if (!ok() || !insertRows(table, rows.constData() + i, j - i, keys.constData())) return false;
+        i = j;
+    }
+    return true;
+}
+
+bool ReportRun::insertRows(const QString& table, const Row* rows, int n, const double* keys) {
+    const QStringList& cols = rows[0].columns();
     QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (XH");
-    for (const QString& c : row.columns()) sql += QLatin1Char(',') + c;
-    sql += QStringLiteral(") VALUES (?") + QStringLiteral(",?").repeated(row.columns().size()) + QLatin1Char(')');
+    for (const QString& c : cols) sql += QLatin1Char(',') + c;
+    const QString one = QStringLiteral("(?") + QStringLiteral(",?").repeated(cols.size()) + QLatin1Char(')');
+    sql += QStringLiteral(") VALUES ") + one;
+    for (int k = 1; k < n; ++k) sql += QLatin1Char(',') + one;
     s_.sqlstr = sql;
     db::Database& d = *s_.db();
     std::shared_ptr<QSqlQuery>& q = inserts_[sql];
@@ -165,8 +187,11 @@ bool ReportRun::insert(const QString& table, const Row& row, double xh) {
         good = q->prepare(sql);
     }
     if (good) {
-        q->bindValue(0, xh);
-        for (int i = 0; i < row.values().size(); ++i) q->bindValue(i + 1, d.bindable(row.values()[i]));
+        int b = 0;
+        for (int k = 0; k < n; ++k) {
+            q->bindValue(b++, keys[k]);
+            for (const QVariant& v : rows[k].values()) q->bindValue(b++, d.bindable(v));
+        }
         good = q->exec();
     }
     if (!good) {
@@ -176,13 +201,6 @@ bool ReportRun::insert(const QString& table, const Row& row, double xh) {
         inserts_.remove(sql);
     }
     return ok();
-}
-
-bool ReportRun::insertAll(const QString& table, const QVector<Row>& rows) {
-    if (!reserveKeys(rows.size())) return false;
-    for (const Row& row : rows)
-        if (!insert(table, row)) return false;
-    return true;
 }
 
 bool ReportRun::readPeriod(const ReportArgs& a, Period* p) {
@@ -215,7 +233,9 @@ QList<QVariantList> chunks(const QVariantList& values, int n) {
     return out;
 }
 
-QString badDayText(const QString& day) { return day + QStringLiteral("不是有效的日期(yyyymmdd),不能生成..."); }
+QString badDayText(const QString& day) {
+    return day + QStringLiteral("不是有效的日期(yyyymmdd),不能生成...");
+}
 
 double num(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 

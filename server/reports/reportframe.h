@@ -4,6 +4,10 @@
 //
 // A run stops at its first failing statement: the transaction is rolled back and the answer is
 // the database's text, so a report is never left half written under a "Y".
+//
+// Figures are bound as numbers, never pasted as text: money rounded to cents and counts to whole
+// numbers here, halves to the even neighbour (the engines would round halves away from zero),
+// an empty sum as 0.
 #include <QDate>
 #include <QHash>
 #include <QSqlQuery>
@@ -20,7 +24,7 @@ namespace qrn::server {
 
 // A statement built from fixed text and bound values ("?").
 class Sql {
-public:
+  public:
     Sql() = default;
     explicit Sql(const QString& text) : text(text) {}
     Sql& operator<<(const QString& t) {
@@ -58,7 +62,7 @@ struct Period {
 
 // A report row: columns in the order first set, with their values.
 class Row {
-public:
+  public:
     void set(const QString& column, const QVariant& value);
     // Adds to the number in column (an absent or empty column counts 0).
     void add(const QString& column, double value);
@@ -70,14 +74,14 @@ public:
     const QStringList& columns() const { return columns_; }
     const QVariantList& values() const { return values_; }
 
-private:
+  private:
     QStringList columns_;
     QVariantList values_;
     QHash<QString, int> index_;
 };
 
 class ReportRun {
-public:
+  public:
     // Starts the run's transaction; a missing connection or a failed start fails the run.
     explicit ReportRun(Session& s);
     ~ReportRun();
@@ -108,7 +112,10 @@ public:
     // Commits and answers "Y", or rolls back and answers the failure.
     QString finish();
 
-private:
+  private:
+    static constexpr int kMaxBoundValues = 30000;
+    static constexpr int kMaxRowsPerInsert = 100;
+    bool insertRows(const QString& table, const Row* rows, int n, const double* keys);
     void failed(const QString& dbText, const QString& sql);
     Session& s_;
     std::unique_ptr<db::Transaction> tx_;

@@ -30,15 +30,18 @@ struct Line {
     QDate day;
 };
 
-bool readLines(ReportRun& run, const Period& p, const QStringList& kinds, const QString& card, QVector<Line>* out) {
-    Sql q(QStringLiteral("SELECT L.XH, L.DH, L.GLHH, L.SL, L.JYDATA, L.DJHM FROM QRNLDZL L WHERE L.JYLX IN "));
+bool readLines(ReportRun& run, const Period& p, const QStringList& kinds, const QString& card,
+               QVector<Line>* out) {
+    Sql q(
+        QStringLiteral("SELECT L.XH, L.DH, L.GLHH, L.SL, L.JYDATA, L.DJHM FROM QRNLDZL L WHERE L.JYLX IN "));
     q.in(kinds) << QStringLiteral(" AND ");
     q.days(QStringLiteral("L.JYDATA"), p.from, p.to);
     if (!card.isEmpty()) (q << QStringLiteral(" AND L.GLHH = ")).bind(card);
     q << QStringLiteral(" ORDER BY L.JYDATA, L.XH");
     db::ResultSet rs;
     if (!run.select(q, &rs)) return false;
-    for (const auto& r : rs.rows) out->append({num(r[0]), text(r[1]), text(r[2]), text(r[5]), r[3], dateOf(r[4])});
+    for (const auto& r : rs.rows)
+        out->append({num(r[0]), text(r[1]), text(r[2]), text(r[5]), r[3], dateOf(r[4])});
     return true;
 }
 
@@ -118,7 +121,8 @@ QString genskfkmx(Session& s, const ReportArgs& a) {
     Sql del(QStringLiteral("DELETE FROM BB_SKFKMX WHERE DATABB = "));
     del.bind(p.key()) << QStringLiteral(" AND BBDM = ");
     QVector<Line> outgoing, partners;
-    if (run.exec(del.bind(a.bbdm)) && readLines(run, p, {QString::fromUtf8(words->outgoing)}, QString(), &outgoing) &&
+    if (run.exec(del.bind(a.bbdm)) &&
+        readLines(run, p, {QString::fromUtf8(words->outgoing)}, QString(), &outgoing) &&
         readLines(run, p, {QString::fromUtf8(words->partner)}, QString(), &partners))
         writePairs(run, p, a.bbdm, outgoing, partners);
     return run.finish();

@@ -49,7 +49,8 @@ void spread(const QVector<ProfitRow*>& rows, double total, double s) {
     }
 }
 
-Row toRow(const ProfitRow& r, const ReportArgs& a, const Period& p, const GoodsTable& goods, bool perCustomer) {
+Row toRow(const ProfitRow& r, const ReportArgs& a, const Period& p, const GoodsTable& goods,
+          bool perCustomer) {
     const Goods g = goods.value(r.spcode);
     Row row;
     row.set(QStringLiteral("DATABB"), p.key());
@@ -152,7 +153,8 @@ QString genspxshzkh(Session& s, const ReportArgs& a) {
     GoodsTable goods;
     if (!start(run, a, &p, &goods)) return run.finish();
 
-    Sql q = unitLines(QStringLiteral("SELECT L.HH, L.SPCODE, MAX(L.GLHH), MAX(L.MC), SUM(L.SL), SUM(L.TC)"), a, p);
+    Sql q = unitLines(QStringLiteral("SELECT L.HH, L.SPCODE, MAX(L.GLHH), MAX(L.MC), SUM(L.SL), SUM(L.TC)"),
+                      a, p);
     q << QStringLiteral(" AND L.DJLX = 'X' AND L.JYLX IN ");
     q.in({QStringLiteral("安装"), QStringLiteral("换芯"), QStringLiteral("月结"), QStringLiteral("批发"),
           QStringLiteral("分销"), QStringLiteral("销售"), QStringLiteral("送货"), QStringLiteral("收票"),
@@ -170,7 +172,9 @@ QString genspxshzkh(Session& s, const ReportArgs& a) {
     db::ResultSet revenue;
     if (!run.select(r, &revenue)) return run.finish();
     QHash<QString, double> zje;
-    auto key = [](const QVariant& hh, const QVariant& sp) { return QString::number(num(hh), 'f', 0) + QLatin1Char('\t') + text(sp); };
+    auto key = [](const QVariant& hh, const QVariant& sp) {
+        return QString::number(num(hh), 'f', 0) + QLatin1Char('\t') + text(sp);
+    };
     for (const auto& row : revenue.rows) zje.insert(key(row[0], row[1]), num(row[2]));
 
     Sql e = unitLines(QStringLiteral("SELECT L.HH, SUM(L.JE)"), a, p);
@@ -183,7 +187,8 @@ QString genspxshzkh(Session& s, const ReportArgs& a) {
 
     QVector<ProfitRow> rows;
     for (const auto& g : groups.rows) {
-        ProfitRow pr = profitRow(text(g[1]), num(g[4]), zje.value(key(g[0], g[1])), num(g[5]), goods.value(text(g[1])).dj);
+        ProfitRow pr = profitRow(text(g[1]), num(g[4]), zje.value(key(g[0], g[1])), num(g[5]),
+                                 goods.value(text(g[1])).dj);
         pr.hh = num(g[0]);
         pr.glhh = text(g[2]);
         pr.mc = text(g[3]);

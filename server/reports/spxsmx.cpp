@@ -49,7 +49,11 @@ const Report kReports[] = {
      kWorksGifts,
      false},
     {"bb_spjcmx", Columns::Product, {"X", {QStringLiteral("售票")}}, {"X", {QStringLiteral("收票")}}, false},
-    {"bb_khflxsb", Columns::CustomerType, {"X", {QStringLiteral("销售"), QStringLiteral("赠送")}}, kShopGifts, false},
+    {"bb_khflxsb",
+     Columns::CustomerType,
+     {"X", {QStringLiteral("销售"), QStringLiteral("赠送")}},
+     kShopGifts,
+     false},
     {"bb_khdyxsb",
      Columns::Area,
      {"X", {QStringLiteral("月结"), QStringLiteral("销售"), QStringLiteral("送货"), QStringLiteral("收票")}},
@@ -65,19 +69,23 @@ struct Sums {
 // Row label ("yyyymmdd" or "yyyymm") -> column -> sums.
 using Table = QMap<QString, QMap<int, Sums>>;
 
-QString labelOf(const QDate& d, bool perMonth) { return perMonth ? d.toString(QStringLiteral("yyyyMM")) : dayText(d); }
+QString labelOf(const QDate& d, bool perMonth) {
+    return perMonth ? d.toString(QStringLiteral("yyyyMM")) : dayText(d);
+}
 
 // Groups the unit's lines of the days from..to by row label and numbered column.
 bool readColumns(ReportRun& run, const Report& r, const QString& dh, const Lines& lines, const QDate& from,
                  const QDate& to, Table* out) {
     Sql q;
     if (r.columns == Columns::Product) {
-        q << QStringLiteral("SELECT L.JYDATA, M.BBCOL1, SUM(L.SL), SUM(L.JE) FROM QRNLDZL L, QRNWZZDMODEL M"
-                            " WHERE M.SPCODE = L.SPCODE AND M.BBCOL1 > 0");
+        q << QStringLiteral(
+            "SELECT L.JYDATA, M.BBCOL1, SUM(L.SL), SUM(L.JE) FROM QRNLDZL L, QRNWZZDMODEL M"
+            " WHERE M.SPCODE = L.SPCODE AND M.BBCOL1 > 0");
     } else {
         // Only the codes of the category the report means, so a line counts in one column.
-        q << QStringLiteral("SELECT L.JYDATA, B.BH, SUM(L.SL), SUM(L.JE) FROM QRNLDZL L, QRNYHZL Y, QRNBZDM B"
-                            " WHERE Y.HH = L.HH AND Y.DH = L.DH AND B.BH > 0 AND ");
+        q << QStringLiteral(
+            "SELECT L.JYDATA, B.BH, SUM(L.SL), SUM(L.JE) FROM QRNLDZL L, QRNYHZL Y, QRNBZDM B"
+            " WHERE Y.HH = L.HH AND Y.DH = L.DH AND B.BH > 0 AND ");
         q << (r.columns == Columns::CustomerType ? QStringLiteral("B.SM = Y.KHLX AND B.BM = 'KHLX'")
                                                  : QStringLiteral("B.SM = Y.DY AND B.BM = 'DY'"));
     }
@@ -130,7 +138,8 @@ Row reportRow(const ReportArgs& a, const Period& p, const QString& label, const 
         row.set(QStringLiteral("SL%1").arg(it.key()), whole(it->sl));
         row.set(QStringLiteral("JE%1").arg(it.key()), cents(it->je));
     }
-    for (auto it = gifts.begin(); it != gifts.end(); ++it) row.set(QStringLiteral("ZS%1").arg(it.key()), whole(it->sl));
+    for (auto it = gifts.begin(); it != gifts.end(); ++it)
+        row.set(QStringLiteral("ZS%1").arg(it.key()), whole(it->sl));
     row.set(QStringLiteral("SLHJ"), row.sum(QStringLiteral("SL"), kSlots));
     row.set(QStringLiteral("JEHJ"), cents(row.sum(QStringLiteral("JE"), kSlots)));
     row.set(QStringLiteral("ZSHJ"), row.sum(QStringLiteral("ZS"), kSlots));
@@ -180,7 +189,8 @@ QString genspxsmx(Session& s, const ReportArgs& a) {
         !readColumns(run, *r, a.dh, gifts, from, to, &giftSums))
         return run.finish();
     QVector<Row> rows;
-    for (const QString& label : labels) rows.append(reportRow(a, p, label, sums.value(label), giftSums.value(label)));
+    for (const QString& label : labels)
+        rows.append(reportRow(a, p, label, sums.value(label), giftSums.value(label)));
     run.insertAll(kTable, rows);
     return run.finish();
 }

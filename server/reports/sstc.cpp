@@ -60,7 +60,8 @@ Row dayRow(const ReportArgs& a, const Period& p, const QDate& day, const QString
     row.set(QStringLiteral("ZW"), QStringLiteral("送水员"));
     row.set(QStringLiteral("SHGJ"), QStringLiteral("d"));
     row.set(QStringLiteral("MXHZ"), mxhz);
-    for (const char* g : {"SSSL", "SSTC", "HPSL", "HPTC", "DHSL", "SHSL"}) row.zeros(QLatin1String(g), kSlots);
+    for (const char* g : {"SSSL", "SSTC", "HPSL", "HPTC", "DHSL", "SHSL"})
+        row.zeros(QLatin1String(g), kSlots);
     for (const char* t : {"HJSSSL", "HJHPSL", "HJSSTC", "HJHPTC", "HJTC"}) row.set(QLatin1String(t), 0);
     return row;
 }
@@ -70,8 +71,9 @@ void setTotals(Row& row) {
     row.set(QStringLiteral("HJHPSL"), row.sum(QStringLiteral("HPSL"), kSlots));
     row.set(QStringLiteral("HJSSTC"), cents(row.sum(QStringLiteral("SSTC"), kSlots)));
     row.set(QStringLiteral("HJHPTC"), cents(row.sum(QStringLiteral("HPTC"), kSlots)));
-    row.set(QStringLiteral("HJTC"), cents(row.num(QStringLiteral("HJSSTC")) + row.num(QStringLiteral("HJHPTC")) +
-                                          row.num(QStringLiteral("XJTC"))));
+    row.set(QStringLiteral("HJTC"),
+            cents(row.num(QStringLiteral("HJSSTC")) + row.num(QStringLiteral("HJHPTC")) +
+                  row.num(QStringLiteral("XJTC"))));
 }
 
 bool deleteOld(ReportRun& run, const ReportArgs& a, const Period& p, const QString& mxhz) {
@@ -132,19 +134,23 @@ QString gensstc(Session& s, const ReportArgs& a) {
     for (const MxGroup& g : kMxGroups)
         for (const QString& k : g.kinds)
             if (!kinds.contains(k)) kinds.append(k);
-    Sql q(QStringLiteral("SELECT L.JYDATA, M.BBCOL2, L.JYLX, SUM(L.SL), SUM(L.TC), MAX(M.SPCODE)"
-                         " FROM QRNLDZL L, QRNWZZDMODEL M WHERE L.SPCODE = M.SPCODE AND L.RZBZ = 3"
-                         " AND M.BBCOL2 > 0 AND"));
+    Sql q(
+        QStringLiteral("SELECT L.JYDATA, M.BBCOL2, L.JYLX, SUM(L.SL), SUM(L.TC), MAX(M.SPCODE)"
+                       " FROM QRNLDZL L, QRNWZZDMODEL M WHERE L.SPCODE = M.SPCODE AND L.RZBZ = 3"
+                       " AND M.BBCOL2 > 0 AND"));
     db::ResultSet rs, sv;
-    if (!run.select(q + lineFilter(a, p, kinds) + Sql(QStringLiteral(" GROUP BY L.JYDATA, M.BBCOL2, L.JYLX")), &rs) ||
-        !run.select(Sql(QStringLiteral("SELECT L.JYDATA, SUM(L.SL), SUM(L.TC) FROM QRNLDZL L WHERE L.RZBZ = 3 AND")) +
-                        lineFilter(a, p, kServices) + Sql(QStringLiteral(" GROUP BY L.JYDATA")),
-                    &sv))
+    if (!run.select(q + lineFilter(a, p, kinds) + Sql(QStringLiteral(" GROUP BY L.JYDATA, M.BBCOL2, L.JYLX")),
+                    &rs) ||
+        !run.select(
+            Sql(QStringLiteral("SELECT L.JYDATA, SUM(L.SL), SUM(L.TC) FROM QRNLDZL L WHERE L.RZBZ = 3 AND")) +
+                lineFilter(a, p, kServices) + Sql(QStringLiteral(" GROUP BY L.JYDATA")),
+            &sv))
         return run.finish();
     QVector<DaySlots> groups(std::size(kMxGroups));
     for (const auto& r : rs.rows)
         for (int g = 0; g < groups.size(); ++g)
-            if (kMxGroups[g].kinds.contains(r[2].toString())) addSum(groups[g], r[0], r[1], num(r[3]), num(r[4]), text(r[5]));
+            if (kMxGroups[g].kinds.contains(r[2].toString()))
+                addSum(groups[g], r[0], r[1], num(r[3]), num(r[4]), text(r[5]));
     DaySlots services;
     for (const auto& r : sv.rows) addSum(services, r[0], 0, num(r[1]), num(r[2]));
 
@@ -167,9 +173,9 @@ QString gensstc(Session& s, const ReportArgs& a) {
         }
         for (int n = 1; n <= kSlots; ++n) {
             const QString k = QString::number(n);
-            row.set(QStringLiteral("HPSL") + k, (row.num(QStringLiteral("SSSL") + k) +
-                                                      row.num(QStringLiteral("DHSL") + k) -
-                                                      row.num(QStringLiteral("SHSL") + k)));
+            row.set(QStringLiteral("HPSL") + k,
+                    (row.num(QStringLiteral("SSSL") + k) + row.num(QStringLiteral("DHSL") + k) -
+                     row.num(QStringLiteral("SHSL") + k)));
         }
         setTotals(row);
         // Days without deliveries or commission are left out.
@@ -187,15 +193,17 @@ QString gensstclx(Session& s, const ReportArgs& a) {
 
     // Barrelled (codes "1...") and bottled water (codes "2...") by the customer's type, with the
     // type's rates; the types are the codes of category KHLX only, so a line counts in one column.
-    Sql q(QStringLiteral("SELECT L.JYDATA, B.BH, SUBSTR(L.SPCODE, 1, 1), SUM(L.SL),"
-                         " SUM(CASE WHEN L.SPCODE LIKE '1%' THEN B.SSTC ELSE B.SSTC1 END * L.SL)"
-                         " FROM QRNLDZL L, QRNYHZL Y, QRNBZDM B"
-                         " WHERE Y.HH = L.HH AND Y.DH = L.DH AND B.SM = Y.KHLX AND B.BM = 'KHLX' AND B.BH > 0"
-                         " AND (L.SPCODE LIKE '1%' OR L.SPCODE LIKE '2%') AND"));
+    Sql q(
+        QStringLiteral("SELECT L.JYDATA, B.BH, SUBSTR(L.SPCODE, 1, 1), SUM(L.SL),"
+                       " SUM(CASE WHEN L.SPCODE LIKE '1%' THEN B.SSTC ELSE B.SSTC1 END * L.SL)"
+                       " FROM QRNLDZL L, QRNYHZL Y, QRNBZDM B"
+                       " WHERE Y.HH = L.HH AND Y.DH = L.DH AND B.SM = Y.KHLX AND B.BM = 'KHLX' AND B.BH > 0"
+                       " AND (L.SPCODE LIKE '1%' OR L.SPCODE LIKE '2%') AND"));
     // Wholesale commission from the lines, service commission at the rate of the transaction
     // type's code (category JYLX).
-    Sql w(QStringLiteral("SELECT L.JYDATA, L.JYLX, SUM(L.SL), SUM(L.TC), SUM(COALESCE(B.SSTC, 0) * L.SL)"
-                         " FROM QRNLDZL L LEFT JOIN QRNBZDM B ON B.SM = L.JYLX AND B.BM = 'JYLX' WHERE"));
+    Sql w(
+        QStringLiteral("SELECT L.JYDATA, L.JYLX, SUM(L.SL), SUM(L.TC), SUM(COALESCE(B.SSTC, 0) * L.SL)"
+                       " FROM QRNLDZL L LEFT JOIN QRNBZDM B ON B.SM = L.JYLX AND B.BM = 'JYLX' WHERE"));
     db::ResultSet rs, ws;
     if (!run.select(q + lineFilter(a, p, kLxKinds) +
                         Sql(QStringLiteral(" GROUP BY L.JYDATA, B.BH, SUBSTR(L.SPCODE, 1, 1)")),
@@ -205,7 +213,8 @@ QString gensstclx(Session& s, const ReportArgs& a) {
                     &ws))
         return run.finish();
     QVector<DaySlots> groups(std::size(kLxGroups));
-    for (const auto& r : rs.rows) addSum(groups[r[2].toString() == QLatin1String("1") ? 0 : 1], r[0], r[1], num(r[3]), num(r[4]));
+    for (const auto& r : rs.rows)
+        addSum(groups[r[2].toString() == QLatin1String("1") ? 0 : 1], r[0], r[1], num(r[3]), num(r[4]));
     DaySlots wholesale, services;
     for (const auto& r : ws.rows) {
         if (r[1].toString() == QStringLiteral("提成"))

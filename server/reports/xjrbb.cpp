@@ -121,7 +121,8 @@ QString genxjrbb(Session& s, const ReportArgs& a) {
     del.bind(day) << QStringLiteral(" AND DH = ");
     if (!run.exec(del.bind(a.dh))) return run.finish();
 
-    const bool carryOn = s.setting(QStringLiteral("顺承上日"), QStringLiteral("0")).trimmed() == QLatin1String("1");
+    const bool carryOn =
+        s.setting(QStringLiteral("顺承上日"), QStringLiteral("0")).trimmed() == QLatin1String("1");
     QString previousDay = QStringLiteral("0");
     double carry = 0;
     if (carryOn) {
@@ -137,8 +138,9 @@ QString genxjrbb(Session& s, const ReportArgs& a) {
     }
 
     const QDate date = dayToDate(day);
-    Sql q(QStringLiteral("SELECT L.JYLX, L.FKFS, L.DJLX, L.GLHH, L.SPNAME, L.MC, L.BZ, L.SL, L.SS, L.JE, L.TC"
-                         " FROM QRNLDZL L WHERE L.RZBZ = 3 AND L.DH = "));
+    Sql q(
+        QStringLiteral("SELECT L.JYLX, L.FKFS, L.DJLX, L.GLHH, L.SPNAME, L.MC, L.BZ, L.SL, L.SS, L.JE, L.TC"
+                       " FROM QRNLDZL L WHERE L.RZBZ = 3 AND L.DH = "));
     q.bind(a.dh) << QStringLiteral(" AND ");
     q.days(QStringLiteral("L.JYDATA"), date, date) << QStringLiteral(" ORDER BY L.XH");
     db::ResultSet lines;

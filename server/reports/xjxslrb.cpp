@@ -8,12 +8,12 @@ namespace {
 
 // What a section writes into its rows.
 enum class Figures {
-    Profit,     // SL, JE, CBDJ, CBJE, LR
-    CostOnly,   // SL, CBDJ, CBJE; JE and LR 0
-    Cash,       // SKJE = received
-    CashBack,   // SKJE = minus received
-    Prepaid,    // YSJE = received
-    Monthly,    // YJJE = received, one row per card number
+    Profit,    // SL, JE, CBDJ, CBJE, LR
+    CostOnly,  // SL, CBDJ, CBJE; JE and LR 0
+    Cash,      // SKJE = received
+    CashBack,  // SKJE = minus received
+    Prepaid,   // YSJE = received
+    Monthly,   // YJJE = received, one row per card number
 };
 
 struct Section {
@@ -33,7 +33,12 @@ const Section kSections[] = {
     {2, kX, {QStringLiteral("月结")}, false, Figures::Profit, QStringLiteral("月结")},
     {3, kX, {QStringLiteral("赠送")}, false, Figures::Profit, QStringLiteral("赠送")},
     {4, kX, {QStringLiteral("自用")}, false, Figures::Profit, QStringLiteral("自用")},
-    {5, kX, {QStringLiteral("预收"), QStringLiteral("售票")}, false, Figures::Profit, QStringLiteral("预收/售票")},
+    {5,
+     kX,
+     {QStringLiteral("预收"), QStringLiteral("售票")},
+     false,
+     Figures::Profit,
+     QStringLiteral("预收/售票")},
     {6,
      kX,
      {QStringLiteral("送货"), QStringLiteral("收票"), QStringLiteral("欠票")},
@@ -57,7 +62,8 @@ QString quantityText(double sl) {
     return QString::number(w == 0 ? 0.0 : w, 'f', 0);
 }
 
-Row sectionRow(const Section& sec, const QVariantList& r, const GoodsTable& goods, const Period& p, const QString& dh) {
+Row sectionRow(const Section& sec, const QVariantList& r, const GoodsTable& goods, const Period& p,
+               const QString& dh) {
     const double sl = num(r[1]), je = num(r[2]), ss = num(r[3]);
     Row row;
     row.set(QStringLiteral("DATABB"), p.key());
@@ -113,9 +119,11 @@ QString genxjxslrb(Session& s, const ReportArgs& a) {
 
     QVector<Row> rows;
     for (const Section& sec : kSections) {
-        const QString group = sec.figures == Figures::Monthly ? QStringLiteral("L.GLHH") : QStringLiteral("L.SPCODE");
-        Sql q(QStringLiteral("SELECT ") + group + QStringLiteral(", SUM(L.SL), SUM(L.JE), SUM(L.SS), MAX(L.MC)"
-                                                                " FROM QRNLDZL L WHERE L.RZBZ = 3 AND L.DH = "));
+        const QString group =
+            sec.figures == Figures::Monthly ? QStringLiteral("L.GLHH") : QStringLiteral("L.SPCODE");
+        Sql q(QStringLiteral("SELECT ") + group +
+              QStringLiteral(", SUM(L.SL), SUM(L.JE), SUM(L.SS), MAX(L.MC)"
+                             " FROM QRNLDZL L WHERE L.RZBZ = 3 AND L.DH = "));
         q.bind(a.dh) << QStringLiteral(" AND ");
         q.days(QStringLiteral("L.JYDATA"), p.from, p.to) << QStringLiteral(" AND L.JYLX IN ");
         q.in(sec.kinds);

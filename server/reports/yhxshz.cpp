@@ -69,7 +69,8 @@ QString genyhxshz(Session& s, const ReportArgs& a) {
             row.set(QStringLiteral("DHHM"), QString());
             zeroCounters(row);
         }
-        if (text(r[4]) > row.value(QStringLiteral("DHHM")).toString()) row.set(QStringLiteral("DHHM"), text(r[4]));
+        if (text(r[4]) > row.value(QStringLiteral("DHHM")).toString())
+            row.set(QStringLiteral("DHHM"), text(r[4]));
         if (const char* col = counterOf(r[2].toString())) row.add(QLatin1String(col), whole(num(r[3])));
     }
 

@@ -82,7 +82,7 @@ Sql creditLines(const ReportArgs& a, const Period& p, bool before) {
 
 // Commission TC of the posted settling lines dated from on whose settled day XDDATA lies before
 // from (before) or in the period.
-Sql settledBefore(const ReportArgs& a, const Period& p, const QString& kind, bool before) {
+Sql settlingCommission(const ReportArgs& a, const Period& p, const QString& kind, bool before) {
     Sql q = lines(QStringLiteral("SELECT L.HH, SUM(L.TC)"), a.dh);
     q << QStringLiteral(" AND L.RZBZ = 3 AND L.JYLX = ");
     q.bind(kind) << QStringLiteral(" AND L.JYDATA >= ");
@@ -107,8 +107,9 @@ QString genyjkhmxb(Session& s, const ReportArgs& a) {
     del.bind(a.dh) << QStringLiteral(" AND BBDM = ");
     if (!run.exec(del.bind(a.bbdm))) return run.finish();
 
-    Sql parties(QStringLiteral("SELECT Y.HH, Y.GLHH, Y.DZ, Y.MC, Y.KHLX, Y.CPSL, Y.FKFS, Y.LOCKED, Y.LX"
-                               " FROM QRNYHZL Y WHERE Y.HH IN ("));
+    Sql parties(
+        QStringLiteral("SELECT Y.HH, Y.GLHH, Y.DZ, Y.MC, Y.KHLX, Y.CPSL, Y.FKFS, Y.LOCKED, Y.LX"
+                       " FROM QRNYHZL Y WHERE Y.HH IN ("));
     parties = parties + partyLines(a, payables);
     parties << QStringLiteral(") ORDER BY Y.HH, Y.XH");
     db::ResultSet customers;
@@ -118,9 +119,10 @@ QString genyjkhmxb(Session& s, const ReportArgs& a) {
     paid.bind(kind) << QStringLiteral(" AND ");
     paid.days(QStringLiteral("L.JYDATA"), p.from, p.to) << QStringLiteral(" GROUP BY L.HH");
     if (!run.select(parties, &customers) || !readSums(run, salesLines(a, p, payables), &sales) ||
-        !readSums(run, creditLines(a, p, true), &creditBefore) || !readSums(run, creditLines(a, p, false), &creditIn) ||
-        !readSums(run, settledBefore(a, p, kind, true), &tcBefore) ||
-        !readSums(run, settledBefore(a, p, kind, false), &tcIn) || !readSums(run, paid, &settled))
+        !readSums(run, creditLines(a, p, true), &creditBefore) ||
+        !readSums(run, creditLines(a, p, false), &creditIn) ||
+        !readSums(run, settlingCommission(a, p, kind, true), &tcBefore) ||
+        !readSums(run, settlingCommission(a, p, kind, false), &tcIn) || !readSums(run, paid, &settled))
         return run.finish();
 
     QVector<Row> rows;

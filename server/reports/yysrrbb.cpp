@@ -8,12 +8,11 @@ namespace qrn::server {
 
 namespace {
 
-const QStringList kSales = {QStringLiteral("卖桶"), QStringLiteral("送货"), QStringLiteral("收票"),
-                            QStringLiteral("销售"), QStringLiteral("月结"), QStringLiteral("预收"),
-                            QStringLiteral("换芯"), QStringLiteral("收款"), QStringLiteral("售票"),
-                            QStringLiteral("批发"), QStringLiteral("分销"), QStringLiteral("洗机"),
-                            QStringLiteral("修机"), QStringLiteral("赠送"), QStringLiteral("补水"),
-                            QStringLiteral("安装")};
+const QStringList kSales = {
+    QStringLiteral("卖桶"), QStringLiteral("送货"), QStringLiteral("收票"), QStringLiteral("销售"),
+    QStringLiteral("月结"), QStringLiteral("预收"), QStringLiteral("换芯"), QStringLiteral("收款"),
+    QStringLiteral("售票"), QStringLiteral("批发"), QStringLiteral("分销"), QStringLiteral("洗机"),
+    QStringLiteral("修机"), QStringLiteral("赠送"), QStringLiteral("补水"), QStringLiteral("安装")};
 const QStringList kSalesNoTickets = [] {
     QStringList l = kSales;
     l.removeAll(QStringLiteral("售票"));
@@ -40,10 +39,10 @@ const QStringList kBanked = {QStringLiteral("存行")};
 const QStringList kHandedIn = {QStringLiteral("交现")};
 
 const Column kColumns[] = {
-    {"SR1", kSales, kCash},         {"SR2", kSalesNoTickets, kBank}, {"SR3", kSalesNoTickets, kCredit},
-    {"SR1_YJ", kDeposits, kCash},   {"SR2_YJ", kDeposits, kBank},    {"SR3_YJ", kDeposits, kCredit},
-    {"CBJE", kPurchases, {}},       {"ZC1", kExpenses, {}},          {"TTJE", kRefunds, {}},
-    {"YHJE", kBanked, {}},          {"TXJE", kHandedIn, {}},
+    {"SR1", kSales, kCash},       {"SR2", kSalesNoTickets, kBank}, {"SR3", kSalesNoTickets, kCredit},
+    {"SR1_YJ", kDeposits, kCash}, {"SR2_YJ", kDeposits, kBank},    {"SR3_YJ", kDeposits, kCredit},
+    {"CBJE", kPurchases, {}},     {"ZC1", kExpenses, {}},          {"TTJE", kRefunds, {}},
+    {"YHJE", kBanked, {}},        {"TXJE", kHandedIn, {}},
 };
 
 }  // namespace
@@ -82,7 +81,8 @@ QString genyysrrbb(Session& s, const ReportArgs& a) {
         row.set(QStringLiteral("ZZC"), 0);
         row.zeros(QStringLiteral("ZC"), 10);
         const QHash<QString, double> day0 = sums.value(day);
-        for (const Column& c : kColumns) row.set(QLatin1String(c.name), cents(day0.value(QLatin1String(c.name))));
+        for (const Column& c : kColumns)
+            row.set(QLatin1String(c.name), cents(day0.value(QLatin1String(c.name))));
         double deposits = 0;
         for (int n = 1; n <= 10; ++n) deposits += row.num(QStringLiteral("SR%1_YJ").arg(n));
         const auto v = [&](const char* c) { return row.num(QLatin1String(c)); };

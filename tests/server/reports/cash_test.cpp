@@ -61,7 +61,8 @@ void journalDay(ReportDb& t) {
 QStringList journal(ReportDb& t, const char* day, const char* column) {
     QStringList out;
     for (const auto& r :
-         t.rows(QStringLiteral("SELECT %1 FROM BB_XJRBB WHERE DATABB = ? ORDER BY BH").arg(column), {day}).rows)
+         t.rows(QStringLiteral("SELECT %1 FROM BB_XJRBB WHERE DATABB = ? ORDER BY BH").arg(column), {day})
+             .rows)
         out.append(r[0].toString());
     return out;
 }
@@ -85,7 +86,8 @@ TEST_P(Cash, JournalSectionsAndRunningBalance) {
 
 TEST_P(Cash, CarryOverOfThePreviousJournalDay) {
     QRN_OPEN_REPORT_DB(t);
-    IniFile(t.dir().file("PC.INI")).setValue(QStringLiteral("顺承上日"), QStringLiteral("substr"), QStringLiteral(" 1"));
+    IniFile(t.dir().file("PC.INI"))
+        .setValue(QStringLiteral("顺承上日"), QStringLiteral("substr"), QStringLiteral(" 1"));
     t.line({.jylx = "售票", .day = d(2, 29), .ss = 12.34});
     ASSERT_EQ(t.run("bb_xjrbb", "20240229", "20240229"), "Y");
     EXPECT_EQ(journal(t, "20240229", "BZ").first(), "上日日期：0");

@@ -68,8 +68,8 @@ TEST_P(Customers, PairListsBesideTheirPartners) {
     t.insert("BB_SKFKMX", {{"XH", 2}, {"DATABB", "other"}, {"BBDM", "bb_dcdrmx"}});
 
     for (int run = 0; run < 2; ++run) ASSERT_EQ(t.run("bb_dcdrmx", "20240301", "20240331"), "Y");
-    const db::ResultSet rs =
-        t.rows("SELECT * FROM BB_SKFKMX WHERE DATABB = '2024030120240331' AND BBDM = 'bb_dcdrmx' ORDER BY JYDATA");
+    const db::ResultSet rs = t.rows(
+        "SELECT * FROM BB_SKFKMX WHERE DATABB = '2024030120240331' AND BBDM = 'bb_dcdrmx' ORDER BY JYDATA");
     ASSERT_EQ(rs.rows.size(), 2);
     EXPECT_EQ(rs.value(0, "DH").toString(), "本店");
     EXPECT_EQ(rs.value(0, "GLHH").toString(), "C1");
@@ -88,8 +88,7 @@ TEST_P(Customers, PairListsBesideTheirPartners) {
     EXPECT_EQ(t.count("BB_SKFKMX"), 4) << "the other codes' and keys' rows stay";
 
     ASSERT_EQ(t.run("bb_skfkmx", "20240301", "20240331", "C100"), "Y");
-    const db::ResultSet card =
-        t.rows("SELECT * FROM BB_SKFKMX WHERE BBDM = 'bb_skfkmx' ORDER BY JYDATA");
+    const db::ResultSet card = t.rows("SELECT * FROM BB_SKFKMX WHERE BBDM = 'bb_skfkmx' ORDER BY JYDATA");
     ASSERT_EQ(card.rows.size(), 2) << "both lines of the card, no other card";
     EXPECT_EQ(card.value(0, "GLHH").toString(), "C100");
     EXPECT_EQ(card.value(0, "FKDH").toString(), "二店");
@@ -151,7 +150,8 @@ TEST_P(Customers, BigCustomersByMonthlyAverage) {
     EXPECT_DOUBLE_EQ(rs.value(1, "X_MKS").toDouble(), 50);
     EXPECT_EQ(rs.value(1, "X_MKS12").toInt(), 200);
 
-    const std::pair<const char*, const char*> refused[] = {{"20240401", "20240301"}, {"20230101", "20240131"}};
+    const std::pair<const char*, const char*> refused[] = {{"20240401", "20240301"},
+                                                           {"20230101", "20240131"}};
     for (const auto& [from, to] : refused) {
         const QString r = t.run("bb_dkhtjb", from, to);
         EXPECT_NE(r, "Y");
@@ -164,10 +164,12 @@ TEST_P(Customers, CustomerDailySalesOfOneMonth) {
     t.goods("101", "桶装水", 4, {{"BBCOL9", 1}});
     t.goods("102", "瓶装水", 1, {{"BBCOL9", 0}});
     t.customer(1, "C1", {{"MC", "甲"}, {"DZ", "一路"}, {"DY", "东区"}});
-    t.line({.jylx = "出仓", .day = d(3, 1), .spcode = "101", .sl = 3, .hh = 1, .djlx = "B", .spname = "桶装水"});
+    t.line(
+        {.jylx = "出仓", .day = d(3, 1), .spcode = "101", .sl = 3, .hh = 1, .djlx = "B", .spname = "桶装水"});
     t.line({.jylx = "赠送", .day = d(3, 1), .spcode = "101", .sl = 2, .hh = 1, .djlx = "B"});
     t.line({.jylx = "送货", .day = d(3, 31), .spcode = "101", .sl = 4, .hh = 1, .djlx = "B"});
-    t.line({.jylx = "出仓", .day = d(3, 2), .spcode = "102", .sl = 7, .hh = 1, .djlx = "B", .spname = "瓶装水"});
+    t.line(
+        {.jylx = "出仓", .day = d(3, 2), .spcode = "102", .sl = 7, .hh = 1, .djlx = "B", .spname = "瓶装水"});
     t.line({.jylx = "销售", .day = d(3, 2), .spcode = "101", .sl = 100, .hh = 1});
     t.line({.jylx = "出仓", .day = d(3, 5), .spcode = "101", .sl = 1, .hh = 2, .djlx = "B"});
 

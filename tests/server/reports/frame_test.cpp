@@ -4,8 +4,8 @@
 
 #include <QFile>
 
-#include "reportdb.h"
 #include "qrndates.h"
+#include "reportdb.h"
 #include "reports/genreport.h"
 
 namespace qrn::test {
@@ -36,12 +36,15 @@ TEST_P(ReportFrame, UnknownCodeChangesNothing) {
 
 TEST_P(ReportFrame, DayTextsThatAreNoDaysAreRefused) {
     QRN_OPEN_REPORT_DB(t);
-    const std::pair<const char*, const char*> periods[] = {
-        {"20230229", "20230301"}, {"20240101", "20240132"}, {"2024011", "20240120"}, {"2024a101", "20240120"},
-        {"20241301", "20241302"}};
+    const std::pair<const char*, const char*> periods[] = {{"20230229", "20230301"},
+                                                           {"20240101", "20240132"},
+                                                           {"2024011", "20240120"},
+                                                           {"2024a101", "20240120"},
+                                                           {"20241301", "20241302"}};
     for (const auto& [from, to] : periods) {
         const QString bad = isbaddate(from) ? QString::fromUtf8(from) : QString::fromUtf8(to);
-        EXPECT_EQ(t.run("bb_yysrrbb", from, to), bad + "不是有效的日期(yyyymmdd),不能生成...") << from << " " << to;
+        EXPECT_EQ(t.run("bb_yysrrbb", from, to), bad + "不是有效的日期(yyyymmdd),不能生成...")
+            << from << " " << to;
     }
     EXPECT_EQ(t.count("BB_YYSRRBB"), 0);
 }
@@ -83,7 +86,8 @@ TEST_P(ReportFrame, FailingInsertRollsTheRunBack) {
     const QString r = t.run("bb_yysrrbb", "20240101", "20240105");
     EXPECT_NE(r, "Y");
     EXPECT_FALSE(r.isEmpty());
-    const db::ResultSet after = t.rows("SELECT XH FROM BB_YYSRRBB WHERE DATABB = '2024010120240105' ORDER BY XH");
+    const db::ResultSet after =
+        t.rows("SELECT XH FROM BB_YYSRRBB WHERE DATABB = '2024010120240105' ORDER BY XH");
     EXPECT_EQ(after.rows, before.rows);
     QFile log(t.dir().file("PCERRORLOG.INI"));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

@@ -15,8 +15,8 @@ double zje(ReportDb& t, double xh) { return cents(t.value("SELECT ZJE FROM QRNLD
 
 // Rows of one report of the January key by product code (and customer).
 db::ResultSet spxshz(ReportDb& t, const char* bbdm) {
-    return t.rows("SELECT * FROM BB_SPXSHZ WHERE DATABB = '2024010120240131' AND BBDM = ? ORDER BY HH, SPCODE",
-                  {bbdm});
+    return t.rows(
+        "SELECT * FROM BB_SPXSHZ WHERE DATABB = '2024010120240131' AND BBDM = ? ORDER BY HH, SPCODE", {bbdm});
 }
 
 TEST_P(Profit, NetRevenueAndProductProfit) {
@@ -35,10 +35,13 @@ TEST_P(Profit, NetRevenueAndProductProfit) {
     const double ticket = t.line({.jylx = "收票", .day = kJan10, .spcode = "101", .sl = 3, .hh = 1});
     const double atCost = t.line({.jylx = "收票", .day = kJan10, .spcode = "101", .sl = 2, .hh = 2});
     const double unknown = t.line({.jylx = "收票", .day = kJan10, .spcode = "999", .sl = 1, .hh = 2});
-    const double group = t.line({.jylx = "送货", .day = kJan10, .spcode = "101", .sl = 2, .tc = 1.5, .hh = 3});
+    const double group =
+        t.line({.jylx = "送货", .day = kJan10, .spcode = "101", .sl = 2, .tc = 1.5, .hh = 3});
     const double later = t.line({.jylx = "收票", .day = kJan10, .spcode = "101", .sl = 1, .hh = 5});
-    const double sale1 = t.line({.jylx = "销售", .day = kJan15, .spcode = "101", .sl = 5, .je = 50, .djhm = "D3"});
-    const double sale2 = t.line({.jylx = "销售", .day = kJan15, .spcode = "101", .sl = 3, .je = 30, .djhm = "D3"});
+    const double sale1 =
+        t.line({.jylx = "销售", .day = kJan15, .spcode = "101", .sl = 5, .je = 50, .djhm = "D3"});
+    const double sale2 =
+        t.line({.jylx = "销售", .day = kJan15, .spcode = "101", .sl = 3, .je = 30, .djhm = "D3"});
     const double gift = t.line({.jylx = "赠送", .day = kJan15, .spcode = "302", .sl = 2, .djhm = "D3"});
     t.line({.jylx = "费用", .day = kJan15, .je = 6, .djlx = "Y"});
     t.line({.jylx = "水电", .day = kJan15, .je = 4, .djlx = "Y"});
@@ -113,7 +116,15 @@ TEST_P(Profit, CustomerProfitSpreadsEachCustomersExpenses) {
     t.goods("101", "桶装水", 4);
     t.goods("102", "瓶装水", 3);
     t.goods("103", "滤芯", 0);
-    t.line({.jylx = "销售", .day = kJan10, .spcode = "101", .sl = 4, .je = 40, .tc = 1, .hh = 1, .glhh = "C1", .mc = "甲"});
+    t.line({.jylx = "销售",
+            .day = kJan10,
+            .spcode = "101",
+            .sl = 4,
+            .je = 40,
+            .tc = 1,
+            .hh = 1,
+            .glhh = "C1",
+            .mc = "甲"});
     t.line({.jylx = "销售", .day = kJan10, .spcode = "101", .sl = 10, .je = 100, .hh = 1, .djlx = "B"});
     t.line({.jylx = "送货", .day = kJan10, .spcode = "102", .sl = 2, .hh = 1, .glhh = "C1"});
     t.line({.jylx = "安装", .day = kJan10, .spcode = "103", .sl = 1, .je = 100, .hh = 1, .glhh = "C1"});
@@ -214,7 +225,8 @@ TEST_P(Profit, StockAndProfitSummary) {
     t.line({.jylx = "销售", .day = QDate(2024, 1, 2), .spcode = "101", .sl = 4, .je = 30});
     t.line({.jylx = "收票", .day = QDate(2024, 1, 2), .spcode = "101", .sl = 2});
     ASSERT_EQ(t.run("kccxhzlr", "20240101", "20240102"), "Y");
-    const db::ResultSet rs = t.rows("SELECT * FROM QRNWZZDDATALR WHERE PCDATA = '2024010120240102' ORDER BY SPCODE");
+    const db::ResultSet rs =
+        t.rows("SELECT * FROM QRNWZZDDATALR WHERE PCDATA = '2024010120240102' ORDER BY SPCODE");
     ASSERT_EQ(rs.rows.size(), 2);
     EXPECT_EQ(rs.value(0, "UNIT").toString(), "桶");
     EXPECT_EQ(rs.value(0, "QCS").toInt(), 10);

@@ -40,7 +40,8 @@ void ReportDb::insert(const QString& table, const QVariantMap& values) {
         marks.append(QStringLiteral("?"));
         params.append(it.value());
     }
-    exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(','), marks.join(',')), params);
+    exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(','), marks.join(',')),
+         params);
 }
 
 double ReportDb::line(const LineSpec& l) {
@@ -97,8 +98,9 @@ void ReportDb::code(const char* bm, int bh, const char* sm, double sstc, double 
 }
 
 QString ReportDb::run(const char* bbdm, const char* from, const char* to, const char* bz, const char* dh) {
-    return server::genreport(*session_, {QString::fromUtf8(dh), QString::fromUtf8(from), QString::fromUtf8(to),
-                                         QString(), QString(), QString::fromUtf8(bbdm), QString::fromUtf8(bz)});
+    return server::genreport(
+        *session_, {QString::fromUtf8(dh), QString::fromUtf8(from), QString::fromUtf8(to), QString(),
+                    QString(), QString::fromUtf8(bbdm), QString::fromUtf8(bz)});
 }
 
 db::ResultSet ReportDb::rows(const QString& sql, const QVariantList& params) {

@@ -33,7 +33,7 @@ struct LineSpec {
 };
 
 class ReportDb {
-public:
+  public:
     explicit ReportDb(db::Engine e);
     // Empty when the database is ready.
     const QString& problem() const { return problem_; }
@@ -52,13 +52,14 @@ public:
     void code(const char* bm, int bh, const char* sm, double sstc = 0, double sstc1 = 0);
 
     // genreport with the arguments of the branch form.
-    QString run(const char* bbdm, const char* from, const char* to, const char* bz = "", const char* dh = "01");
+    QString run(const char* bbdm, const char* from, const char* to, const char* bz = "",
+                const char* dh = "01");
     db::ResultSet rows(const QString& sql, const QVariantList& params = {});
     // The first value of the first row (invalid when there is none).
     QVariant value(const QString& sql, const QVariantList& params = {});
     int count(const QString& table, const QString& where = QString(), const QVariantList& params = {});
 
-private:
+  private:
     std::unique_ptr<TestDb> test_;
     std::unique_ptr<server::Session> session_;
     QString problem_;
@@ -68,12 +69,12 @@ private:
 // A sum read back in cents (NUMERIC columns come back as floating numbers).
 double cents(const QVariant& v);
 
-#define QRN_OPEN_REPORT_DB(var)                                                        \
-    ::qrn::test::ReportDb var(GetParam());                                             \
-    if (!var.problem().isEmpty()) {                                                    \
+#define QRN_OPEN_REPORT_DB(var)                                                               \
+    ::qrn::test::ReportDb var(GetParam());                                                    \
+    if (!var.problem().isEmpty()) {                                                           \
         if (GetParam() == ::qrn::db::Engine::PostgreSQL && !::qrn::test::postgresAvailable()) \
-            GTEST_SKIP() << var.problem().toStdString();                               \
-        FAIL() << var.problem().toStdString();                                         \
+            GTEST_SKIP() << var.problem().toStdString();                                      \
+        FAIL() << var.problem().toStdString();                                                \
     }
 
 }  // namespace qrn::test

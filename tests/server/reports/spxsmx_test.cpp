@@ -79,7 +79,8 @@ TEST_P(Spxsmx, AreaMonthsSumWholeCalendarMonths) {
     t.line({.jylx = "补水", .day = d(4, 30), .sl = 2, .hh = 1, .djlx = "B"});
     t.line({.jylx = "出仓", .day = d(5, 1), .sl = 9, .hh = 1, .djlx = "B"});
     t.line({.jylx = "出仓", .day = d(3, 20), .sl = 6, .hh = 2, .djlx = "B", .dh = "@1"});
-    t.insert("BB_SPXSMX", {{"XH", 1}, {"DATABB", "2024031520240410"}, {"DH", "02"}, {"BBDM", "bb_khdyxsbhz"}});
+    t.insert("BB_SPXSMX",
+             {{"XH", 1}, {"DATABB", "2024031520240410"}, {"DH", "02"}, {"BBDM", "bb_khdyxsbhz"}});
     t.insert("BB_SPXSMX", {{"XH", 2}, {"DATABB", "2024031520240410"}, {"DH", "01"}, {"BBDM", "bb_khdyxsb"}});
     ASSERT_EQ(t.run("bb_khdyxsbhz", "20240315", "20240410"), "Y");
     const db::ResultSet rs = report(t, "bb_khdyxsbhz", "2024031520240410");

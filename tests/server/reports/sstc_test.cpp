@@ -18,8 +18,9 @@ void products(ReportDb& t) {
     t.goods("103", "无列", 1, {{"BBCOL2", 25}});
 }
 
-QString mxRows = QStringLiteral("SELECT * FROM BB_SSTC WHERE DATABB = '2024013020240201' AND SSY = ? AND MXHZ = ?"
-                                " ORDER BY JYDATA");
+QString mxRows = QStringLiteral(
+    "SELECT * FROM BB_SSTC WHERE DATABB = '2024013020240201' AND SSY = ? AND MXHZ = ?"
+    " ORDER BY JYDATA");
 
 TEST_P(Sstc, ProductSlotsOfOneDeliverer) {
     QRN_OPEN_REPORT_DB(t);
@@ -36,8 +37,10 @@ TEST_P(Sstc, ProductSlotsOfOneDeliverer) {
     t.line({.jylx = "送货", .day = kJan30, .spcode = "101", .sl = 50, .tc = 9, .ssy = "李四"});
     t.line({.jylx = "送货", .day = kFeb1, .spcode = "101", .sl = 1, .tc = 0.5, .ssy = z});
     // Rows of another deliverer and the "lx" rows of the same one survive the run.
-    t.insert("BB_SSTC", {{"XH", 1}, {"DATABB", "2024013020240201"}, {"DH", "01"}, {"SSY", "李四"}, {"MXHZ", "mx"}});
-    t.insert("BB_SSTC", {{"XH", 2}, {"DATABB", "2024013020240201"}, {"DH", "01"}, {"SSY", z}, {"MXHZ", "lx"}});
+    t.insert("BB_SSTC",
+             {{"XH", 1}, {"DATABB", "2024013020240201"}, {"DH", "01"}, {"SSY", "李四"}, {"MXHZ", "mx"}});
+    t.insert("BB_SSTC",
+             {{"XH", 2}, {"DATABB", "2024013020240201"}, {"DH", "01"}, {"SSY", z}, {"MXHZ", "lx"}});
 
     for (int run = 0; run < 2; ++run) {
         ASSERT_EQ(t.run("bb_sstc", "20240130", "20240201", z), "Y");
