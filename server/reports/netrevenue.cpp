@@ -208,8 +208,8 @@ bool priceSales(ReportRun& run, const GoodsTable& goods, const QString& dh, cons
     g << QStringLiteral(") GROUP BY G.DJHM, G.SPCODE");
     db::ResultSet gifts, sales;
     if (!run.select(g, &gifts) ||
-        !run.select(unitLines(QStringLiteral("SELECT S.XH, S.DJHM, S.JE, S.ZJE FROM QRNLDZL S"), dh, p, kSales,
-                              QStringLiteral("S")),
+        !run.select(unitLines(QStringLiteral("SELECT S.XH, S.DJHM, S.JE, S.ZJE FROM QRNLDZL S"), dh, p,
+                              kSales, QStringLiteral("S")),
                     &sales))
         return false;
     QHash<QString, double> value;
@@ -240,7 +240,8 @@ bool updzje(ReportRun& run, const QString& dh, const Period& p) {
 
     // Pass 3: goods given away that carry no value yet are valued at cost.
     db::ResultSet given;
-    Sql q = unitLines(QStringLiteral("SELECT XH, SPCODE, SL, ZJE FROM QRNLDZL"), dh, p, {QStringLiteral("赠送")});
+    Sql q =
+        unitLines(QStringLiteral("SELECT XH, SPCODE, SL, ZJE FROM QRNLDZL"), dh, p, {QStringLiteral("赠送")});
     q << QStringLiteral(" AND COALESCE(ZJE, 0) = 0");
     if (!run.select(q, &given)) return false;
     QHash<double, QVariantList> byCost;

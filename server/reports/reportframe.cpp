@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QSqlError>
+#include <cmath>
 
 #include "definevarfunser.h"
 #include "numtext.h"
@@ -160,7 +161,8 @@ bool ReportRun::insertAll(const QString& table, const QVector<Row>& rows) {
     // Rows of one column list go in statements of many rows (bound values stay below the
     // engines' limits).
     for (int i = 0; i < rows.size();) {
-        const int perStatement = qBound(1, kMaxBoundValues / int(rows[i].columns().size() + 1), kMaxRowsPerInsert);
+        const int perStatement =
+            qBound(1, kMaxBoundValues / int(rows[i].columns().size() + 1), kMaxRowsPerInsert);
         int j = i + 1;
         while (j < rows.size() && j - i < perStatement && rows[j].columns() == rows[i].columns()) ++j;
         QVector<double> keys;
@@ -255,9 +257,14 @@ QDate dateOf(const QVariant& v) {
 
 QString dayText(const QDate& d) { return dateToDay(d); }
 
-double cents(double v) { return roundHalfEven(v, 2); }
+double cents(double v) {
+    // Far from a half cent, plain rounding gives the same; the decimal rounding is for the rest.
+    const double t = v * 100;
+    if (std::fabs(v) < 1e6 && std::fabs(t - std::floor(t) - 0.5) > 1e-4) return std::round(t) / 100;
+    return roundHalfEven(v, 2);
+}
 
-double whole(double v) { return roundHalfEven(v, 0); }
+double whole(double v) { return v == std::trunc(v) ? v : roundHalfEven(v, 0); }
 
 int slotOf(const QVariant& slot, int max) {
     const double n = num(slot);
