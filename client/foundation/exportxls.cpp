@@ -12,15 +12,17 @@
 namespace qrn::client {
 
 namespace {
+bool openWithDesktop(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+
 std::function<bool(const QString&)>& opener() {
-    static std::function<bool(const QString&)> f = [](const QString& path) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    };
+    static std::function<bool(const QString&)> f = openWithDesktop;
     return f;
 }
 }  // namespace
 
-void setFileOpener(std::function<bool(const QString& path)> open) { opener() = std::move(open); }
+void setFileOpener(std::function<bool(const QString& path)> open) {
+    opener() = open ? std::move(open) : std::function<bool(const QString&)>(openWithDesktop);
+}
 
 ExportTable gridTable(const grid::QrnGrid& grid) {
     ExportTable t;

@@ -16,7 +16,7 @@ ExportTable gridTable(const grid::QrnGrid& grid);
 // Returns the file's path.
 QString exportxls(const grid::QrnGrid& grid);
 
-// How a file is opened with the desktop's program (tests put their own in).
+// How a file is opened with the desktop's program (tests put their own in; nullptr restores it).
 void setFileOpener(std::function<bool(const QString& path)> open);
 
 }  // namespace qrn::client

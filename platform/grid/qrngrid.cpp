@@ -132,7 +132,11 @@ int QrnGrid::sectionOf(const QString& field) const {
 }
 
 GridColumn& QrnGrid::addColumn(const QString& field, const QString& title) {
-    declared_ = true;
+    if (!declared_) {  // the first declared column ends the columns taken from the model
+        columns_.clear();
+        footerList_.clear();
+        declared_ = true;
+    }
     int i = indexOfField(field);
     if (i < 0) {
         GridColumn c;

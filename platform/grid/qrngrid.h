@@ -31,7 +31,7 @@ class QrnGrid : public QTableView {
 
     // --- columns, in their visual order
     // Declares a column (appended); once one is declared, fields of the model without a column
-    // are not shown.
+    // are not shown. clearColumns goes back to the columns of the model.
     GridColumn& addColumn(const QString& field, const QString& title = {});
     void clearColumns();
     int columnCountByField() const { return int(columns_.size()); }
