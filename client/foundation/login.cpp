@@ -4,7 +4,6 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTcpSocket>
 #include <QThread>
 
 #include "clientformats.h"
@@ -26,14 +25,6 @@ namespace {
 qint64 g_socketServerPid = 0;
 QString g_ip;
 QString g_pcname;
-
-bool answers(const QString& host, quint16 port, int ms) {
-    QTcpSocket probe;
-    probe.connectToHost(host, port);
-    const bool ok = probe.waitForConnected(ms);
-    probe.abort();
-    return ok;
-}
 
 // Starts the socket server of the program folder without waiting for it; false when it is missing.
 bool startSocketServer() {
@@ -61,6 +52,7 @@ QDate serverDate(const QVariant& v) {
 QString connecthost(const QString& address) {
     Midas& m = frmqrndm->midas;
     m.disconnect();
+    g_socketServerPid = 0;
     const QString a = address.trimmed();
     if (a != kLocalAddress && a != kLocalHostWord && gbkLength(a) > 3) {
         if (hasletter(a)) {
@@ -70,20 +62,23 @@ QString connecthost(const QString& address) {
             m.setAddress(a);
             m.setHost({});
         }
-    } else {
-        m.setAddress(kLocalAddress);
-        m.setHost({});
-        if (!answers(kLocalAddress, m.port(), 500)) {
-            if (startSocketServer()) {
-                // Give the socket server a moment to listen before the first connection.
-                const QDeadlineTimer until(5000);
-                while (!until.hasExpired() && !answers(kLocalAddress, m.port(), 200)) QThread::msleep(50);
-            } else {
-                showmsg(appdir + kSocketServerProgram + QStringLiteral("文件不存在"), 2, kMsgNo);
-            }
-        }
+        return m.connect() ? QStringLiteral("Y") : m.error();
     }
-    return m.connect() ? QStringLiteral("Y") : m.error();
+    m.setAddress(kLocalAddress);
+    m.setHost({});
+    if (m.connect(2000)) return QStringLiteral("Y");
+    // No socket server answers here: start the one of the program folder and give it a moment
+    // to listen.
+    if (!startSocketServer()) {
+        showmsg(appdir + kSocketServerProgram + QStringLiteral("文件不存在"), 2, kMsgNo);
+        return m.connect() ? QStringLiteral("Y") : m.error();
+    }
+    const QDeadlineTimer until(5000);
+    while (!m.connect(500)) {
+        if (until.hasExpired()) return m.error();
+        QThread::msleep(50);
+    }
+    return QStringLiteral("Y");
 }
 
 qint64 startedSocketServer() { return g_socketServerPid; }

@@ -13,7 +13,7 @@ inline const QString kSocketServerProgram = QStringLiteral("scktsrvr");
 // anything of 3 bytes or less) this computer, where the socket server of the program folder
 // is started when none answers. "Y" when connected, else the error text.
 QString connecthost(const QString& address);
-// The process id of the socket server that connecthost started, 0 when it started none.
+// The process id of the socket server that the last connecthost started, 0 when it started none.
 qint64 startedSocketServer();
 
 // Checks the operator: "Y" with TUser filled and the online flag set, "N" when the code or the
