@@ -45,7 +45,7 @@ void setUpdaterOpener(std::function<void()> open);
 
 // Texts of the dialog.
 inline const QString kWelcomeDefault = QStringLiteral("欢迎使用“Qirnel”.桶装水配送管理信息系统! ");
-inline const QString kCompanyDefault = QStringLiteral("Qirnel软件服务部桶装水配送管理信息系统");
+inline const QString kCompanyDefault = QStringLiteral("软件供应公司桶装水配送管理信息系统");
 inline const QString kStatusDefault = QStringLiteral("Qirnel软件服务部  技术支持:请联系软件供应商");
 
 }  // namespace qrn::client

@@ -254,6 +254,8 @@ TEST_P(ClientE2E, ALostServerEndsTheClient) {
     ASSERT_EQ(log.size(), 4);
     EXPECT_EQ(log[1], "Openwithsql-E.ClassType.ClassName:ESocketError");
     EXPECT_EQ(log[3], "网络错误");
+    // The loss was told once; a further open connects anew and logs in again by itself.
+    EXPECT_TRUE(Openwithsql(frmqrndm->CdsQrntemp1, "SELECT * FROM QRNXTCS"));
 }
 
 TEST_P(ClientE2E, ConnecthostStartsTheLocalSocketServer) {
