@@ -3,31 +3,17 @@
 #include <algorithm>
 
 #include "clientdataset.h"
+#include "valuetypes.h"
 
 namespace qrn::client {
 
 namespace {
 
-bool numeric(const QVariant& v) {
-    switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Bool:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // Order of two values of one field: nulls first, numbers by value, dates by time, texts by their
 // characters.
 int compareValues(const QVariant& a, const QVariant& b, bool caseInsensitive) {
     if (a.isNull() || b.isNull()) return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
-    if (numeric(a) && numeric(b)) {
+    if (isNumberValue(a, true) && isNumberValue(b, true)) {
         const double x = a.toDouble(), y = b.toDouble();
         return x < y ? -1 : (x > y ? 1 : 0);
     }

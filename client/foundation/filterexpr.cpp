@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <vector>
 
+#include "valuetypes.h"
+
 namespace qrn::client {
 
 struct FilterExpr::Node {
@@ -306,25 +308,6 @@ struct Operand {
     bool numberLiteral = false;
 };
 
-bool isNumeric(const QVariant& v) {
-    switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Bool:
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool isDateLike(const QVariant& v) {
-    return v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime;
-}
-
 QDateTime asDateTime(const QVariant& v, bool* ok) {
     *ok = true;
     if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
@@ -342,7 +325,8 @@ QDateTime asDateTime(const QVariant& v, bool* ok) {
 // -1, 0, 1; *ok false when the two cannot be compared.
 int compare(const Operand& a, const Operand& b, bool* ok) {
     *ok = true;
-    if (a.numberLiteral || b.numberLiteral || (isNumeric(a.value) && isNumeric(b.value))) {
+    if (a.numberLiteral || b.numberLiteral ||
+        (isNumberValue(a.value, true) && isNumberValue(b.value, true))) {
         bool oa = false, ob = false;
         const double x = a.value.toString().trimmed().toDouble(&oa);
         const double y = b.value.toString().trimmed().toDouble(&ob);
@@ -352,7 +336,7 @@ int compare(const Operand& a, const Operand& b, bool* ok) {
         }
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    if (isDateLike(a.value) || isDateLike(b.value)) {
+    if (isDateValue(a.value) || isDateValue(b.value)) {
         bool oa = false, ob = false;
         const QDateTime x = asDateTime(a.value, &oa), y = asDateTime(b.value, &ob);
         if (oa && ob) return x < y ? -1 : (x > y ? 1 : 0);

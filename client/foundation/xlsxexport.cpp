@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QFile>
 
+#include "valuetypes.h"
+
 namespace qrn::client {
 
 namespace {
@@ -41,15 +43,11 @@ class Writer {
 
     void cell(int row, int col, const QVariant& v, lxw_format* number) {
         if (v.isNull()) return;
+        if (isNumberValue(v)) {
+            worksheet_write_number(ws_, lxw_row_t(row), lxw_col_t(col), v.toDouble(), number);
+            return;
+        }
         switch (v.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Double:
-            case QMetaType::Float:
-                worksheet_write_number(ws_, lxw_row_t(row), lxw_col_t(col), v.toDouble(), number);
-                break;
             case QMetaType::QDate: {
                 lxw_datetime d = toLxw(v.toDate().startOfDay());
                 worksheet_write_datetime(ws_, lxw_row_t(row), lxw_col_t(col), &d, date_);

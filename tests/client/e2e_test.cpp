@@ -61,12 +61,7 @@ class ClientRun {
         d.cb_password->setChecked(remember);
         d.btnokClick();
     }
-    QStringList log() const {
-        qrn::IniFile f(appdir + "PCERRORLOG.INI");
-        QStringList out;
-        for (const QString& s : f.sections()) out << f.value(s, "substr");
-        return out;
-    }
+    QStringList log() const { return errorLogValues(appdir); }
     qrn::test::TempDir dir;
     MessengerScope ui;
     std::unique_ptr<Tfrmqrndm> dm;

@@ -1,6 +1,15 @@
 #include "fakes.h"
 
+#include "inifile.h"
+
 namespace qrn::client::test {
+
+QStringList errorLogValues(const QString& folder) {
+    IniFile f(folder + QStringLiteral("PCERRORLOG.INI"));
+    QStringList out;
+    for (const QString& s : f.sections()) out << f.value(s, QStringLiteral("substr"));
+    return out;
+}
 
 Table table(const QStringList& columns, const QVector<QVariantList>& rows) {
     Table t;

@@ -102,6 +102,9 @@ class FakeMessenger : public Messenger {
     }
 };
 
+// The values of PCERRORLOG.INI in folder, in the order of the file.
+QStringList errorLogValues(const QString& folder);
+
 // Installs a FakeMessenger for the lifetime of the object and forgets earlier end requests.
 class MessengerScope {
   public:

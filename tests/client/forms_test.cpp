@@ -214,10 +214,9 @@ TEST(UnhandledErrors, AreLoggedInThreeEntriesAndTheProgramGoesOn) {
     QEvent e(QEvent::User);
     QCoreApplication::sendEvent(&t, &e);
     qrn::IniFile log(appdir + "PCERRORLOG.INI");
-    QStringList values;
-    for (const QString& s : log.sections()) values << log.value(s, "substr");
-    EXPECT_EQ(values, QStringList({"ApplicationEvents1:E.ClassType.ClassNamestd::runtime_error",
-                                   "ApplicationEvents2:E.Messageboom", "ApplicationEvents3:ps_sqlSELECT 1"}));
+    EXPECT_EQ(errorLogValues(appdir),
+              QStringList({"ApplicationEvents1:E.ClassType.ClassNamestd::runtime_error",
+                           "ApplicationEvents2:E.Messageboom", "ApplicationEvents3:ps_sqlSELECT 1"}));
     EXPECT_TRUE(log.sections()[0].startsWith("客户端信息"));
     EXPECT_TRUE(log.sections()[0].endsWith("-1"));
     sqltext.clear();

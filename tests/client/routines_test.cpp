@@ -34,13 +34,7 @@ class Routines : public ::testing::Test {
         frmqrndm = nullptr;
         appdir.clear();
     }
-    // Sections of PCERRORLOG.INI with their values, in file order.
-    QStringList logValues() {
-        qrn::IniFile f(appdir + "PCERRORLOG.INI");
-        QStringList out;
-        for (const QString& s : f.sections()) out << f.value(s, "substr");
-        return out;
-    }
+    QStringList logValues() { return errorLogValues(appdir); }
     qrn::test::TempDir dir;
     MessengerScope ui;
     FakeServer server;
