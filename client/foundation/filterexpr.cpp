@@ -119,34 +119,23 @@ class Parser {
         }
     }
 
-    NodePtr binary(Node::Kind k, NodePtr a, NodePtr b) {
-        auto n = std::make_unique<Node>(k);
-        n->kids.push_back(std::move(a));
-        n->kids.push_back(std::move(b));
-        return n;
-    }
-
-    NodePtr orExpr() {
-        NodePtr a = andExpr();
-        while (a && isKeyword("OR")) {
+    // operand (keyword operand)*, joined left to right into nodes of kind k.
+    NodePtr chain(Node::Kind k, const char* keyword, NodePtr (Parser::*operand)()) {
+        NodePtr a = (this->*operand)();
+        while (a && isKeyword(keyword)) {
             advance();
-            NodePtr b = andExpr();
+            NodePtr b = (this->*operand)();
             if (!b) return nullptr;
-            a = binary(Node::Or, std::move(a), std::move(b));
+            auto n = std::make_unique<Node>(k);
+            n->kids.push_back(std::move(a));
+            n->kids.push_back(std::move(b));
+            a = std::move(n);
         }
         return a;
     }
 
-    NodePtr andExpr() {
-        NodePtr a = notExpr();
-        while (a && isKeyword("AND")) {
-            advance();
-            NodePtr b = notExpr();
-            if (!b) return nullptr;
-            a = binary(Node::And, std::move(a), std::move(b));
-        }
-        return a;
-    }
+    NodePtr orExpr() { return chain(Node::Or, "OR", &Parser::andExpr); }
+    NodePtr andExpr() { return chain(Node::And, "AND", &Parser::notExpr); }
 
     NodePtr notExpr() {
         if (isKeyword("NOT")) {
