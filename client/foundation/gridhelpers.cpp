@@ -19,14 +19,22 @@ ClientDataSet* gridDataSet(const grid::QrnGrid& grid) {
 }
 
 void bindGrid(grid::QrnGrid& grid, ClientDataSet& ds) {
-    auto* model = new DataSetModel(&ds, &grid);
+    // The links between grid and dataset hang on one object: binding again drops the old ones.
+    const QString linkName = QStringLiteral("qrn_gridbinding");
+    delete grid.findChild<QObject*>(linkName, Qt::FindDirectChildrenOnly);
+    auto* link = new QObject(&grid);
+    link->setObjectName(linkName);
+
     QAbstractItemModel* old = grid.model();
-    grid.setModel(model);
+    QItemSelectionModel* oldSelection = grid.selectionModel();
+    grid.setModel(new DataSetModel(&ds, &grid));
+    if (oldSelection) oldSelection->deleteLater();
     if (old && old->parent() == &grid) old->deleteLater();
-    auto* sel = grid.selectionModel();
-    QObject::connect(sel, &QItemSelectionModel::currentRowChanged, &ds, [&ds](const QModelIndex& now) {
-        if (now.isValid() && now.row() != ds.recNo()) ds.setRecNo(now.row());
-    });
+
+    QObject::connect(grid.selectionModel(), &QItemSelectionModel::currentRowChanged, link,
+                     [&ds](const QModelIndex& now) {
+                         if (now.isValid() && now.row() != ds.recNo()) ds.setRecNo(now.row());
+                     });
     const auto follow = [&grid, &ds](int row) {
         if (row < 0 || !grid.model() || row >= grid.model()->rowCount()) return;
         const QModelIndex cur = grid.currentIndex();
@@ -34,9 +42,9 @@ void bindGrid(grid::QrnGrid& grid, ClientDataSet& ds) {
         const int col = cur.isValid() ? cur.column() : std::max(0, grid.sectionOf(grid.fieldAt(0)));
         grid.selectionModel()->setCurrentIndex(grid.model()->index(row, col), QItemSelectionModel::NoUpdate);
     };
-    QObject::connect(&ds, &ClientDataSet::currentChanged, &grid, follow);
-    QObject::connect(&ds, &ClientDataSet::dataReset, &grid, [follow, &ds] { follow(ds.recNo()); });
-    QObject::connect(&grid, &grid::QrnGrid::titleClicked, &grid,
+    QObject::connect(&ds, &ClientDataSet::currentChanged, link, follow);
+    QObject::connect(&ds, &ClientDataSet::dataReset, link, [follow, &ds] { follow(ds.recNo()); });
+    QObject::connect(&grid, &grid::QrnGrid::titleClicked, link,
                      [&grid](const QString& f) { dbgridsort(grid, f); });
     follow(ds.recNo());
 }

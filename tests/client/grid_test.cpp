@@ -199,6 +199,17 @@ TEST_F(GridTest, CurrentRowFollowsBothWays) {
     EXPECT_EQ(grid.currentIndex().row(), 2);
     grid.setCurrentIndex(grid.model()->index(1, 1));
     EXPECT_EQ(ds.recNo(), 1);
+    // Bound to another dataset, the grid no longer follows the first one.
+    ClientDataSet other("other");
+    other.setRemote(&server);
+    other.setCommandText("SELECT * FROM QRNLDZL");
+    ASSERT_TRUE(other.open());
+    bindGrid(grid, other);
+    ds.setRecNo(3);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    grid.setCurrentIndex(grid.model()->index(2, 1));
+    EXPECT_EQ(other.recNo(), 2);
+    EXPECT_EQ(ds.recNo(), 3);
 }
 
 TEST_F(GridTest, SelectrowsRunsDownward) {
