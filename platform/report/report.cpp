@@ -40,6 +40,11 @@ QString Report::loadFromText(const QString& xml) {
     return {};
 }
 
+void Report::setTemplate(const ReportTemplate& t) {
+    clear();
+    tmpl_ = t;
+}
+
 void Report::setupPrinter(QPrinter* printer) const {
     QSizeF sheet = tmpl_.page.size;
     const bool landscape = sheet.width() > sheet.height();

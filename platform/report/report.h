@@ -28,6 +28,8 @@ class Report {
     // stays empty (it then prints nothing).
     QString loadFromFile(const QString& path);
     QString loadFromText(const QString& xml);
+    // A template built in code (the grid print); the report has no file.
+    void setTemplate(const ReportTemplate& t);
     void clear();
     bool isEmpty() const { return tmpl_.isEmpty(); }
     QString fileName() const { return fileName_; }
