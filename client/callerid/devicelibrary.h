@@ -30,3 +30,6 @@ class DeviceLibrary {
 };
 
 }  // namespace qrn::callerid
+
+// Binds api.fn to the library's function of the same name: QRN_BIND(lib_, api_, SW_Init).
+#define QRN_BIND(lib, api, fn) (lib).bind((api).fn, #fn)

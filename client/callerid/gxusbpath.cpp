@@ -13,22 +13,14 @@ GxusbPath::GxusbPath(PathContext& ctx, QObject* parent)
 }
 
 bool GxusbPath::bindAll() {
-    return lib_.bind(api_.GX_InitializeSystem, "GX_InitializeSystem") &&
-           lib_.bind(api_.GX_GetTotalVoiceChannel, "GX_GetTotalVoiceChannel") &&
-           lib_.bind(api_.GX_GetChannelType, "GX_GetChannelType") &&
-           lib_.bind(api_.GX_OpenChannel, "GX_OpenChannel") &&
-           lib_.bind(api_.GX_CloseChannel, "GX_CloseChannel") &&
-           lib_.bind(api_.GX_StopAllOperate, "GX_StopAllOperate") &&
-           lib_.bind(api_.GX_StartDetectCallerID, "GX_StartDetectCallerID") &&
-           lib_.bind(api_.GX_TrunkHookOn, "GX_TrunkHookOn") &&
-           lib_.bind(api_.GX_StopRecordVoice, "GX_StopRecordVoice") &&
-           lib_.bind(api_.GX_StartDetectDTMF, "GX_StartDetectDTMF") &&
-           lib_.bind(api_.GX_CloseSystem, "GX_CloseSystem") &&
-           lib_.bind(api_.GX_GetMessageForWindows, "GX_GetMessageForWindows") &&
-           lib_.bind(api_.GX_GetFskCallerID, "GX_GetFskCallerID") &&
-           lib_.bind(api_.GX_GetDTMFCallerID, "GX_GetDTMFCallerID") &&
-           lib_.bind(api_.GX_GetDTMFKey, "GX_GetDTMFKey") &&
-           lib_.bind(api_.GX_StartRecordWaveFile, "GX_StartRecordWaveFile");
+    return QRN_BIND(lib_, api_, GX_InitializeSystem) && QRN_BIND(lib_, api_, GX_GetTotalVoiceChannel) &&
+           QRN_BIND(lib_, api_, GX_GetChannelType) && QRN_BIND(lib_, api_, GX_OpenChannel) &&
+           QRN_BIND(lib_, api_, GX_CloseChannel) && QRN_BIND(lib_, api_, GX_StopAllOperate) &&
+           QRN_BIND(lib_, api_, GX_StartDetectCallerID) && QRN_BIND(lib_, api_, GX_TrunkHookOn) &&
+           QRN_BIND(lib_, api_, GX_StopRecordVoice) && QRN_BIND(lib_, api_, GX_StartDetectDTMF) &&
+           QRN_BIND(lib_, api_, GX_CloseSystem) && QRN_BIND(lib_, api_, GX_GetMessageForWindows) &&
+           QRN_BIND(lib_, api_, GX_GetFskCallerID) && QRN_BIND(lib_, api_, GX_GetDTMFCallerID) &&
+           QRN_BIND(lib_, api_, GX_GetDTMFKey) && QRN_BIND(lib_, api_, GX_StartRecordWaveFile);
 }
 
 void GxusbPath::opengxusb() {

@@ -65,9 +65,9 @@ void ModemPath::closemscomm() {
 }
 
 void ModemPath::MSComm1Comm() {
-    ReentryGuard guard(inEvent_);
-    if (!guard) return;
     modemtext_ = (modemtext_ + fromGbk(port_.readAll())).toUpper();
+    ReentryGuard guard(inEvent_);
+    if (!guard) return;  // the text waits for the next modem event
     const ModemNumber m = findModemNumber(modemtext_);
     if (!m.found || !m.complete) return;
     ctx_.devlog(m.number);

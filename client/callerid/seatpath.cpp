@@ -68,13 +68,13 @@ QString SeatPath::buttonCaption() {
     if (!selectsNoSeat(condition) && ctx_.host.openSql && ctx_.host.openSql(seatStateSql(condition), &rows) &&
         !rows.isEmpty()) {
         const QString state = field(rows.first(), "QYBZ").toString().trimmed();
-        if (state == QLatin1String("启用")) return QStringLiteral("上线");
+        if (state == QStringLiteral("启用")) return QStringLiteral("上线");
     }
     return QStringLiteral("离线");
 }
 
 QString SeatPath::toggleOnline(const QString& caption) {
-    const bool goOffline = caption == QLatin1String("上线");
+    const bool goOffline = caption == QStringLiteral("上线");
     if (!ctx_.host.exeSql) return caption;
     const QString r = ctx_.host.exeSql(seatOnlineSql(ctx_.settings.seatCondition(), !goOffline));
     if (r != QLatin1String("Y")) return caption;

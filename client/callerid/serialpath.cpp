@@ -29,6 +29,7 @@ void SerialPath::opencomm() {
     stopThread();
     const QString name = serialPortName(ctx_.settings.comm);
     thread_ = new QThread(this);
+    thread_->setObjectName(QStringLiteral("commthread"));
     reader_ = new SerialReader;
     reader_->moveToThread(thread_);
     connect(thread_, &QThread::finished, reader_, &QObject::deleteLater);

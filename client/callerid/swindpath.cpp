@@ -23,14 +23,12 @@ SwindPath::SwindPath(PathContext& ctx, QObject* parent)
 }
 
 bool SwindPath::bindAll() {
-    return lib_.bind(api_.SW_Init, "SW_Init") && lib_.bind(api_.SW_Free, "SW_Free") &&
-           lib_.bind(api_.SW_SetType, "SW_SetType") && lib_.bind(api_.SW_GetCount, "SW_GetCount") &&
-           lib_.bind(api_.SW_GetSN, "SW_GetSN") && lib_.bind(api_.SW_ReceiveCID, "SW_ReceiveCID") &&
-           lib_.bind(api_.SW_CheckOffHook, "SW_CheckOffHook") &&
-           lib_.bind(api_.SW_ReceiveDTMF, "SW_ReceiveDTMF") &&
-           lib_.bind(api_.SW_StartFileRecord, "SW_StartFileRecord") &&
-           lib_.bind(api_.SW_CheckFileRecordEnd, "SW_CheckFileRecordEnd") &&
-           lib_.bind(api_.SW_StopFileRecord, "SW_StopFileRecord");
+    return QRN_BIND(lib_, api_, SW_Init) && QRN_BIND(lib_, api_, SW_Free) &&
+           QRN_BIND(lib_, api_, SW_SetType) && QRN_BIND(lib_, api_, SW_GetCount) &&
+           QRN_BIND(lib_, api_, SW_GetSN) && QRN_BIND(lib_, api_, SW_ReceiveCID) &&
+           QRN_BIND(lib_, api_, SW_CheckOffHook) && QRN_BIND(lib_, api_, SW_ReceiveDTMF) &&
+           QRN_BIND(lib_, api_, SW_StartFileRecord) && QRN_BIND(lib_, api_, SW_CheckFileRecordEnd) &&
+           QRN_BIND(lib_, api_, SW_StopFileRecord);
 }
 
 void SwindPath::openswind() {

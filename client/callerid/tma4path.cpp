@@ -42,14 +42,11 @@ Tma4Path::Tma4Path(PathContext& ctx, QObject* parent)
 }
 
 bool Tma4Path::bindAll() {
-    return lib_.bind(api_.TV_InitializeEX, "TV_InitializeEX") &&
-           lib_.bind(api_.TV_GetChannels, "TV_GetChannels") &&
-           lib_.bind(api_.TV_SetDTMFParam, "TV_SetDTMFParam") &&
-           lib_.bind(api_.TV_SetCheckDTMFLevel, "TV_SetCheckDTMFLevel") &&
-           lib_.bind(api_.TV_EnableEchoCanceller, "TV_EnableEchoCanceller") &&
-           lib_.bind(api_.TV_GetEvent, "TV_GetEvent") &&
-           lib_.bind(api_.TV_StartRecordFile, "TV_StartRecordFile") &&
-           lib_.bind(api_.TV_StopRecordFile, "TV_StopRecordFile") && lib_.bind(api_.TV_Disable, "TV_Disable");
+    return QRN_BIND(lib_, api_, TV_InitializeEX) && QRN_BIND(lib_, api_, TV_GetChannels) &&
+           QRN_BIND(lib_, api_, TV_SetDTMFParam) && QRN_BIND(lib_, api_, TV_SetCheckDTMFLevel) &&
+           QRN_BIND(lib_, api_, TV_EnableEchoCanceller) && QRN_BIND(lib_, api_, TV_GetEvent) &&
+           QRN_BIND(lib_, api_, TV_StartRecordFile) && QRN_BIND(lib_, api_, TV_StopRecordFile) &&
+           QRN_BIND(lib_, api_, TV_Disable);
 }
 
 void Tma4Path::opentma4() {

@@ -60,12 +60,10 @@ UboxPath::UboxPath(PathContext& ctx, QObject* parent)
 UboxPath::~UboxPath() { closeubox(); }
 
 bool UboxPath::bindAll() {
-    return lib_.bind(api_.ubox_open, "ubox_open") && lib_.bind(api_.ubox_open_logfile, "ubox_open_logfile") &&
-           lib_.bind(api_.ubox_close, "ubox_close") && lib_.bind(api_.ubox_record_file, "ubox_record_file") &&
-           lib_.bind(api_.ubox_stop_record, "ubox_stop_record") &&
-           lib_.bind(api_.ubox_get_product_ID, "ubox_get_product_ID") &&
-           lib_.bind(api_.ubox_soft_hook_off, "ubox_soft_hook_off") &&
-           lib_.bind(api_.ubox_send_dtmf, "ubox_send_dtmf");
+    return QRN_BIND(lib_, api_, ubox_open) && QRN_BIND(lib_, api_, ubox_open_logfile) &&
+           QRN_BIND(lib_, api_, ubox_close) && QRN_BIND(lib_, api_, ubox_record_file) &&
+           QRN_BIND(lib_, api_, ubox_stop_record) && QRN_BIND(lib_, api_, ubox_get_product_ID) &&
+           QRN_BIND(lib_, api_, ubox_soft_hook_off) && QRN_BIND(lib_, api_, ubox_send_dtmf);
 }
 
 void UboxPath::openubox() {

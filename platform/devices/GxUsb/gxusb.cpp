@@ -26,8 +26,8 @@ class Card {
 
     short init() {
         std::lock_guard lock(m_);
-        if (absent_) return 1;
-        channels_.assign(static_cast<size_t>(count_), Channel{});
+        if (setup_.absent) return 1;
+        channels_.assign(static_cast<size_t>(setup_.channels), Channel{});
         for (size_t i = 0; i < channels_.size() && i < types_.size(); ++i) channels_[i].type = types_[i];
         fifo_.start("GxUsb", [this](const std::string& line) { control(line.c_str(), nullptr, 0); });
         return 0;
@@ -69,8 +69,7 @@ class Card {
     std::vector<Channel> channels_;
     std::deque<GX_MESSAGE> messages_;
     std::vector<int> types_;
-    bool absent_ = false;
-    int count_ = 4;
+    qrn::devsim::Setup setup_{4};
     qrn::devsim::ControlFifo fifo_;
 };
 
@@ -81,18 +80,11 @@ int Card::control(const char* text, char* out, int size) {
     if (!qrn::devsim::parseCommand(text, &c)) return -1;
     const std::string& v = c.verb;
     std::lock_guard lock(m_);
-    if (v == "channels") {
-        count_ = std::atoi(c.value.c_str());
-        return 0;
-    }
+    if (setup_.apply(c)) return 0;
     if (v == "types") {  // "types 2,2,0,1": channel types from channel 0 on
         types_.clear();
         std::istringstream in(c.value);
         for (std::string t; std::getline(in, t, ',');) types_.push_back(std::atoi(t.c_str()));
-        return 0;
-    }
-    if (v == "absent") {
-        absent_ = true;
         return 0;
     }
     if (c.channel >= static_cast<int>(channels_.size())) return -1;

@@ -27,8 +27,8 @@ class Box {
 
     int init() {
         std::lock_guard lock(m_);
-        if (absent_) return 0;
-        channels_.assign(static_cast<size_t>(count_), Channel{});
+        if (setup_.absent) return 0;
+        channels_.assign(static_cast<size_t>(setup_.channels), Channel{});
         fifo_.start("TmA4DrvM", [this](const std::string& line) { control(line.c_str(), nullptr, 0); });
         return 1;
     }
@@ -56,7 +56,7 @@ class Box {
     }
 
     int startRecording(int ch, const char* path) {
-        if (fails_.fails("TV_StartRecordFile")) return -1;
+        if (setup_.fails.fails("TV_StartRecordFile")) return -1;
         std::lock_guard lock(m_);
         Channel* c = channel(ch);
         if (!c || !qrn::devsim::writeWav(path, 300)) return -1;
@@ -85,10 +85,8 @@ class Box {
 
     std::mutex m_;
     std::vector<Channel> channels_;
-    bool absent_ = false;
-    int count_ = 2;
+    qrn::devsim::Setup setup_{2};
     int lastHandle_ = 100;
-    qrn::devsim::FailSwitch fails_;
     qrn::devsim::ControlFifo fifo_;
 };
 
@@ -98,19 +96,8 @@ int Box::control(const char* text, char* out, int size) {
     Command c;
     if (!qrn::devsim::parseCommand(text, &c)) return -1;
     const std::string& v = c.verb;
-    if (v == "fail") {
-        fails_.set(c.value);
-        return 0;
-    }
     std::lock_guard lock(m_);
-    if (v == "channels") {
-        count_ = std::atoi(c.value.c_str());
-        return 0;
-    }
-    if (v == "absent") {
-        absent_ = true;
-        return 0;
-    }
+    if (setup_.apply(c)) return 0;
     Channel* ch = channel(c.channel);
     if (!ch) return -1;
     if (v == "recording?") return qrn::devsim::reply(out, size, std::to_string(ch->recording));

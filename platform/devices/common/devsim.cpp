@@ -83,6 +83,18 @@ bool FailSwitch::fails(const char* function) {
     return true;
 }
 
+bool Setup::apply(const Command& c) {
+    if (c.verb == "fail")
+        fails.set(c.value);
+    else if (c.verb == "absent")
+        absent = true;
+    else if (c.verb == "channels")
+        channels = std::atoi(c.value.c_str());
+    else
+        return false;
+    return true;
+}
+
 void ControlFifo::start(const std::string& name, std::function<void(const std::string&)> handle) {
     stop();
     const char* folder = std::getenv("QRN_DEVICE_CONTROL");

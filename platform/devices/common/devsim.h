@@ -38,6 +38,18 @@ class FailSwitch {
     std::multiset<std::string> once_;
 };
 
+// The set-up commands the polled stand-ins share: "absent" (the device is not there),
+// "channels <n>" (how many it reports when opened) and "fail ...". Applied under the device's lock.
+struct Setup {
+    explicit Setup(int defaultChannels) : channels(defaultChannels) {}
+    // True when the command was one of these.
+    bool apply(const Command& c);
+
+    bool absent = false;
+    int channels;
+    FailSwitch fails;
+};
+
 // Reads control lines from the FIFO <QRN_DEVICE_CONTROL>/<name>.ctl on a thread of its own, when
 // the variable names a folder; without it nothing is started.
 class ControlFifo {

@@ -23,8 +23,8 @@ class Terminal {
 
     int init() {
         std::lock_guard lock(m_);
-        if (absent_) return 0;
-        channels_.assign(static_cast<size_t>(count_), Channel{});
+        if (setup_.absent) return 0;
+        channels_.assign(static_cast<size_t>(setup_.channels), Channel{});
         initialised_ = true;
         fifo_.start("swind", [this](const std::string& line) { control(line.c_str(), nullptr, 0); });
         return 1;
@@ -49,7 +49,7 @@ class Terminal {
     // Runs f on the channel under the lock; -1 for a failure or a channel that does not exist.
     template <class F>
     int onChannel(const char* function, int ch, F f) {
-        if (fails_.fails(function)) return -1;
+        if (setup_.fails.fails(function)) return -1;
         std::lock_guard lock(m_);
         if (!initialised_ || ch < 0 || ch >= static_cast<int>(channels_.size())) return -1;
         return f(channels_[static_cast<size_t>(ch)]);
@@ -65,15 +65,13 @@ class Terminal {
     }
 
     int control(const char* text, char* out, int size);
-
-    qrn::devsim::FailSwitch fails_;
+    bool fails(const char* function) { return setup_.fails.fails(function); }
 
   private:
     std::mutex m_;
     std::vector<Channel> channels_;
     bool initialised_ = false;
-    bool absent_ = false;
-    int count_ = 1;
+    qrn::devsim::Setup setup_{1};
     int type_ = 0;
     qrn::devsim::ControlFifo fifo_;
 };
@@ -84,19 +82,8 @@ int Terminal::control(const char* text, char* out, int size) {
     Command c;
     if (!qrn::devsim::parseCommand(text, &c)) return -1;
     const std::string& v = c.verb;
-    if (v == "fail") {
-        fails_.set(c.value);
-        return 0;
-    }
     std::lock_guard lock(m_);
-    if (v == "channels") {
-        count_ = std::atoi(c.value.c_str());
-        return 0;
-    }
-    if (v == "absent") {
-        absent_ = true;
-        return 0;
-    }
+    if (setup_.apply(c)) return 0;
     if (v == "type?") return qrn::devsim::reply(out, size, std::to_string(type_));
     if (c.channel >= static_cast<int>(channels_.size())) return -1;
     Channel& ch = channels_[static_cast<size_t>(c.channel)];
@@ -123,8 +110,8 @@ extern "C" {
 
 int SW_Init(void) { return terminal.init(); }
 int SW_Free(void) { return terminal.free(); }
-int SW_SetType(int type) { return terminal.fails_.fails("SW_SetType") ? -1 : terminal.setType(type); }
-int SW_GetCount(void) { return terminal.fails_.fails("SW_GetCount") ? -1 : terminal.count(); }
+int SW_SetType(int type) { return terminal.fails("SW_SetType") ? -1 : terminal.setType(type); }
+int SW_GetCount(void) { return terminal.fails("SW_GetCount") ? -1 : terminal.count(); }
 int SW_GetSN(int channel) {
     return terminal.onChannel("SW_GetSN", channel, [channel](Channel&) { return 20240000 + channel; });
 }
