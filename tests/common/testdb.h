@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database.h"
+#include "qtprint.h"
 
 namespace qrn::test {
 

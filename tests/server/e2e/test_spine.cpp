@@ -116,7 +116,7 @@ TEST_P(Spine, ProvidersOpenInPacketsAndApplyByXh) {
     ASSERT_TRUE(c);
     auto d = sys.database();
     for (int i = 1; i <= 7; ++i)
-        ASSERT_EQ(d->exec("INSERT INTO QRNLDZL (XH, DJHM, DH, HH, RZBZ, SL) VALUES (?, ?, '01', 'K1', ?, 1)",
+        ASSERT_EQ(d->exec("INSERT INTO QRNLDZL (XH, DJHM, DH, HH, RZBZ, SL) VALUES (?, ?, '01', 1, ?, 1)",
                           {9000 + i, QString("D%1").arg(i), i == 7 ? 3 : 0}),
                   "");
     // Any case of table and column names; packets continue through fetch.

@@ -1,0 +1,116 @@
+// The spine: key draws over the socket, and opening 10,000 transaction rows through PQrnldzl
+// against SQLite's own read of the same rows. Run: QRN_BIN_DIR=build/bin build/bench/bench_spine
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QFile>
+#include <thread>
+
+#include "serverfixture.h"
+
+namespace {
+
+constexpr int kRows = 10000;
+
+qrn::test::ServerFixture& fixture() {
+    static qrn::test::ServerFixture sys(qrn::db::Engine::SQLite);
+    static bool filled = false;
+    if (!sys.problem().isEmpty()) {
+        fprintf(stderr, "%s\n", qPrintable(sys.problem()));
+        std::abort();
+    }
+    if (!filled) {
+        filled = true;
+        auto d = sys.database();
+        qrn::db::Transaction tx(*d);
+        for (int i = 1; i <= kRows; ++i)
+            d->exec(
+                "INSERT INTO QRNLDZL (XH, DJHM, DH, HH, GLHH, DJLX, JYLX, FKFS, SPCODE, SPNAME, SL, DJ, JE, SS, RZBZ, "
+                "JYDATA, JSR, BZ) VALUES (?, ?, '01', ?, ?, 'X', '销售', '现金', 'S01', '桶装纯净水', 2, 8.5, 17, 17, 0, "
+                "?, '张三', '送到门口')",
+                {1000000 + i, QString("X%1").arg(i, 8, 10, QChar('0')), 100 + i % 500, QString("K%1").arg(i % 500),
+                 QDate(2026, 12, 1 + i % 28)});
+        tx.commit();
+    }
+    return sys;
+}
+
+const char* kSelect = "SELECT * FROM QRNLDZL WHERE DH = '01'";
+
+void BM_KeyDraw(benchmark::State& state) {
+    auto c = fixture().connect();
+    qint64 v = 0;
+    for (auto _ : state) {
+        if (!c->nextval("genxh", &v)) state.SkipWithError("nextval failed");
+        benchmark::DoNotOptimize(v);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_KeyDraw)->Unit(benchmark::kMicrosecond);
+
+// Eight server processes drawing at once; the figure is the draws of all eight per second.
+void BM_KeyDrawEightProcesses(benchmark::State& state) {
+    constexpr int kClients = 8, kDraws = 500;
+    std::vector<std::unique_ptr<qrn::wire::Client>> clients;
+    for (int i = 0; i < kClients; ++i) clients.push_back(fixture().connect());
+    for (auto _ : state) {
+        std::vector<std::thread> th;
+        for (auto& c : clients)
+            th.emplace_back([&c] {
+                qint64 v = 0;
+                for (int k = 0; k < kDraws; ++k) c->nextval("genxh", &v);
+            });
+        for (auto& t : th) t.join();
+    }
+    state.SetItemsProcessed(state.iterations() * kClients * kDraws);
+}
+BENCHMARK(BM_KeyDrawEightProcesses)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenTenThousandRowsOverSocket(benchmark::State& state) {
+    auto c = fixture().connect();
+    qrn::wire::OpenRequest r;
+    r.provider = "PQrnldzl";
+    r.sql = kSelect;
+    r.hasSql = true;
+    for (auto _ : state) {
+        qrn::wire::OpenResult out;
+        if (!c->open(r, &out) || out.rows.size() != kRows) state.SkipWithError("open failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_OpenTenThousandRowsOverSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor: SQLite's own C interface stepping through the same rows and columns.
+void BM_SqliteReadsTheSameRows(benchmark::State& state) {
+    fixture();
+    sqlite3* db = nullptr;
+    const QByteArray file = QFile::encodeName(fixture().apppath() + "wpqrn.db");
+    sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
+        int n = 0;
+        const int cols = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int i = 0; i < cols; ++i) {
+                if (sqlite3_column_type(st, i) == SQLITE_TEXT) benchmark::DoNotOptimize(sqlite3_column_text(st, i));
+                else benchmark::DoNotOptimize(sqlite3_column_double(st, i));
+            }
+            ++n;
+        }
+        sqlite3_finalize(st);
+        if (n != kRows) state.SkipWithError("wrong row count");
+    }
+    sqlite3_close(db);
+}
+BENCHMARK(BM_SqliteReadsTheSameRows)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qrn::test::ensureCoreApplication();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
