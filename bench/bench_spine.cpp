@@ -46,7 +46,16 @@ void BM_KeyDraw(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_KeyDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same draw without the socket: what the database itself costs.
+void BM_KeyDrawInProcess(benchmark::State& state) {
+    auto d = fixture().database();
+    QString err;
+    for (auto _ : state) benchmark::DoNotOptimize(d->nextval(&err));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_KeyDrawInProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Eight server processes drawing at once; the figure is the draws of all eight per second.
 void BM_KeyDrawEightProcesses(benchmark::State& state) {

@@ -6,6 +6,7 @@
 #include "methods.h"
 #include "password.h"
 #include "providers.h"
+#include "widthcheck.h"
 
 namespace qrn::server {
 
@@ -132,6 +133,7 @@ QString Tfrmqrnrdm::applyOne(const QString& table, const QStringList& cols, bool
         const QString c = it.key().toUpper();
         if (!cols.contains(c)) return QStringLiteral("表 %1 中没有字段 %2").arg(table, it.key());
         if (ch.kind == wire::ChangeKind::Update && c == QLatin1String("XH")) continue;  // XH is the key, never changed
+        if (QString w = checkWidth(table, c, it.value()); !w.isEmpty()) return w;
         names.append(c);
         values.append(it.value());
     }

@@ -405,7 +405,13 @@ QString Database::rollback() {
 
 qint64 Database::nextval(QString* error) {
     ResultSet rs;
+    // A draw of its own commits without waiting for the disk (SQLite WAL, synchronous=NORMAL):
+    // the raise is never torn, and the next durable commit of any connection flushes it with the
+    // rows that use the key. Inside a caller's transaction the caller's commit decides.
+    const bool quick = engine_ == Engine::SQLite && !inTx_;
+    if (quick) exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     QString r = select(QStringLiteral("UPDATE DUAL SET GID = GID + 1 RETURNING GID"), {}, &rs);
+    if (quick) exec(QStringLiteral("PRAGMA synchronous=FULL"));
     if (!r.isEmpty()) {
         *error = r;
         return 0;

@@ -166,6 +166,14 @@ TEST_P(Spine, ProvidersOpenInPacketsAndApplyByXh) {
     EXPECT_EQ(ar.errors.size(), 2);
     EXPECT_EQ(count(*d, "SELECT COUNT(*) FROM QRNLDZL WHERE RZBZ = 3"), 1);
     EXPECT_FALSE(QFileInfo(sys.apppath() + "PCERRORLOG.INI").size() == 0);
+
+    // Widths count GBK bytes: DJHM holds 20, so ten Chinese characters fit and eleven do not.
+    a.changes = {change(ChangeKind::Update, 9003, {{"DJHM", QString(10, QChar(0x6C34))}}),
+                 change(ChangeKind::Update, 9004, {{"DJHM", QString(11, QChar(0x6C34))}})};
+    ASSERT_TRUE(c->apply(a, &ar));
+    EXPECT_EQ(ar.applied, 1);
+    ASSERT_EQ(ar.errors.size(), 1);
+    EXPECT_EQ(ar.errors[0].index, 1);
 }
 
 TEST_P(Spine, ExesqlBackupAndGenreport) {
