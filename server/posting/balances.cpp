@@ -2,6 +2,7 @@
 
 #include "definevarfunser.h"
 #include "numtext.h"
+#include "postingrun.h"
 #include "postsql.h"
 #include "steps.h"
 
@@ -60,7 +61,8 @@ const Step kChangeydSlots[] = {
     {7, "", "送货 收票", nullptr, {brandSlots("YD - SL"), custGoods("SL - SL")}},
 };
 
-QString runTable(const StepTable& t, Session& s, const Booking& b, const QString& setting = {}, bool* ran = nullptr) {
+QString runTable(const StepTable& t, Session& s, const Booking& b, const QString& setting = {},
+                 bool* ran = nullptr) {
     StepCtx c{s, b, setting};
     return t.run(c, ran);
 }
@@ -68,13 +70,13 @@ QString runTable(const StepTable& t, Session& s, const Booking& b, const QString
 }  // namespace
 
 QString setpp(Session& s, const QString& hh, const QString& dh, const QString& spcode) {
-    db::ResultSet rs;
+    QVector<QVariantList> rs;
     const QString err =
-        lookup(s, QStringLiteral("SELECT PP1, PP2, PP3, PP4, PP5 FROM QRNYHZL WHERE HH = ? AND DH = ?"),
+        select(s, QStringLiteral("SELECT PP1, PP2, PP3, PP4, PP5 FROM QRNYHZL WHERE HH = ? AND DH = ?"),
                {hhParam(hh), dh}, &rs);
     if (!err.isEmpty()) return err;
-    if (rs.rows.isEmpty()) return kYes;  // a customer of another unit is left alone
-    const QVariantList& pp = rs.rows[0];
+    if (rs.isEmpty()) return kYes;  // a customer of another unit is left alone
+    const QVariantList& pp = rs[0];
     for (const QVariant& v : pp)
         if (v.toString() == spcode) return kYes;
     int slot = 5;
@@ -84,7 +86,7 @@ QString setpp(Session& s, const QString& hh, const QString& dh, const QString& s
             break;
         }
     s.sqlstr = QStringLiteral("UPDATE QRNYHZL SET PP%1 = ? WHERE HH = ?").arg(slot);
-    return execsql(s, s.sqlstr, {spcode, hhParam(hh)});
+    return execute(s, s.sqlstr, {spcode, hhParam(hh)});
 }
 
 QString changeqp(Session& s, const Booking& b) {
@@ -107,22 +109,22 @@ QString changeqpgc(Session& s, const Booking& b) {
 
 QString changeyd(Session& s, const Booking& b) {
     static const StepTable holderSteps(kChangeydHolder), slotSteps(kChangeydSlots);
-    db::ResultSet rs;
-    QString err =
-        lookup(s, QStringLiteral("SELECT BBGLHH, HH, GLHH, DH FROM QRNYHZL WHERE HH = ?"), {hhParam(b.hh)}, &rs);
+    QVector<QVariantList> rs;
+    QString err = select(s, QStringLiteral("SELECT BBGLHH, HH, GLHH, DH FROM QRNYHZL WHERE HH = ?"),
+                         {hhParam(b.hh)}, &rs);
     if (!err.isEmpty()) return err;
     Booking holder = b;
-    if (!rs.rows.isEmpty()) {
-        holder.hh = text(rs.rows[0][1]);
-        holder.dh = text(rs.rows[0][3]);
-        const QString bbglhh = text(rs.rows[0][0]);
+    if (!rs.isEmpty()) {
+        holder.hh = text(rs[0][1]);
+        holder.dh = text(rs[0][3]);
+        const QString bbglhh = text(rs[0][0]);
         if (!bbglhh.isEmpty()) {
-            db::ResultSet h;
-            err = lookup(s, QStringLiteral("SELECT HH, DH FROM QRNYHZL WHERE GLHH = ?"), {bbglhh}, &h);
+            QVector<QVariantList> h;
+            err = select(s, QStringLiteral("SELECT HH, DH FROM QRNYHZL WHERE GLHH = ?"), {bbglhh}, &h);
             if (!err.isEmpty()) return err;
-            if (!h.rows.isEmpty()) {
-                holder.hh = text(h.rows[0][0]);
-                holder.dh = text(h.rows[0][1]);
+            if (!h.isEmpty()) {
+                holder.hh = text(h[0][0]);
+                holder.dh = text(h[0][1]);
                 const QString r = setpp(s, holder.hh, holder.dh, b.spcode);
                 if (r != kYes) return r;
             }
@@ -137,11 +139,12 @@ QString changeyd(Session& s, const Booking& b) {
 
 QString changesp(Session& s, const Booking& b) {
     if (b.jylx != u"收票") return kYes;
-    db::ResultSet tickets;
-    const QString err = lookup(s,
-                               QStringLiteral("SELECT HH, GLHH, DH, SPHH, SPGLHH, SPDH FROM QRNSP WHERE SPHH = ? "
-                                              "AND SPDH = ? AND SPDATE = ? AND HH <> SPHH"),
-                               {hhParam(b.hh), b.dh, dateParam(b.day)}, &tickets);
+    QVector<QVariantList> tickets;
+    const QString err =
+        select(s,
+               QStringLiteral("SELECT HH, GLHH, DH, SPHH, SPGLHH, SPDH FROM QRNSP WHERE SPHH = ? "
+                              "AND SPDH = ? AND SPDATE = ? AND HH <> SPHH"),
+               {hhParam(b.hh), b.dh, dateParam(b.day)}, &tickets);
     if (!err.isEmpty()) return err;
     // Each foreign ticket moves one unit of prepaid water from its owner to its bearer; a cancel
     // moves it back.
@@ -149,16 +152,17 @@ QString changesp(Session& s, const Booking& b) {
     const QString ownerSign = cancel ? QStringLiteral("+") : QStringLiteral("-");
     const QString bearerSign = cancel ? QStringLiteral("-") : QStringLiteral("+");
     const QString code = b.spcode.trimmed();
-    for (const QVariantList& t : tickets.rows) {
+    for (const QVariantList& t : tickets) {
         const QVariant owner = t[0], bearer = t[3];
         for (int n = 0; n <= 5; ++n) {
             const QString col = n == 0 ? QStringLiteral("YDSL") : QStringLiteral("YD%1").arg(n);
             const QString slot = n == 0 ? QString() : QStringLiteral(" AND PP%1 = ?").arg(n);
             for (const auto& [who, sign] : {std::pair{owner, ownerSign}, std::pair{bearer, bearerSign}}) {
-                s.sqlstr = QStringLiteral("UPDATE QRNYHZL SET %1 = %1 %2 1 WHERE HH = ?%3").arg(col, sign, slot);
+                s.sqlstr =
+                    QStringLiteral("UPDATE QRNYHZL SET %1 = %1 %2 1 WHERE HH = ?%3").arg(col, sign, slot);
                 QVariantList p{who};
                 if (n > 0) p << code;
-                const QString r = execsql(s, s.sqlstr, p);
+                const QString r = execute(s, s.sqlstr, p);
                 if (r != kYes) return r;
             }
         }
@@ -170,39 +174,40 @@ QString changehxdate(Session& s, const Booking& b) {
     const QVariant day = dateParam(b.day), hh = hhParam(b.hh);
     if (b.jylx == u"安装") {
         s.sqlstr = QStringLiteral(
-            "UPDATE QRNYHZL SET HXDATE1 = ?, HXDATE2 = ?, HXDATE3 = ?, HXDATE4 = ?, HXDATE5 = ? WHERE HH = ?");
-        QString r = execsql(s, s.sqlstr, {day, day, day, day, day, hh});
+            "UPDATE QRNYHZL SET HXDATE1 = ?, HXDATE2 = ?, HXDATE3 = ?, HXDATE4 = ?, HXDATE5 = ? WHERE HH = "
+            "?");
+        QString r = execute(s, s.sqlstr, {day, day, day, day, day, hh});
         if (r != kYes) return r;
         s.sqlstr = QStringLiteral("UPDATE QRNYHZLJJ SET HXDATE = ? WHERE HH = ?");
-        return execsql(s, s.sqlstr, {day, hh});
+        return execute(s, s.sqlstr, {day, hh});
     }
     const QString code = b.spcode.trimmed();
     for (int n = 1; n <= 5; ++n) {
         s.sqlstr = QStringLiteral("UPDATE QRNYHZL SET HXDATE%1 = ? WHERE HH = ? AND PP%1 = ?").arg(n);
-        const QString r = execsql(s, s.sqlstr, {day, hh, code});
+        const QString r = execute(s, s.sqlstr, {day, hh, code});
         if (r != kYes) return r;
     }
     s.sqlstr = QStringLiteral("UPDATE QRNYHZLJJ SET HXDATE = ? WHERE HH = ? AND SPCODE = ?");
-    return execsql(s, s.sqlstr, {day, hh, code});
+    return execute(s, s.sqlstr, {day, hh, code});
 }
 
 QString changejf(Session& s, const QString& hh, const QString& jylx, double amount) {
     static const QStringList kTypes{QStringLiteral("收款"), QStringLiteral("月结"), QStringLiteral("销售"),
                                     QStringLiteral("售票"), QStringLiteral("预存")};
     if (!kTypes.contains(jylx)) return kYes;
-    db::ResultSet rs;
+    QVector<QVariantList> rs;
     const double a = std::abs(amount);
-    const QString err =
-        lookup(s, QStringLiteral("SELECT SM FROM QRNBZDM WHERE BM = 'JF' AND DJ <= ? AND ? < SSTC"), {a, a}, &rs);
+    const QString err = select(
+        s, QStringLiteral("SELECT SM FROM QRNBZDM WHERE BM = 'JF' AND DJ <= ? AND ? < SSTC"), {a, a}, &rs);
     if (!err.isEmpty()) return err;
-    if (rs.rows.isEmpty()) return kYes;
+    if (rs.isEmpty()) return kYes;
     bool ok = false;
-    const QString sm = text(rs.rows[0][0]);
+    const QString sm = text(rs[0][0]);
     const double perHundred = sm.toDouble(&ok);
     if (!ok) return QStringLiteral("'%1' is not a valid floating point value").arg(sm);
     const double points = roundHalfEven(perHundred * amount / 100, 0);
     s.sqlstr = QStringLiteral("UPDATE QRNYHZL SET XFJF = XFJF + ?, XFJE = XFJE + ? WHERE HH = ?");
-    return execsql(s, s.sqlstr, {points, amount, hhParam(hh)});
+    return execute(s, s.sqlstr, {points, amount, hhParam(hh)});
 }
 
 }  // namespace qrn::server

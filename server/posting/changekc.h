@@ -7,6 +7,7 @@
 namespace qrn::server {
 
 QString changekc(Session& s, const QString& as_hh, const QString& as_djhm, const QString& as_dh,
-                 const QString& as_qxrzbz, const QString& as_ssy, const QString& as_xdhm, const QString& as_where);
+                 const QString& as_qxrzbz, const QString& as_ssy, const QString& as_xdhm,
+                 const QString& as_where);
 
 }  // namespace qrn::server

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "definevarfunser.h"
+#include "postingrun.h"
 #include "postsql.h"
 
 namespace qrn::server {
@@ -48,7 +49,8 @@ constexpr const char* kMovements =
 // Goods categories that get day-book rows, by the unit's first character.
 QString categories(const QString& dh) {
     return dh.startsWith(u'@')
-               ? QStringLiteral("'产成品', '原材料', '配件类', '辅助料', '废料类', '其它类', '工具类', '设备类'")
+               ? QStringLiteral(
+                     "'产成品', '原材料', '配件类', '辅助料', '废料类', '其它类', '工具类', '设备类'")
                : QStringLiteral("'产成品', '其它类', '原材料', '费用类', '饮水机'");
 }
 
@@ -71,86 +73,95 @@ const QString& insertStatement() {
         const QStringList movements = QString::fromLatin1(kMovements).split(QStringLiteral(", "));
         cols << movements;
         vals << QStringList(movements.size(), QStringLiteral("0"));
-        return QStringLiteral("INSERT INTO QRNWZZDDATA (%1) SELECT %2 FROM QRNWZZDMODEL WHERE SPCODE = ?")
+        // A row that another server created meanwhile is left as it is (unique per unit, day and
+        // product); the alignment below then treats it like any other row of the day.
+        return QStringLiteral(
+                   "INSERT INTO QRNWZZDDATA (%1) SELECT %2 FROM QRNWZZDMODEL WHERE SPCODE = ? "
+                   "ON CONFLICT DO NOTHING")
             .arg(cols.join(QStringLiteral(", ")), vals.join(QStringLiteral(", ")));
     }();
     return sql;
 }
 
 QString addMissingRows(Session& s, const QString& dh, const QString& day, const QString& prev) {
-    db::ResultSet goods;
-    QString err = lookup(s,
-                         QStringLiteral("SELECT M.SPCODE FROM QRNWZZDMODEL M WHERE M.LB IN (%1) AND M.SPCODE > '0000' "
-                                        "AND M.SPNAME > '0000' AND NOT EXISTS (SELECT 1 FROM QRNWZZDDATA D "
-                                        "WHERE D.DH = ? AND D.PCDATA = ? AND D.SPCODE = M.SPCODE) ORDER BY M.SPCODE")
-                             .arg(categories(dh)),
-                         {dh, day}, &goods);
+    QVector<QVariantList> goods;
+    QString err =
+        select(s,
+               QStringLiteral("SELECT M.SPCODE FROM QRNWZZDMODEL M WHERE M.LB IN (%1) AND M.SPCODE > '0000' "
+                              "AND M.SPNAME > '0000' AND NOT EXISTS (SELECT 1 FROM QRNWZZDDATA D "
+                              "WHERE D.DH = ? AND D.PCDATA = ? AND D.SPCODE = M.SPCODE) ORDER BY M.SPCODE")
+                   .arg(categories(dh)),
+               {dh, day}, &goods);
     if (!err.isEmpty()) return err;
-    for (const QVariantList& g : goods.rows) {
+    for (const QVariantList& g : goods) {
         const QVariant spcode = g[0];
         const QString xh = getnextvalser(s, QStringLiteral("genxh"));
         if (xh == u"Error") return QStringLiteral("取序号失败,请查看服务器错误日志");
         QVector<double> carried(kMeasures.size(), 0.0);
         if (prev.trimmed().size() > 5) {
-            db::ResultSet p;
-            err = lookup(s,
-                         QStringLiteral("SELECT %1 FROM QRNWZZDDATA WHERE PCDATA = ? AND SPCODE = ? AND DH = ?")
-                             .arg(closingList()),
-                         {prev, spcode, dh}, &p);
+            QVector<QVariantList> p;
+            err =
+                select(s,
+                       QStringLiteral("SELECT %1 FROM QRNWZZDDATA WHERE PCDATA = ? AND SPCODE = ? AND DH = ?")
+                           .arg(closingList()),
+                       {prev, spcode, dh}, &p);
             if (!err.isEmpty()) return err;
-            if (!p.rows.isEmpty())
-                for (int i = 0; i < carried.size(); ++i) carried[i] = num(p.rows[0][i]);
+            if (!p.isEmpty())
+                for (int i = 0; i < carried.size(); ++i) carried[i] = num(p[0][i]);
         }
         QVariantList params{xh.toLongLong(), day, dh};
         for (double v : carried) params << v << v;
         params << spcode;
         s.sqlstr = insertStatement();
-        const QString r = execsql(s, s.sqlstr, params);
+        const QString r = execute(s, s.sqlstr, params);
         if (r != kYes) return r;
     }
     return kYes;
 }
 
 QString refreshProductData(Session& s, const QString& dh, const QString& day) {
-    db::ResultSet rows;
+    QVector<QVariantList> rows;
     const QString err =
-        lookup(s,
+        select(s,
                QStringLiteral("SELECT D.SPCODE, M.SPNAME, M.UNIT, M.LB FROM QRNWZZDDATA D, QRNWZZDMODEL M "
                               "WHERE D.DH = ? AND D.PCDATA = ? AND M.SPCODE = D.SPCODE AND "
                               "(COALESCE(D.SPNAME, '') <> COALESCE(M.SPNAME, '') OR COALESCE(D.UNIT, '') <> "
                               "COALESCE(M.UNIT, '') OR COALESCE(D.LB, '') <> COALESCE(M.LB, ''))"),
                {dh, day}, &rows);
     if (!err.isEmpty()) return err;
-    for (const QVariantList& r : rows.rows) {
-        s.sqlstr = QStringLiteral("UPDATE QRNWZZDDATA SET SPNAME = ?, UNIT = ?, LB = ? WHERE PCDATA = ? AND SPCODE = ? "
-                                  "AND DH = ?");
-        const QString a = execsql(s, s.sqlstr, {r[1], r[2], r[3], day, r[0], dh});
+    for (const QVariantList& r : rows) {
+        s.sqlstr = QStringLiteral(
+            "UPDATE QRNWZZDDATA SET SPNAME = ?, UNIT = ?, LB = ? WHERE PCDATA = ? AND SPCODE = ? "
+            "AND DH = ?");
+        const QString a = execute(s, s.sqlstr, {r[1], r[2], r[3], day, r[0], dh});
         if (a != kYes) return a;
     }
     return kYes;
 }
 
 QString alignWithPrevious(Session& s, const QString& dh, const QString& day, const QString& prev) {
-    QStringList select{QStringLiteral("W.SPCODE"), QStringLiteral("W.INITBZ")};
+    QStringList cols{QStringLiteral("W.SPCODE"), QStringLiteral("W.INITBZ")};
     QStringList differs;
     QStringList set;
     for (const Measure& m : kMeasures) {
         const QString o = QString::fromLatin1(m.opening), c = QString::fromLatin1(m.closing);
-        select << QStringLiteral("P.") + c << QStringLiteral("W.") + o;
+        cols << QStringLiteral("P.") + c << QStringLiteral("W.") + o;
         differs << QStringLiteral("P.%1 <> W.%2").arg(c, o);
         set << QStringLiteral("%1 = %1 + ?").arg(o) << QStringLiteral("%1 = %1 + ?").arg(c);
     }
-    db::ResultSet pairs;
-    const QString err = lookup(s,
-                               QStringLiteral("SELECT %1 FROM QRNWZZDDATA W, QRNWZZDDATA P WHERE W.DH = ? AND "
-                                              "W.PCDATA = ? AND P.DH = ? AND P.PCDATA = ? AND P.SPCODE = W.SPCODE "
-                                              "AND (%2) ORDER BY W.SPCODE")
-                                   .arg(select.join(QStringLiteral(", ")), differs.join(QStringLiteral(" OR "))),
-                               {dh, day, dh, prev}, &pairs);
+    QVector<QVariantList> pairs;
+    const QString err =
+        select(s,
+               QStringLiteral("SELECT %1 FROM QRNWZZDDATA W, QRNWZZDDATA P WHERE W.DH = ? AND "
+                              "W.PCDATA = ? AND P.DH = ? AND P.PCDATA = ? AND P.SPCODE = W.SPCODE "
+                              "AND (%2) ORDER BY W.SPCODE")
+                   .arg(cols.join(QStringLiteral(", ")), differs.join(QStringLiteral(" OR "))),
+               {dh, day, dh, prev}, &pairs);
     if (!err.isEmpty()) return err;
-    const QString update = QStringLiteral("UPDATE QRNWZZDDATA SET %1 WHERE PCDATA = ? AND SPCODE = ? AND DH = ?")
-                               .arg(set.join(QStringLiteral(", ")));
-    for (const QVariantList& r : pairs.rows) {
+    const QString update =
+        QStringLiteral("UPDATE QRNWZZDDATA SET %1 WHERE PCDATA = ? AND SPCODE = ? AND DH = ?")
+            .arg(set.join(QStringLiteral(", ")));
+    for (const QVariantList& r : pairs) {
         if (num(r[1]) == 1) continue;  // an initial day keeps its hand-entered openings
         QVariantList params;
         for (int i = 0; i < int(kMeasures.size()); ++i) {
@@ -159,7 +170,7 @@ QString alignWithPrevious(Session& s, const QString& dh, const QString& day, con
         }
         params << day << r[0] << dh;
         s.sqlstr = update;
-        const QString a = execsql(s, update, params);
+        const QString a = execute(s, update, params);
         if (a != kYes) return a;
     }
     return kYes;
@@ -172,10 +183,11 @@ QString getpredate(Session& s, const QString& dh, const QString& day, const QStr
     const QString t = table.compare(QLatin1String("bbgc_khktjcb"), Qt::CaseInsensitive) == 0
                           ? QStringLiteral("BBGC_KHKTJCB")
                           : QStringLiteral("QRNWZZDDATA");
-    db::ResultSet rs;
-    *error = lookup(s, QStringLiteral("SELECT MAX(PCDATA) FROM %1 WHERE PCDATA < ? AND DH = ?").arg(t), {day, dh}, &rs);
-    if (!error->isEmpty() || rs.rows.isEmpty()) return {};
-    return text(rs.rows[0][0]);
+    QVector<QVariantList> rs;
+    *error = select(s, QStringLiteral("SELECT MAX(PCDATA) FROM %1 WHERE PCDATA < ? AND DH = ?").arg(t),
+                    {day, dh}, &rs);
+    if (!error->isEmpty() || rs.isEmpty()) return {};
+    return text(rs[0][0]);
 }
 
 QString initwzzdday(Session& s, const QString& dh, const QString& day) {

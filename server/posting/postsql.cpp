@@ -14,16 +14,6 @@ db::Database* connection(Session& s, QString* error) {
     return error->isEmpty() ? d : nullptr;
 }
 
-QString lookup(Session& s, const QString& sql, const QVariantList& params, db::ResultSet* out) {
-    s.sqlstr = sql;
-    out->rows.clear();
-    out->columns.clear();
-    QString err;
-    if (db::Database* d = connection(s, &err)) err = d->select(sql, params, out);
-    if (!err.isEmpty()) s.log().write(sql);
-    return err;
-}
-
 QVariant hhParam(const QString& hh) {
     bool ok = false;
     const double v = hh.trimmed().toDouble(&ok);

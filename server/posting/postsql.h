@@ -14,10 +14,6 @@ namespace qrn::server {
 // The session's connection, reopened once when it was lost; null with *error set.
 db::Database* connection(Session& s, QString* error);
 
-// Runs a lookup; empty text on success, else the database's message (the statement is logged,
-// like every failed statement of the server). The statement is kept in s.sqlstr.
-QString lookup(Session& s, const QString& sql, const QVariantList& params, db::ResultSet* out);
-
 // A customer id as a bound value: the number when the text is one, else the text itself.
 QVariant hhParam(const QString& hh);
 // A "yyyymmdd" day as a bound date (null when the text is not a day).

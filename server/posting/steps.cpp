@@ -5,6 +5,7 @@
 #include "daybook.h"
 #include "definevarfunser.h"
 #include "numtext.h"
+#include "postingrun.h"
 #include "postsql.h"
 
 namespace qrn::server {
@@ -28,7 +29,8 @@ using Change = StepTable::Change;
 bool parseChanges(const char* notation, std::vector<Change>* out, QString* fault) {
     static const QRegularExpression relative(
         QStringLiteral(R"(^([A-Z][A-Z0-9_]*)(?:/([nhk]))?\s*([+-])\s*(SL1|SL|JE|SS|HTS)(\[2\]|\[c\])?$)"));
-    static const QRegularExpression outright(QStringLiteral(R"(^([A-Z][A-Z0-9_]*)\s*=\s*(day|NULL|'[^']*')$)"));
+    static const QRegularExpression outright(
+        QStringLiteral(R"(^([A-Z][A-Z0-9_]*)\s*=\s*(day|NULL|'[^']*')$)"));
     for (const QString& item : QString::fromUtf8(notation).split(u',')) {
         const QString t = item.trimmed();
         Change ch;
@@ -55,11 +57,21 @@ bool parseChanges(const char* notation, std::vector<Change>* out, QString* fault
 double valueOf(const Booking& b, const Change& ch) {
     double v = 0;
     switch (ch.value) {
-        case 'L': v = b.sl; break;
-        case 'E': v = b.je; break;
-        case 'S': v = b.ss; break;
-        case 'H': v = b.hts; break;
-        case '1': v = b.sl1; break;
+        case 'L':
+            v = b.sl;
+            break;
+        case 'E':
+            v = b.je;
+            break;
+        case 'S':
+            v = b.ss;
+            break;
+        case 'H':
+            v = b.hts;
+            break;
+        case '1':
+            v = b.sl1;
+            break;
     }
     return ch.round2 ? roundHalfEven(v, 2) : v;
 }
@@ -154,7 +166,7 @@ QString StepTable::execSlots(StepCtx& c, const CompiledStmt& cs) const {
         const QString set = setClause(c, cs.changes, &p, QString::number(n));
         c.s.sqlstr = QStringLiteral("UPDATE QRNYHZL SET %1 WHERE HH = ? AND PP%2 = ?").arg(set).arg(n);
         p << hhParam(c.b.hh) << code;
-        const QString r = execsql(c.s, c.s.sqlstr, p);
+        const QString r = execute(c.s, c.s.sqlstr, p);
         if (r != kYes) return r;
     }
     return kYes;
@@ -170,7 +182,8 @@ QString StepTable::exec(StepCtx& c, const CompiledStmt& cs) const {
     switch (t) {
         case Target::DayBook:
         case Target::Receiving:
-            sql = QStringLiteral("UPDATE QRNWZZDDATA SET %1 WHERE SPCODE = ? AND DH = ? AND PCDATA = ?").arg(set);
+            sql = QStringLiteral("UPDATE QRNWZZDDATA SET %1 WHERE SPCODE = ? AND DH = ? AND PCDATA = ?")
+                      .arg(set);
             p << productOf(b, cs.stmt->of).trimmed() << (t == Target::Receiving ? b.drdh : b.dh) << b.day;
             break;
         case Target::Customer:
@@ -188,28 +201,30 @@ QString StepTable::exec(StepCtx& c, const CompiledStmt& cs) const {
         case Target::BrandSlots:
             break;
         case Target::BucketRow:
-            sql = QStringLiteral("UPDATE BBGC_KHKTJCB SET %1 WHERE HH = ? AND DH = ? AND PCDATA = ?").arg(set);
+            sql =
+                QStringLiteral("UPDATE BBGC_KHKTJCB SET %1 WHERE HH = ? AND DH = ? AND PCDATA = ?").arg(set);
             p << hhParam(b.hh) << b.dh << b.day;
             break;
         case Target::Balancing:
-            sql = QStringLiteral("UPDATE BBGC_KHKTJCB SET %1 WHERE GLHH = '000002' AND DH = ? AND PCDATA = ?").arg(set);
+            sql = QStringLiteral("UPDATE BBGC_KHKTJCB SET %1 WHERE GLHH = '000002' AND DH = ? AND PCDATA = ?")
+                      .arg(set);
             p << b.dh << b.day;
             break;
     }
     c.s.sqlstr = sql;
     int rows = 0;
-    QString r = execsql(c.s, sql, p, &rows);
+    QString r = execute(c.s, sql, p, &rows);
     if (r != kYes) return r;
     if (rows == 0 && (t == Target::DayBook || t == Target::Receiving))
-        logMissingDayRow(c.s, t == Target::Receiving ? b.drdh : b.dh, b.day, productOf(b, cs.stmt->of).trimmed(),
-                         b.jylx);
+        logMissingDayRow(c.s, t == Target::Receiving ? b.drdh : b.dh, b.day,
+                         productOf(b, cs.stmt->of).trimmed(), b.jylx);
     if (t == Target::Balancing) {
         // Stored buckets of the customer move with the balancing row, same sign and value.
         const Change& first = cs.changes.front();
         sql = QStringLiteral("UPDATE QRNYHZL SET CPSL = CPSL %1 ? WHERE HH = ?")
                   .arg(first.kind == Change::Add ? u"+" : u"-");
         c.s.sqlstr = sql;
-        r = execsql(c.s, sql, {valueOf(b, first), hhParam(b.hh)});
+        r = execute(c.s, sql, {valueOf(b, first), hhParam(b.hh)});
     }
     return r;
 }

@@ -76,7 +76,9 @@ constexpr Stmt book(const char* changes, Of of = Of::Spcode, Guard only = nullpt
 constexpr Stmt receiving(const char* changes, Of of = Of::Spcode, Guard only = nullptr) {
     return {Target::Receiving, changes, of, only};
 }
-constexpr Stmt cust(const char* changes, Guard only = nullptr) { return {Target::Customer, changes, Of::Spcode, only}; }
+constexpr Stmt cust(const char* changes, Guard only = nullptr) {
+    return {Target::Customer, changes, Of::Spcode, only};
+}
 constexpr Stmt prepaidCust(const char* changes) { return {Target::PrepaidCustomer, changes}; }
 constexpr Stmt brandSlots(const char* changes, Of of = Of::Spcode) {
     return {Target::BrandSlots, changes, of, nullptr};
@@ -86,12 +88,12 @@ constexpr Stmt bucketRow(const char* changes) { return {Target::BucketRow, chang
 constexpr Stmt balancing(const char* changes) { return {Target::Balancing, changes}; }
 
 // Guards used by several tables.
-bool prod1(const StepCtx& c);        // SPCODE begins with "1"
-bool prod2(const StepCtx& c);        // SPCODE begins with "2"
-bool prod3(const StepCtx& c);        // SPCODE begins with "3"
-bool returnedH(const StepCtx& c);    // SPCODEH begins with "1" and HTS is not 0
-bool returnedK(const StepCtx& c);    // SPCODE1 begins with "1" and SL1 is not 0
-bool notBIn(const StepCtx& c);       // any row except class B "进仓"
+bool prod1(const StepCtx& c);      // SPCODE begins with "1"
+bool prod2(const StepCtx& c);      // SPCODE begins with "2"
+bool prod3(const StepCtx& c);      // SPCODE begins with "3"
+bool returnedH(const StepCtx& c);  // SPCODEH begins with "1" and HTS is not 0
+bool returnedK(const StepCtx& c);  // SPCODE1 begins with "1" and SL1 is not 0
+bool notBIn(const StepCtx& c);     // any row except class B "进仓"
 bool returnedHNotBIn(const StepCtx& c);
 bool returnedKNotBIn(const StepCtx& c);
 bool paidAlready(const StepCtx& c);  // payment method "已收"
@@ -100,7 +102,7 @@ bool sl1Set(const StepCtx& c);       // SL1 is not 0
 
 // A table compiled once: notation parsed, type lists split.
 class StepTable {
-public:
+  public:
     explicit StepTable(std::span<const Step> steps);
     // Runs every step whose class, type and guard hold, in table order. "Y" or the first
     // answer that was not "Y". ran (when given) is set to whether any step's guard held.
@@ -129,7 +131,7 @@ public:
         std::vector<CompiledStmt> stmts;
     };
 
-private:
+  private:
     QString exec(StepCtx& c, const CompiledStmt& st) const;
     QString execSlots(StepCtx& c, const CompiledStmt& st) const;
     std::vector<Compiled> steps_;

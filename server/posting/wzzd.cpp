@@ -4,6 +4,7 @@
 
 #include "daybook.h"
 #include "definevarfunser.h"
+#include "postingrun.h"
 #include "postsql.h"
 
 namespace qrn::server {
@@ -42,6 +43,7 @@ QString initwzzd(Session& s, const QString& as_dh, const QString& as_pcdata) {
     db::Database* d = connection(s, &err);
     if (!d) return err;
     // One transaction, so that a failure leaves no half-created day.
+    PostingRun run(s);
     db::Transaction tx(*d);
     if (!tx.ok()) return tx.error();
     const QString r = initwzzdday(s, as_dh, as_pcdata);
@@ -54,15 +56,16 @@ QString ifchange(Session& s, const QString& as_dh, const QString& as_pcdata) {
     if (!d) return err;
     db::Transaction tx(*d);
     if (!tx.ok()) return tx.error();
-    db::ResultSet days;
-    err = lookup(s,
+    QVector<QVariantList> days;
+    err = select(s,
                  QStringLiteral("SELECT PCDATA, MAX(INITBZ) FROM QRNWZZDDATA WHERE DH = ? AND PCDATA > ? "
                                 "GROUP BY PCDATA ORDER BY PCDATA"),
                  {as_dh, as_pcdata}, &days);
     if (!err.isEmpty()) return finish(tx, err, false);
-    for (const QVariantList& row : days.rows) {
+    for (const QVariantList& row : days) {
         const QString day = text(row[0]);
-        if (num(row[1]) == 1) return finish(tx, day + QStringLiteral("为初始日不能修改该日期以后的日报..."), true);
+        if (num(row[1]) == 1)
+            return finish(tx, day + QStringLiteral("为初始日不能修改该日期以后的日报..."), true);
         const QString r = initwzzdday(s, as_dh, day);
         if (r != kYes) return finish(tx, r, false);
     }
@@ -99,7 +102,7 @@ QString lockedandunlocked(Session& s, const QString& as_dh, const QString& as_pc
             p << f;
         }
         if (locking && t.postedOnly) sql += QStringLiteral(" AND RZBZ = 3");
-        const QString r = execsql(s, sql, p);
+        const QString r = execute(s, sql, p);
         if (r != kYes) return finish(tx, r, false);
     }
     return finish(tx, kYes, true);
