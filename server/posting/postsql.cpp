@@ -25,6 +25,13 @@ QVariant dateParam(const QString& day) {
     return d.isValid() ? QVariant(d) : QVariant(QMetaType(QMetaType::QDate));
 }
 
+QString dayOf(const QVariant& v) {
+    if (v.isNull()) return {};
+    if (v.metaType().id() == QMetaType::QDate) return dateToDay(v.toDate());
+    if (v.metaType().id() == QMetaType::QDateTime) return dateToDay(v.toDateTime().date());
+    return dateToDay(QDate::fromString(v.toString().left(10), Qt::ISODate));
+}
+
 double num(const QVariant& v) {
     if (v.isNull()) return 0;
     return v.toDouble();

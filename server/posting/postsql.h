@@ -18,6 +18,8 @@ db::Database* connection(Session& s, QString* error);
 QVariant hhParam(const QString& hh);
 // A "yyyymmdd" day as a bound date (null when the text is not a day).
 QVariant dateParam(const QString& day);
+// A date read from the database (a date, or ISO text on SQLite) as a "yyyymmdd" day.
+QString dayOf(const QVariant& v);
 // A value read from the database as a number; null and empty read as 0.
 double num(const QVariant& v);
 // A value read from the database as text, blanks removed at both ends.
