@@ -83,15 +83,8 @@ double Row::sum(const QString& prefix, int n) const {
 }
 
 ReportRun::ReportRun(Session& s) : s_(s) {
-    db::Database* d = s_.db();
-    if (!d) {
-        error_ = QStringLiteral("数据库未连接");
-        return;
-    }
-    if (!d->isOpen()) {
-        error_ = d->reopen();
-        if (!error_.isEmpty()) return;
-    }
+    db::Database* d = connection(s_, &error_);
+    if (!d) return;
     tx_ = std::make_unique<db::Transaction>(*d);
     if (!tx_->ok()) error_ = tx_->error();
 }
@@ -238,10 +231,6 @@ QList<QVariantList> chunks(const QVariantList& values, int n) {
 QString badDayText(const QString& day) {
     return day + QStringLiteral("不是有效的日期(yyyymmdd),不能生成...");
 }
-
-double num(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
-
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
 QDate dateOf(const QVariant& v) {
     if (v.isNull()) return {};
