@@ -26,9 +26,8 @@ QString genkhxsrmxhz(Session& s, const ReportArgs& a) {
         return run.finish();
     }
     const bool total = a.bz == QStringLiteral("汇总");
-    Sql del(QStringLiteral("DELETE FROM BB_KHXSRMXHZ WHERE DATABB = "));
-    del.bind(p.key()) << QStringLiteral(" AND DH = ");
-    if (!run.exec(del.bind(a.dh))) return run.finish();
+    if (!run.removeRows(QStringLiteral("BB_KHXSRMXHZ"), {{"DATABB", p.key()}, {"DH", a.dh}}))
+        return run.finish();
 
     Sql period(QStringLiteral(" FROM QRNLDZL L WHERE L.DH = "));
     period.bind(a.dh) << QStringLiteral(" AND ");

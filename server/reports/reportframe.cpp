@@ -107,6 +107,18 @@ bool ReportRun::exec(const Sql& q) {
     return ok();
 }
 
+bool ReportRun::removeRows(const QString& table,
+                           std::initializer_list<std::pair<const char*, QVariant>> key) {
+    Sql q(QStringLiteral("DELETE FROM ") + table);
+    const char* joint = " WHERE ";
+    for (const auto& [column, value] : key) {
+        q << QLatin1String(joint) << QLatin1String(column) << QStringLiteral(" = ");
+        q.bind(value);
+        joint = " AND ";
+    }
+    return exec(q);
+}
+
 bool ReportRun::select(const Sql& q, db::ResultSet* out) {
     out->rows.clear();
     out->columns.clear();
