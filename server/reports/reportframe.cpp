@@ -237,10 +237,6 @@ QString badDayText(const QString& day) {
     return day + QStringLiteral("不是有效的日期(yyyymmdd),不能生成...");
 }
 
-double num(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
-
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
-
 QDate dateOf(const QVariant& v) {
     if (v.isNull()) return {};
     switch (v.metaType().id()) {

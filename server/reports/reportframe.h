@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "database.h"
+#include "definevarfunser.h"
 #include "definevarfunserbb.h"
 #include "session.h"
 
@@ -131,10 +132,6 @@ QList<QVariantList> chunks(const QVariantList& values, int n = 5000);
 // Refusal text of a day text that is not a real "yyyymmdd" day.
 QString badDayText(const QString& day);
 
-// Numbers of stored rows: an empty value is 0.
-double num(const QVariant& v);
-// Text of stored rows, blanks around it removed.
-QString text(const QVariant& v);
 // A date column read back (a date, a timestamp, or ISO text on SQLite).
 QDate dateOf(const QVariant& v);
 QString dayText(const QDate& d);
