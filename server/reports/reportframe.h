@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "database.h"
+#include "definevarfunser.h"
 #include "definevarfunserbb.h"
 #include "posting/postsql.h"
 #include "session.h"
