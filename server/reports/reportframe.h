@@ -21,7 +21,6 @@
 #include "database.h"
 #include "definevarfunser.h"
 #include "definevarfunserbb.h"
-#include "posting/postsql.h"
 #include "session.h"
 
 namespace qrn::server {
