@@ -63,8 +63,10 @@ void Tfrmqrnreportfgs::connectFamily(ReportPanel* p) {
     connect(p->btncx, &QPushButton::clicked, this, [this] { query(); });
     connect(p->btnprint, &QPushButton::clicked, this, [this] { printgrid(); });
     connect(p->btnexcel, &QPushButton::clicked, this, [this] { excel(); });
-    connect(p->grid, &grid::QrnGrid::titleClicked, p->grid,
-            [p](const QString& f) { dbgridsort(*p->grid, f); });
+    if (p->key == "yjkhmxb")
+        connect(p->grid, &QAbstractItemView::doubleClicked, this, [this] { DBG_yjkhmxbDblClick(); });
+    if (p->key == "dkhtjb")
+        connect(p->grid, &QAbstractItemView::doubleClicked, this, [this] { DBG_dkhtjbDblClick(); });
 }
 
 void Tfrmqrnreportfgs::showEvent(QShowEvent* e) {
@@ -107,6 +109,8 @@ void Tfrmqrnreportfgs::openPanel() {
         p->to->setDate(pstr_xtcs.MONTHTO);
     }
     if (ClientDataSet* ds = dataset()) bindGrid(*p->grid, *ds);
+    // The cash journal keeps the order of its day: its titles do not sort.
+    if (key == "xjrbb") disconnect(p->grid, &grid::QrnGrid::titleClicked, nullptr, nullptr);
     if (key == "spxshz") {
         const bool kh = code_ == "bb_spxshzkh";
         p->grid->setColumnVisible("GLHH", kh);

@@ -5,6 +5,7 @@
 // the report table, printing prints the grid or a template, "Excel" exports the grid.
 #include <QDialog>
 #include <QHash>
+#include <functional>
 
 #include "fgsqueries.h"
 
@@ -46,6 +47,11 @@ class Tfrmqrnreportfgs : public QDialog {
     void btnwzzdunlockedClick() { lockday(false); }
     void cb_xjrbbselectcdClick();
     QLabel* img_locked = nullptr;
+
+    // Drill-downs: a receivables row opens the customer's open debts (popqk), a large-customer
+    // row the customer's transaction lines.
+    void DBG_yjkhmxbDblClick();
+    void DBG_dkhtjbDblClick();
 
     // Options of the panels (by their component names).
     QCheckBox* cb_spxshzkh = nullptr;
@@ -92,5 +98,12 @@ class Tfrmqrnreportfgs : public QDialog {
     QString code_;
     bool shown_ = false;
 };
+
+// Sets the report code and title in pstr_bbdm, shows the form modally with the title as caption.
+void openreportfgs(const QString& code, const QString& title, QWidget* parent = nullptr);
+
+// The customer's open debts in the transaction list window (the main window's popqk); without
+// one installed the receivables drill-down does nothing.
+void setPopqk(std::function<void(const QString& hh)> popqk);
 
 }  // namespace qrn::client

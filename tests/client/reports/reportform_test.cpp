@@ -28,6 +28,8 @@ struct FormRun {
         pstr_bbdm = {code, {}};
         server.tables["BB_DKHTJB"] = table({"DH", "GLHH", "X_SKS:float", "X_MKS:float"}, {});
         server.tables["BB_KHXSRMXHZ"] = table({"DH", "GLHH", "HJ:float"}, {});
+        server.tables["BB_YJKHMXB"] =
+            table({"DH", "HH:float", "GLHH", "LOCKED:float"}, {{"01", 12, "C12", 1}});
         server.tables["BB_SPXSHZ"] = table({"DH", "SPCODE", "SRJE:float", "MLJE:float"}, {});
         server.onCall = [](const QString&, const QStringList&) { return QStringLiteral("Y"); };
         form = std::make_unique<Tfrmqrnreportfgs>();
@@ -124,4 +126,22 @@ TEST(ReportForm, CodeWithoutPanelLeavesTheFormEmpty) {
     run.form->generate();
     EXPECT_TRUE(run.server.opens.isEmpty());
     EXPECT_TRUE(run.ui.m.shown.isEmpty());
+}
+
+TEST(ReportForm, ReceivablesRowOpensTheCustomersDebtsUnderItsOwnCode) {
+    FormRun run("bb_yjkhmxb");
+    QStringList seen;
+    setPopqk([&](const QString& hh) { seen << hh + ":" + pstr_bbdm.BBDM; });
+    run.form->DBG_yjkhmxbDblClick();
+    EXPECT_EQ(seen, QStringList{"12:yhzlpop"});
+    EXPECT_EQ(pstr_bbdm.BBDM, "bb_yjkhmxb");
+    // The payment kind "所有" adds no condition; without a unit list no unit matches.
+    const auto& open = run.server.opens.last();
+    EXPECT_FALSE(open.sql.contains("FKFS"));
+    EXPECT_EQ(open.params.value("bbdm").toString(), "bb_yjkhmxb");
+    EXPECT_TRUE(open.sql.contains(" 1=2 "));
+    frmqrndm->Cdsbb_yjkhmxb.close();
+    run.form->DBG_yjkhmxbDblClick();
+    EXPECT_EQ(seen.size(), 1) << "a closed dataset opens nothing";
+    setPopqk(nullptr);
 }
