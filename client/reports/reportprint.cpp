@@ -3,6 +3,7 @@
 #include "definevar.h"
 #include "gridprint.h"
 #include "helpers.h"
+#include "qrndm.h"
 #include "settings.h"
 
 namespace qrn::client {
@@ -20,21 +21,22 @@ void send(report::Report& r, const QString& caption) {
         r.preview(nullptr, caption);
 }
 
-// A client dataset as a template's named dataset.
+// Client datasets under the names templates know them by.
 class CdsSource : public report::ReportDataSource {
   public:
-    CdsSource(const QString& name, const ClientDataSet& ds) : name_(name), ds_(ds) {}
+    void add(const QString& name, const ClientDataSet* ds) { sets_.insert(name.toUpper(), ds); }
     int rowCount(const QString& dataset) const override {
-        return dataset.compare(name_, Qt::CaseInsensitive) == 0 ? ds_.recordCount() : -1;
+        const ClientDataSet* ds = sets_.value(dataset.toUpper());
+        return ds ? ds->recordCount() : -1;
     }
     std::optional<QVariant> value(const QString& dataset, int row, const QString& field) const override {
-        if (rowCount(dataset) < 0 || !ds_.hasField(field)) return std::nullopt;
-        return ds_.value(row, field);
+        const ClientDataSet* ds = sets_.value(dataset.toUpper());
+        if (!ds || !ds->hasField(field)) return std::nullopt;
+        return ds->value(row, field);
     }
 
   private:
-    QString name_;
-    const ClientDataSet& ds_;
+    QHash<QString, const ClientDataSet*> sets_;
 };
 }  // namespace
 
@@ -82,7 +84,9 @@ QString printtemplate(const QString& file, const QString& dataset, const ClientD
     const QString loaded = r.loadFromFile(path);
     if (design) return r.openInEditor();
     if (!loaded.isEmpty()) return loaded;
-    CdsSource source(dataset, ds);
+    CdsSource source;
+    source.add(dataset, &ds);
+    source.add(QStringLiteral("系统参数"), &frmqrndm->CdsQrnxtcs);
     report::ReportVariables vars;
     vars[0] = ver1;
     vars[1] = ver2;

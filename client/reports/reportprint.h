@@ -21,8 +21,8 @@ report::GridPrintData gridprintdata(const grid::QrnGrid& grid);
 // the user's name below it.
 void printgridreport(const grid::QrnGrid& grid, const QString& caption, const QString& today, bool landscape);
 
-// A template print over ds, seen by the template as dataset: with design the template opens in
-// the designer and nothing prints; otherwise ver1 and ver2 are set and it prints (setting
+// A template print over ds, seen by the template as dataset (and the units as 系统参数): with design the
+// template opens in the designer and nothing prints; otherwise ver1 and ver2 are set and it prints (setting
 // 打印预览 "打印") or previews. Empty text, or why nothing was printed.
 QString printtemplate(const QString& file, const QString& dataset, const ClientDataSet& ds,
                       const QString& ver1, const QString& ver2, const QString& caption, bool design);

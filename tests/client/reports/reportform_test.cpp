@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QProcess>
 
 #include "definevar.h"
 #include "fakes.h"
@@ -12,6 +13,9 @@
 #include "qrndm.h"
 #include "qrngrid.h"
 #include "reportpanel.h"
+#include "reportprint.h"
+#include "settings.h"
+#include "testdb.h"
 
 using namespace qrn::client;
 using namespace qrn::client::test;
@@ -30,6 +34,8 @@ struct FormRun {
         server.tables["BB_KHXSRMXHZ"] = table({"DH", "GLHH", "HJ:float"}, {});
         server.tables["BB_YJKHMXB"] =
             table({"DH", "HH:float", "GLHH", "LOCKED:float"}, {{"01", 12, "C12", 1}});
+        server.tables["BB_SSTC"] = table({"DH", "SSY", "SSYDM", "HJSSSL:float", "HJSSTC:float", "HJTC:float"},
+                                         {{"01", "李四", "S01", 12, 6, 6}});
         server.tables["BB_SPXSHZ"] = table({"DH", "SPCODE", "SRJE:float", "MLJE:float"}, {});
         server.onCall = [](const QString&, const QStringList&) { return QStringLiteral("Y"); };
         form = std::make_unique<Tfrmqrnreportfgs>();
@@ -144,4 +150,31 @@ TEST(ReportForm, ReceivablesRowOpensTheCustomersDebtsUnderItsOwnCode) {
     run.form->DBG_yjkhmxbDblClick();
     EXPECT_EQ(seen.size(), 1) << "a closed dataset opens nothing";
     setPopqk(nullptr);
+}
+
+TEST(ReportForm, CommissionTemplatePrintReadsThePeriodAndTheRows) {
+    const QString bin = qEnvironmentVariable("QRN_BIN_DIR");
+    if (bin.isEmpty()) GTEST_SKIP() << "QRN_BIN_DIR names no build with the shipped templates";
+    FormRun run("bb_sstc");
+    appdir = bin + "/";
+    setSetting("打印预览", "预览");
+    qrn::test::TempDir out;
+    QString pdf;
+    setReportOutput([&](qrn::report::Report& r, const QString&) {
+        pdf = out.path() + "sstc.pdf";
+        r.printToPdf(pdf);
+    });
+    run.form->query();
+    run.form->printself(false);
+    setReportOutput(nullptr);
+    clearSettings();
+    appdir.clear();
+    ASSERT_FALSE(pdf.isEmpty());
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.waitForFinished();
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains("统计周期:2010年03月01日至2010年03月31日")) << text.toStdString();
+    EXPECT_TRUE(text.contains("截止日期: 2010年03月31日")) << text.toStdString();
+    EXPECT_TRUE(text.contains("李四")) << text.toStdString();
 }

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 
 #include "cashjournal.h"
 #include "dataaccess.h"
@@ -222,6 +223,66 @@ TEST_P(ReportsE2E, CashJournalPrintsOnlyALockedDay) {
     f->btnwzzdunlockedClick();
     EXPECT_EQ(run.ui.m.texts(), QStringList{"解锁成功! "});
     EXPECT_TRUE(f->img_locked->isHidden());
+}
+
+TEST_P(ReportsE2E, SummariesOverEveryUnit) {
+    QRN_START_SERVER(sys);
+    auto db = sys.database();
+    ASSERT_TRUE(db);
+    ASSERT_EQ(db->exec("INSERT INTO QRNXTCS (XH, DH, MC) VALUES (2, '02', '二店')"), "");
+    ASSERT_EQ(db->exec("INSERT INTO QRNWZZDMODEL (XH, SPCODE, SPNAME, UNIT, DJ) VALUES (8001, '0101', "
+                       "'桶装水', '桶', 4)"),
+              "");
+    line(*db, 9001, "01", "销售", 100);
+    line(*db, 9002, "02", "销售", 50);
+    ASSERT_EQ(db->exec("UPDATE QRNLDZL SET SPCODE = '0101'"), "");
+    ClientRun run(sys.port());
+    ASSERT_EQ(loginbz, "Y") << run.ui.m.texts().join("|").toStdString();
+
+    // Product profit, every unit: one row per unit, its code and name, the margin rate computed.
+    auto f = run.open("bb_spxshz", "商品销售利润表");
+    f->current()->from->setDate(kDay);
+    f->current()->to->setDate(kDay);
+    f->current()->unitBox->setChecked(false);
+    run.ui.m.shown.clear();
+    run.ui.m.answers << true;
+    f->generate();
+    if (run.notServed()) GTEST_SKIP() << "the server has no product profit generator yet";
+    EXPECT_TRUE(run.ui.m.shown.isEmpty()) << run.ui.m.texts().join("|").toStdString();
+    ClientDataSet& sp = frmqrndm->Cdsbb_spxshz;
+    ASSERT_EQ(sp.recordCount(), 2);
+    EXPECT_EQ(sp.value(0, "SPCODE").toString().trimmed(), "01");
+    EXPECT_EQ(sp.value(1, "SPNAME").toString(), "二店");
+    for (int r = 0; r < 2; ++r)
+        EXPECT_DOUBLE_EQ(sp.value(r, "MLLL").toDouble(),
+                         marginrate(sp.value(r, "MLJE").toDouble(), sp.value(r, "SRJE").toDouble()));
+
+    // Income summary: the sums of the days, the closing figures of the last day.
+    ASSERT_EQ(callgenreport("01", "20240301", "20240302", "", "", "bb_yysrrbb", ""), "Y");
+    auto h = run.open("bb_yysrrbbhz", "营业收入汇总表");
+    h->current()->from->setDate(kDay);
+    h->current()->to->setDate(kDay.addDays(1));
+    h->query();
+    ClientDataSet& ys = frmqrndm->Cdsbb_yysrrbb;
+    ASSERT_EQ(ys.recordCount(), 1);
+    EXPECT_EQ(ys.value("JYDATA").toString(), "本店");
+    qrn::db::ResultSet rs;
+    ASSERT_EQ(db->select("SELECT CZYE FROM BB_YYSRRBB WHERE DH = '01' AND JYDATA = '20240302'", {}, &rs), "");
+    ASSERT_EQ(rs.rows.size(), 1);
+    EXPECT_DOUBLE_EQ(ys.value("CZYE").toDouble(), rs.rows[0][0].toDouble());
+    EXPECT_DOUBLE_EQ(ys.value("SR1").toDouble(), 100);
+    EXPECT_FALSE(h->current()->btnsc->isEnabled());
+
+    // The other summaries read without error on the engine.
+    auto c = run.open("bb_sstc", "送货提成统计表");
+    c->cb_sstchz->setChecked(true);
+    c->query();
+    EXPECT_TRUE(frmqrndm->Cdsbb_sstc.active());
+    auto d = run.open("bb_spxsmx", "商品销售明细表");
+    d->cb_spxsmxcxhz->setChecked(true);
+    d->query();
+    EXPECT_TRUE(frmqrndm->Cdsbb_spxsmx.active());
+    EXPECT_TRUE(run.ui.m.shown.isEmpty()) << run.ui.m.texts().join("|").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReportsE2E, ::testing::Values(Engine::SQLite, Engine::PostgreSQL));
