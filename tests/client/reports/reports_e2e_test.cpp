@@ -74,6 +74,18 @@ class ClientRun {
         return f;
     }
     bool notServed() const { return ui.m.texts().join("|").contains(kNotServed); }
+    // Generates the form's report for the period (one unit or every unit), answering yes; false
+    // when the server does not serve the report yet.
+    bool generate(Tfrmqrnreportfgs& f, const QDate& from, const QDate& to, bool oneunit = true) {
+        ReportPanel* p = f.current();
+        p->from->setDate(from);
+        if (p->to) p->to->setDate(to);
+        p->unitBox->setChecked(oneunit);
+        ui.m.shown.clear();
+        ui.m.answers << true;
+        f.generate();
+        return !notServed();
+    }
     QString pdfText() const {
         QProcess p;
         p.start("pdftotext", {"-layout", pdf, "-"});
@@ -109,12 +121,7 @@ TEST_P(ReportsE2E, DailyIncomeGeneratedQueriedAndPrinted) {
     ASSERT_EQ(loginbz, "Y") << run.ui.m.texts().join("|").toStdString();
     auto f = run.open("bb_yysrrbb", "营业收入明细表");
     ASSERT_TRUE(f->current());
-    f->current()->from->setDate(kDay);
-    f->current()->to->setDate(kDay);
-    run.ui.m.shown.clear();
-    run.ui.m.answers << true;
-    f->generate();
-    if (run.notServed()) GTEST_SKIP() << "the server has no income report generator yet";
+    if (!run.generate(*f, kDay, kDay)) GTEST_SKIP() << "the server has no income report generator yet";
     EXPECT_EQ(run.ui.m.questions, QStringList{"提示: 真的生成吗?"});
     EXPECT_TRUE(run.ui.m.shown.isEmpty()) << run.ui.m.texts().join("|").toStdString();
     ClientDataSet& ds = frmqrndm->Cdsbb_yysrrbb;
@@ -143,14 +150,8 @@ TEST_P(ReportsE2E, CashJournalOfEveryUnitWithOneDayLocked) {
     ASSERT_EQ(loginbz, "Y") << run.ui.m.texts().join("|").toStdString();
     ASSERT_EQ(frmqrndm->CdsQrnxtcs.recordCount(), 2);
     auto f = run.open("bb_xjrbb", "现金流水账明细");
-    ReportPanel* p = f->current();
-    ASSERT_TRUE(p);
-    p->from->setDate(kDay);
-    p->unitBox->setChecked(false);
-    run.ui.m.shown.clear();
-    run.ui.m.answers << true;
-    f->generate();
-    if (run.notServed()) GTEST_SKIP() << "the server has no cash journal generator yet";
+    ASSERT_TRUE(f->current());
+    if (!run.generate(*f, kDay, kDay, false)) GTEST_SKIP() << "the server has no cash journal generator yet";
     EXPECT_EQ(run.ui.m.questions.last(), "提示: 真的生成所有店的报表吗?");
     EXPECT_TRUE(run.ui.m.shown.isEmpty()) << run.ui.m.texts().join("|").toStdString();
     const QString count = "SELECT COUNT(*) FROM BB_XJRBB WHERE DH = ? AND DATABB = '20240301'";
@@ -166,9 +167,7 @@ TEST_P(ReportsE2E, CashJournalOfEveryUnitWithOneDayLocked) {
     line(*db, 9004, "02", "收款", 30);
     ASSERT_EQ(db->select(count, {"01"}, &rs), "");
     const int before01 = rs.rows[0][0].toInt();
-    run.ui.m.shown.clear();
-    run.ui.m.answers << true;
-    f->generate();
+    run.generate(*f, kDay, kDay, false);
     EXPECT_EQ(run.ui.m.texts(), QStringList{"20240301已经加锁,不能生成..."});
     ASSERT_EQ(db->select(count, {"01"}, &rs), "");
     EXPECT_GT(rs.rows[0][0].toInt(), before01);
@@ -185,12 +184,7 @@ TEST_P(ReportsE2E, CashJournalPrintsOnlyALockedDay) {
     ClientRun run(sys.port());
     ASSERT_EQ(loginbz, "Y") << run.ui.m.texts().join("|").toStdString();
     auto f = run.open("bb_xjrbb", "现金流水账明细");
-    ReportPanel* p = f->current();
-    p->from->setDate(kDay);
-    run.ui.m.shown.clear();
-    run.ui.m.answers << true;
-    f->generate();
-    if (run.notServed()) GTEST_SKIP() << "the server has no cash journal generator yet";
+    if (!run.generate(*f, kDay, kDay)) GTEST_SKIP() << "the server has no cash journal generator yet";
     ClientDataSet& ds = frmqrndm->Cdsbb_xjrbb;
     ASSERT_GT(ds.recordCount(), 1);
     for (int r = 0; r < ds.recordCount(); ++r) EXPECT_EQ(ds.value(r, "XHXH").toInt(), r + 1);
@@ -241,13 +235,8 @@ TEST_P(ReportsE2E, SummariesOverEveryUnit) {
 
     // Product profit, every unit: one row per unit, its code and name, the margin rate computed.
     auto f = run.open("bb_spxshz", "商品销售利润表");
-    f->current()->from->setDate(kDay);
-    f->current()->to->setDate(kDay);
-    f->current()->unitBox->setChecked(false);
-    run.ui.m.shown.clear();
-    run.ui.m.answers << true;
-    f->generate();
-    if (run.notServed()) GTEST_SKIP() << "the server has no product profit generator yet";
+    if (!run.generate(*f, kDay, kDay, false))
+        GTEST_SKIP() << "the server has no product profit generator yet";
     EXPECT_TRUE(run.ui.m.shown.isEmpty()) << run.ui.m.texts().join("|").toStdString();
     ClientDataSet& sp = frmqrndm->Cdsbb_spxshz;
     ASSERT_EQ(sp.recordCount(), 2);
