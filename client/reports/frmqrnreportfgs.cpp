@@ -76,6 +76,7 @@ void Tfrmqrnreportfgs::showEvent(QShowEvent* e) {
 
 void Tfrmqrnreportfgs::FormShow() {
     shown_ = true;
+    applyformrights(this);
     ReportPanel* xj = panel("xjrbb");
     xj->grid->setFooterVisible(false);
     frmqrndm->Cdsbb_xjrbb.close();
@@ -153,6 +154,8 @@ void Tfrmqrnreportfgs::openPanel() {
     p->show();
     p->grid->show();
     if (key != "sstc") query();
+    // Column rights at opening, except on the panels that take them with every query or none.
+    if (key != "skfkmx" && key != "yjkhmxb" && key != "spxsmx") applygridrights(p->grid, code_);
 }
 
 void Tfrmqrnreportfgs::setHeadings() {
@@ -258,6 +261,9 @@ void Tfrmqrnreportfgs::afterQuery(ClientDataSet& ds) {
         ds.first();
     } else if (key == "sstc") {
         hidezerosum(g, 3);
+        applygridrights(&g, code_);
+    } else if (key == "yjkhmxb") {
+        applygridrights(&g, code_);
     } else if (key == "spxsmx") {
         hidezerosum(g, 2);
     } else if (key == "yysrrbb" && code_ == "bb_yysrrbbhz") {

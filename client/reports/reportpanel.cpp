@@ -46,6 +46,31 @@ bool rightshook(QWidget* w) {
 
 void setRightsEditor(std::function<void(QWidget*)> open) { rightsEditor() = std::move(open); }
 
+namespace {
+std::function<void(QWidget*)>& formRights() {
+    static std::function<void(QWidget*)> f;
+    return f;
+}
+std::function<void(grid::QrnGrid*, const QString&)>& gridRights() {
+    static std::function<void(grid::QrnGrid*, const QString&)> f;
+    return f;
+}
+}  // namespace
+
+void applyformrights(QWidget* form) {
+    if (formRights()) formRights()(form);
+}
+
+void applygridrights(grid::QrnGrid* grid, const QString& code) {
+    if (gridRights()) gridRights()(grid, code);
+}
+
+void setRightsAppliers(std::function<void(QWidget*)> form,
+                       std::function<void(grid::QrnGrid*, const QString&)> grid) {
+    formRights() = std::move(form);
+    gridRights() = std::move(grid);
+}
+
 ReportPanel::ReportPanel(const QString& k, const PanelNames& names, const QString& hintText, bool withTo,
                          QWidget* parent)
     : QWidget(parent), key(k) {

@@ -78,4 +78,11 @@ class ReportPanel : public QWidget {
 bool rightshook(QWidget* w);
 void setRightsEditor(std::function<void(QWidget*)> open);
 
+// The rights of a form's tagged components (applyright on each) and a grid's column rights
+// under a report code (applycolright); both do nothing until the rights model installs them.
+void applyformrights(QWidget* form);
+void applygridrights(grid::QrnGrid* grid, const QString& code);
+void setRightsAppliers(std::function<void(QWidget*)> form,
+                       std::function<void(grid::QrnGrid*, const QString&)> grid);
+
 }  // namespace qrn::client
