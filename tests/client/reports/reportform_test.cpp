@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QProcess>
+#include <QPushButton>
 
 #include "definevar.h"
 #include "fakes.h"
@@ -177,4 +179,37 @@ TEST(ReportForm, CommissionTemplatePrintReadsThePeriodAndTheRows) {
     EXPECT_TRUE(text.contains("统计周期:2010年03月01日至2010年03月31日")) << text.toStdString();
     EXPECT_TRUE(text.contains("截止日期: 2010年03月31日")) << text.toStdString();
     EXPECT_TRUE(text.contains("李四")) << text.toStdString();
+}
+
+TEST(ReportForm, CommissionGeneratesPerDelivererAfterOneQuestion) {
+    FormRun run("bb_sstc");
+    run.form->dbl_sstc_ssy->addItem("李四", "S01");
+    run.form->dbl_sstc_ssy->addItem("王五", "S02");
+    run.form->cb_sstcssy->setChecked(false);
+    run.ui.m.answers << true;
+    run.form->generate();
+    EXPECT_EQ(run.ui.m.questions, QStringList{"提示: 真的生成吗?"});
+    ASSERT_EQ(run.server.calls.size(), 2);
+    EXPECT_EQ(run.server.calls[0].second,
+              QStringList({"01", "20100301", "20100331", "", "", "bb_sstc", "李四"}));
+    EXPECT_EQ(run.server.calls[1].second.last(), "王五");
+}
+
+TEST(ReportForm, CashJournalWithoutUnitChoiceDisablesItsDayButtons) {
+    FormRun run("bb_xjrbb");
+    ReportPanel* p = run.form->current();
+    EXPECT_EQ(p->from->date(), QDate::currentDate());
+    p->unitBox->setChecked(false);
+    run.form->cb_xjrbbselectcdClick();
+    for (const char* name : {"btnxjrbbcx", "btnxjrbbprint", "btnxjrbbexcel", "btnxjrbbsave"})
+        EXPECT_FALSE(p->findChild<QWidget*>(name)->isEnabled()) << name;
+    EXPECT_TRUE(p->btnsc->isEnabled());
+    EXPECT_TRUE(run.server.opens.last().sql.contains(" 1=2 "));
+    // 加锁 then acts on the user's own unit.
+    run.form->btnwzzdlockedClick();
+    ASSERT_FALSE(run.server.calls.isEmpty());
+    EXPECT_EQ(run.server.calls.last().first, "lockedandunlocked");
+    EXPECT_EQ(run.server.calls.last().second,
+              QStringList({"01", p->from->date().toString("yyyyMMdd").repeated(2), "locked"}));
+    EXPECT_EQ(run.ui.m.texts().last(), "加锁成功! ");
 }
