@@ -26,6 +26,7 @@ namespace {
 struct FormRun {
     explicit FormRun(const QString& code) : dm(nullptr, &server) {
         resetSession();
+        appdir = dir.path();  // the error log of refused SELECTs goes there
         frmqrndm = &dm;
         pstr_user.DH = "01";
         pstr_user.SM = "管理员";
@@ -46,11 +47,13 @@ struct FormRun {
     ~FormRun() {
         form.reset();
         frmqrndm = nullptr;
+        appdir.clear();
     }
     void period(QDate from, QDate to) {
         form->current()->from->setDate(from);
         form->current()->to->setDate(to);
     }
+    qrn::test::TempDir dir;
     MessengerScope ui;
     FakeServer server;
     Tfrmqrndm dm;
@@ -170,7 +173,7 @@ TEST(ReportForm, CommissionTemplatePrintReadsThePeriodAndTheRows) {
     run.form->printself(false);
     setReportOutput(nullptr);
     clearSettings();
-    appdir.clear();
+    appdir = run.dir.path();
     ASSERT_FALSE(pdf.isEmpty());
     QProcess p;
     p.start("pdftotext", {"-layout", pdf, "-"});
