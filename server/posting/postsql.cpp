@@ -37,7 +37,7 @@ double num(const QVariant& v) {
     return v.toDouble();
 }
 
-QString text(const QVariant& v) { return v.toString().trimmed(); }
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
 void logMissingDayRow(Session& s, const QString& dh, const QString& day, const QString& spcode,
                       const QString& jylx) {

@@ -165,13 +165,17 @@ QString save(Session& s, const QStringList& a, const QString& dh, const QString&
 
 QString cancel(Session& s, const QStringList& a, const QString& dh) {
     const QVariant hh = hhParam(a[HH]);
-    QVector<QVariantList> receipts;
-    QString err = select(
-        s,
-        QStringLiteral("SELECT XH, XDHM, SPCODE, DJLX, SS, JKE, JYDATA, TC FROM QRNLDZL WHERE HH = ? AND "
-                       "PCH = ? AND JYLX IN ('付款', '收款')"),
-        {hh, hhParam(a[PCH])}, &receipts);
+    // The batch by its number alone (its index), then the customer's receipts of it.
+    QVector<QVariantList> batch, receipts;
+    QString err =
+        select(s,
+               QStringLiteral("SELECT XH, XDHM, SPCODE, DJLX, SS, JKE, JYDATA, TC, HH, JYLX FROM QRNLDZL "
+                              "WHERE PCH = ?"),
+               {hhParam(a[PCH])}, &batch);
     if (!err.isEmpty()) return err;
+    for (const QVariantList& r : batch)
+        if (!r[8].isNull() && num(r[8]) == hh.toDouble() && (text(r[9]) == u"付款" || text(r[9]) == u"收款"))
+            receipts << r;
     // A receipt of a locked day stays, like a save on a locked day.
     for (const QVariantList& r : receipts) {
         if (dayLocked(s, dh, dayOf(r[6]), &err)) return kLocked;
