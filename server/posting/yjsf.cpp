@@ -203,12 +203,9 @@ QString cancel(Session& s, const QStringList& a, const QString& dh) {
 QString yjsf(Session& s, const QStringList& args) {
     QStringList a = args;
     while (a.size() < kArgs) a << QString();
-    QString err;
-    db::Database* d = connection(s, &err);
-    if (!d) return err;
-    PostingRun run(s);
     QVector<QVariantList> customer;
-    err = select(s, QStringLiteral("SELECT DH FROM QRNYHZL WHERE HH = ?"), {hhParam(a[HH])}, &customer);
+    QString err =
+        select(s, QStringLiteral("SELECT DH FROM QRNYHZL WHERE HH = ?"), {hhParam(a[HH])}, &customer);
     if (!err.isEmpty()) return err;
     if (customer.isEmpty()) return QStringLiteral("无此用户...");
     const QString dh = text(customer[0][0]);
@@ -219,15 +216,10 @@ QString yjsf(Session& s, const QStringList& args) {
     const bool saving = a[DELBZ] == u"save";
     if (!saving && a[DELBZ] != u"cancel") return {};  // neither mode: nothing done
 
-    db::Transaction tx(*d);
-    if (!tx.ok()) return tx.error();
+    PostingTransaction tx(s);
+    if (!tx.error().isEmpty()) return tx.error();
     const QString r = saving ? save(s, a, dh, day, kindOf(a, dh)) : cancel(s, a, dh);
-    if (r != kYes) {
-        tx.rollback();
-        return r;
-    }
-    const QString c = tx.commit();
-    return c.isEmpty() ? kYes : c;
+    return tx.finish(r, r == kYes);
 }
 
 }  // namespace qrn::server
