@@ -220,5 +220,24 @@ TEST_P(Changekc, AConditionIsEnclosedAndEveryDayOfItIsCheckedAndPrepared) {
     EXPECT_EQ(figure("01", "1001", "X_LSS", later.day), 0);
 }
 
+// A row that another client posts while this posting runs is not booked a second time: the
+// marking finds it posted, and the whole posting is rolled back.
+TEST_P(Changekc, ARowPostedMeanwhileIsNotBookedTwice) {
+    enter({line("RACE", "销售", "1001", 2)});
+    EXPECT_EQ(call("initwzzd", {"01", "20240305"}), "Y");
+    // Stands in for the other client: the first day-book change of this posting marks the row.
+    if (GetParam() == qrn::db::Engine::SQLite) {
+        sql("CREATE TRIGGER race AFTER UPDATE ON QRNWZZDDATA BEGIN "
+            "UPDATE QRNLDZL SET RZBZ = 3 WHERE DJHM = 'RACE'; END");
+    } else {
+        sql("CREATE FUNCTION race() RETURNS trigger LANGUAGE plpgsql AS "
+            "$$ BEGIN UPDATE QRNLDZL SET RZBZ = 3 WHERE DJHM = 'RACE'; RETURN NEW; END $$");
+        sql("CREATE TRIGGER race AFTER UPDATE ON QRNWZZDDATA FOR EACH ROW EXECUTE FUNCTION race()");
+    }
+    EXPECT_EQ(changekc("1", "RACE"), "该单据已被其他用户入账或取消入账,请刷新后重试:RACE");
+    EXPECT_EQ(posted("RACE"), 0);
+    EXPECT_EQ(figure("01", "1001", "X_LSS"), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Changekc, ::testing::ValuesIn(qrn::test::engines()),
                          qrn::test::engineParamName);

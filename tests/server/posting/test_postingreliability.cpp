@@ -148,5 +148,29 @@ TEST_P(Reliability, EightClientsPostingIntoTheSameRowsLoseNothing) {
     expectConsistent(documents, 3);
 }
 
+// Two clients posting the same document at the same moment: it is booked once.
+TEST_P(Reliability, TwoClientsPostingOneDocumentBookItOnce) {
+    constexpr int kDocuments = 10;
+    QStringList documents;
+    for (int i = 0; i < kDocuments; ++i) {
+        documents << QStringLiteral("S%1").arg(i);
+        enter(document(documents.last(), 6));
+    }
+    auto a = sys_->connect(), b = sys_->connect();
+    ASSERT_TRUE(a && b);
+    for (const QString& djhm : documents) {
+        QString ra, rb;
+        auto post = [&djhm](qrn::wire::Client* c, QString* r) {
+            if (!c->call("changekc", {"1", djhm, "01", "", "", "", ""}, r)) *r = "call failed: " + c->error();
+        };
+        std::thread ta(post, a.get(), &ra), tb(post, b.get(), &rb);
+        ta.join();
+        tb.join();
+        EXPECT_EQ(int(ra == "Y") + int(rb == "Y"), 1) << ra.toStdString() << " / " << rb.toStdString();
+    }
+    expectConsistent(documents, 6);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM QRNLDZL WHERE RZBZ = 3"), kDocuments * 6);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Reliability, ::testing::ValuesIn(qrn::test::engines()),
                          qrn::test::engineParamName);
