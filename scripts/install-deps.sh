@@ -9,6 +9,7 @@ PACKAGES=(
   libsqlite3-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libshp-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   postgresql-15 postgresql-client-15
+  libsecret-1-dev
   fonts-wqy-microhei xvfb xauth socat poppler-utils
 )
 missing=()

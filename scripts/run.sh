@@ -23,5 +23,10 @@ fi
 PORT="${QRN_PORT:-211}"
 if [ "$(id -u)" -ne 0 ] && [ "$PORT" -lt 1024 ]; then PORT=2211; fi
 export QRN_PORT="$PORT"
-echo "socket server on port $PORT; log in as ADMIN (unit 01)"
+if [ -x "$BIN/qrncmain" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+  # The desk client starts the local socket server itself when none answers.
+  echo "starting the desk client (socket server on port $PORT); log in as ADMIN"
+  cd "$BIN" && exec ./qrncmain
+fi
+echo "no display: starting the socket server alone on port $PORT; desk clients log in as ADMIN (unit 01)"
 exec "$BIN/scktsrvr" --port "$PORT"

@@ -4,16 +4,6 @@
 
 namespace qrn::server {
 
-db::Database* connection(Session& s, QString* error) {
-    db::Database* d = s.db();
-    if (!d) {
-        *error = QStringLiteral("数据库未连接");
-        return nullptr;
-    }
-    if (!d->isOpen()) *error = d->reopen();
-    return error->isEmpty() ? d : nullptr;
-}
-
 QVariant hhParam(const QString& hh) {
     bool ok = false;
     const double v = hh.trimmed().toDouble(&ok);
@@ -31,13 +21,6 @@ QString dayOf(const QVariant& v) {
     if (v.metaType().id() == QMetaType::QDateTime) return dateToDay(v.toDateTime().date());
     return dateToDay(QDate::fromString(v.toString().left(10), Qt::ISODate));
 }
-
-double num(const QVariant& v) {
-    if (v.isNull()) return 0;
-    return v.toDouble();
-}
-
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
 void logMissingDayRow(Session& s, const QString& dh, const QString& day, const QString& spcode,
                       const QString& jylx) {

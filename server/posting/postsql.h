@@ -6,13 +6,11 @@
 #include <QVariantList>
 
 #include "booking.h"
+#include "definevarfunser.h"
 #include "database.h"
 #include "session.h"
 
 namespace qrn::server {
-
-// The session's connection, reopened once when it was lost; null with *error set.
-db::Database* connection(Session& s, QString* error);
 
 // A customer id as a bound value: the number when the text is one, else the text itself.
 QVariant hhParam(const QString& hh);
@@ -20,10 +18,6 @@ QVariant hhParam(const QString& hh);
 QVariant dateParam(const QString& day);
 // A date read from the database (a date, or ISO text on SQLite) as a "yyyymmdd" day.
 QString dayOf(const QVariant& v);
-// A value read from the database as a number; null and empty read as 0.
-double num(const QVariant& v);
-// A value read from the database as text, blanks removed at both ends.
-QString text(const QVariant& v);
 
 // Writes to the error log that a booking found no day-book row to change.
 void logMissingDayRow(Session& s, const QString& dh, const QString& day, const QString& spcode,

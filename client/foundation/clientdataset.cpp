@@ -1,0 +1,447 @@
+#include "clientdataset.h"
+
+#include <algorithm>
+
+#include "gbktext.h"
+#include "numtext.h"
+
+namespace qrn::client {
+
+ClientDataSet::ClientDataSet(const QString& name, QObject* parent) : QObject(parent) { setObjectName(name); }
+
+ClientDataSet::~ClientDataSet() = default;
+
+// --- lifecycle
+
+bool ClientDataSet::open() {
+    close();
+    lastError_.clear();
+    lastFailure_ = RemoteFailure::None;
+    if (!remote_) {
+        lastError_ = QStringLiteral("%1: no connection to the application server").arg(objectName());
+        lastFailure_ = RemoteFailure::Connection;
+        return false;
+    }
+    wire::OpenRequest r;
+    r.provider = provider_;
+    r.sql = commandText_;
+    r.hasSql = !commandText_.isEmpty();
+    r.params = params_;
+    r.packet = packet_ > 0 ? packet_ : -1;
+    wire::OpenResult res;
+    if (!remote_->open(r, &res)) {
+        lastError_ = remote_->error();
+        lastFailure_ = remote_->failure();
+        return false;
+    }
+    setColumns(res.columns);
+    appendRows(res.rows);
+    more_ = res.more;
+    cursor_ = res.cursor;
+    state_ = DataSetState::Browse;
+    rebuildView(0);
+    first();
+    emitReset();
+    return true;
+}
+
+void ClientDataSet::closeCursor() {
+    if (more_ && remote_) remote_->close(cursor_);
+    more_ = false;
+    cursor_ = 0;
+}
+
+void ClientDataSet::close() {
+    const bool was = active();
+    closeCursor();
+    rows_.clear();
+    deleted_.clear();
+    view_.clear();
+    cur_ = -1;
+    eof_ = bof_ = true;
+    editBuffer_.clear();
+    editRow_ = 0;
+    state_ = DataSetState::Inactive;
+    // Lookup fields are part of the dataset's design and stay; data fields come with the data.
+    fields_.erase(fields_.begin(), fields_.begin() + dataFields_);
+    dataFields_ = 0;
+    if (was) emitReset();
+}
+
+void ClientDataSet::setColumns(const QVector<wire::Column>& cols) {
+    std::vector<FieldDef> lookups(fields_.begin() + dataFields_, fields_.end());
+    fields_.clear();
+    for (const auto& c : cols) {
+        FieldDef f;
+        f.name = c.name;
+        f.type = c.type;
+        f.size = c.size;
+        fields_.push_back(f);
+    }
+    dataFields_ = int(fields_.size());
+    for (auto& l : lookups)
+        if (dataFieldIndex(l.name) < 0) fields_.push_back(l);
+}
+
+void ClientDataSet::appendRows(const QVector<QVariantList>& rows) {
+    rows_.reserve(rows_.size() + size_t(rows.size()));
+    for (const auto& values : rows) {
+        Row r;
+        r.id = nextId_++;
+        r.values = values;
+        while (r.values.size() < dataFields_) r.values.append(QVariant());
+        rows_.push_back(std::move(r));
+    }
+}
+
+bool ClientDataSet::fetchMore() {
+    if (!more_ || !remote_) return false;
+    wire::FetchResult res;
+    if (!remote_->fetch(cursor_, packet_ > 0 ? packet_ : -1, &res)) {
+        lastError_ = remote_->error();
+        lastFailure_ = remote_->failure();
+        more_ = false;
+        return false;
+    }
+    more_ = res.more;
+    if (res.rows.isEmpty()) return false;
+    const qint64 keep = bookmark();
+    appendRows(res.rows);
+    rebuildView(keep);
+    emitReset();
+    return true;
+}
+
+bool ClientDataSet::fetchAll() {
+    while (more_)
+        if (!fetchMore() && lastFailure_ != RemoteFailure::None) return false;
+    return true;
+}
+
+// --- fields
+
+void ClientDataSet::addLookupField(const QString& name, const QString& keyFields,
+                                   ClientDataSet* lookupDataSet, const QString& lookupKeyFields,
+                                   const QString& resultField, int size) {
+    FieldDef f;
+    f.name = name;
+    f.type = QStringLiteral("text");
+    f.size = size;
+    f.kind = FieldKind::Lookup;
+    f.keyFields = keyFields;
+    f.lookupDataSet = lookupDataSet;
+    f.lookupKeyFields = lookupKeyFields;
+    f.resultField = resultField;
+    fields_.push_back(f);
+}
+
+int ClientDataSet::fieldIndex(const QString& name) const {
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+int ClientDataSet::dataFieldIndex(const QString& name) const {
+    const int i = fieldIndex(name);
+    return i < dataFields_ ? i : -1;
+}
+
+QStringList ClientDataSet::fieldNames() const {
+    QStringList out;
+    for (const auto& f : fields_) out << f.name;
+    return out;
+}
+
+// --- navigation
+
+void ClientDataSet::setCurrent(int row) {
+    const int old = cur_;
+    cur_ = row;
+    if (old != cur_) {
+        if (controlsOff_)
+            currentPending_ = true;
+        else
+            emit currentChanged(cur_);
+    }
+}
+
+bool ClientDataSet::setRecNo(int row) {
+    if (row < 0 || row >= recordCount()) return false;
+    if (!post()) return false;
+    if (row >= recordCount()) return false;
+    eof_ = bof_ = false;
+    setCurrent(row);
+    return true;
+}
+
+void ClientDataSet::first() {
+    post();
+    bof_ = true;
+    eof_ = view_.empty();
+    setCurrent(view_.empty() ? -1 : 0);
+}
+
+void ClientDataSet::last() {
+    post();
+    fetchAll();
+    bof_ = view_.empty();
+    eof_ = true;
+    setCurrent(view_.empty() ? -1 : recordCount() - 1);
+}
+
+void ClientDataSet::next() {
+    post();
+    if (view_.empty()) {
+        eof_ = true;
+        return;
+    }
+    bof_ = false;
+    if (cur_ < recordCount() - 1 || (more_ && fetchMore() && cur_ < recordCount() - 1)) {
+        eof_ = false;
+        setCurrent(cur_ + 1);
+        return;
+    }
+    eof_ = true;
+}
+
+void ClientDataSet::prior() {
+    post();
+    if (cur_ > 0) {
+        eof_ = bof_ = false;
+        setCurrent(cur_ - 1);
+        return;
+    }
+    bof_ = true;
+}
+
+qint64 ClientDataSet::bookmark() const { return bookmarkAt(cur_); }
+
+qint64 ClientDataSet::bookmarkAt(int row) const {
+    if (row < 0 || row >= recordCount()) return 0;
+    return rows_[size_t(view_[size_t(row)])].id;
+}
+
+int ClientDataSet::rowOfBookmark(qint64 bm) const {
+    for (size_t i = 0; i < view_.size(); ++i)
+        if (rows_[size_t(view_[i])].id == bm) return int(i);
+    return -1;
+}
+
+bool ClientDataSet::gotoBookmark(qint64 bm) {
+    const int row = rowOfBookmark(bm);
+    return row >= 0 && setRecNo(row);
+}
+
+int ClientDataSet::rowIndexOf(qint64 id) const {
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].id == id) return int(i);
+    return -1;
+}
+
+// --- values
+
+const QVariantList* ClientDataSet::currentValues(int row) const {
+    if (row < 0 || row >= recordCount()) return nullptr;
+    const Row& r = rows_[size_t(view_[size_t(row)])];
+    if (state_ != DataSetState::Browse && r.id == editRow_) return &editBuffer_;
+    return &r.values;
+}
+
+QVariant ClientDataSet::fieldOfValues(const QVariantList& values, int fi) const {
+    if (fi < 0 || fi >= fieldCount()) return {};
+    if (fi < dataFields_) return fi < values.size() ? values[fi] : QVariant();
+    return lookupValue(fields_[size_t(fi)], values);
+}
+
+QVariant ClientDataSet::lookupValue(const FieldDef& f, const QVariantList& values) const {
+    if (!f.lookupDataSet || !f.lookupDataSet->active()) return {};
+    QVariantList keys;
+    for (const QString& k : f.keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int i = dataFieldIndex(k.trimmed());
+        if (i < 0) return {};
+        keys << values.value(i);
+    }
+    QVariant v = f.lookupDataSet->lookup(f.lookupKeyFields, keys, f.resultField);
+    if (f.size > 0 && v.typeId() == QMetaType::QString) v = gbkLeft(v.toString(), f.size);
+    return v;
+}
+
+QVariant ClientDataSet::valueAt(int row, int fi) const {
+    const QVariantList* values = currentValues(row);
+    return values ? fieldOfValues(*values, fi) : QVariant();
+}
+
+QVariant ClientDataSet::value(int row, const QString& field) const { return valueAt(row, fieldIndex(field)); }
+
+QVariant ClientDataSet::value(const QString& field) const { return value(cur_, field); }
+
+QString ClientDataSet::text(const QString& field) const {
+    const QVariant v = value(field);
+    if (v.isNull()) return {};
+    switch (v.typeId()) {
+        case QMetaType::QDate:
+            return v.toDate().toString(Qt::ISODate);
+        case QMetaType::QDateTime:
+            return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return numtostr(v.toDouble());
+        default:
+            return v.toString();
+    }
+}
+
+bool ClientDataSet::setValue(const QString& field, const QVariant& value) {
+    const int fi = dataFieldIndex(field);
+    if (fi < 0) return false;
+    if (state_ == DataSetState::Browse && !edit()) return false;
+    if (state_ == DataSetState::Inactive) return false;
+    editBuffer_[fi] = value;
+    emitRow(cur_);
+    return true;
+}
+
+// --- editing
+
+bool ClientDataSet::edit() {
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return true;
+    if (state_ != DataSetState::Browse || cur_ < 0) return false;
+    const Row& r = rows_[size_t(view_[size_t(cur_)])];
+    editBuffer_ = r.values;
+    editRow_ = r.id;
+    state_ = DataSetState::Edit;
+    return true;
+}
+
+bool ClientDataSet::append() { return newRow(true); }
+
+bool ClientDataSet::insert() { return newRow(false); }
+
+bool ClientDataSet::newRow(bool atEnd) {
+    if (!active() || !post()) return false;
+    Row r;
+    r.id = nextId_++;
+    for (int i = 0; i < dataFields_; ++i) r.values.append(QVariant());
+    r.status = RowStatus::Inserted;
+    const qint64 id = r.id;
+    int at = int(rows_.size());
+    if (!atEnd && cur_ >= 0) at = view_[size_t(cur_)];
+    rows_.insert(rows_.begin() + at, std::move(r));
+    editBuffer_ = rows_[size_t(at)].values;
+    editRow_ = id;
+    state_ = DataSetState::Insert;
+    rebuildView(id);
+    eof_ = bof_ = false;
+    emitReset();
+    return true;
+}
+
+bool ClientDataSet::post() {
+    if (state_ == DataSetState::Browse || state_ == DataSetState::Inactive) return true;
+    const int ri = rowIndexOf(editRow_);
+    const DataSetState was = state_;
+    state_ = DataSetState::Browse;
+    const qint64 id = editRow_;
+    editRow_ = 0;
+    if (ri < 0) return false;
+    Row& r = rows_[size_t(ri)];
+    bool changed = false;
+    if (was == DataSetState::Insert) {
+        r.values = editBuffer_;
+        r.seq = nextSeq_++;
+        changed = true;
+    } else if (editBuffer_ != r.values) {
+        if (r.status == RowStatus::Unmodified) {
+            r.original = r.values;
+            r.status = RowStatus::Modified;
+        }
+        r.values = editBuffer_;
+        r.seq = nextSeq_++;
+        if (r.status == RowStatus::Modified && r.values == r.original) {
+            r.status = RowStatus::Unmodified;
+            r.original.clear();
+        }
+        changed = true;
+    }
+    editBuffer_.clear();
+    if (changed &&
+        ((filtered_ && !filterExpr_.isEmpty()) || !indexName_.isEmpty() || !indexFields_.isEmpty())) {
+        rebuildView(id);
+        emitReset();
+    } else if (was == DataSetState::Insert) {
+        emitReset();
+    } else {
+        emitRow(cur_);
+    }
+    return true;
+}
+
+void ClientDataSet::cancel() {
+    if (state_ == DataSetState::Edit) {
+        state_ = DataSetState::Browse;
+        editRow_ = 0;
+        editBuffer_.clear();
+        emitRow(cur_);
+    } else if (state_ == DataSetState::Insert) {
+        const int ri = rowIndexOf(editRow_);
+        state_ = DataSetState::Browse;
+        editRow_ = 0;
+        editBuffer_.clear();
+        const int keepRow = cur_;
+        if (ri >= 0) rows_.erase(rows_.begin() + ri);
+        rebuildView(0);
+        setCurrent(view_.empty() ? -1 : std::min(keepRow, recordCount() - 1));
+        eof_ = bof_ = view_.empty();
+        emitReset();
+    }
+}
+
+bool ClientDataSet::deleteRecord() {
+    if (state_ == DataSetState::Insert) {
+        cancel();
+        return true;
+    }
+    if (state_ == DataSetState::Edit) cancel();
+    if (!active() || cur_ < 0) return false;
+    const int ri = view_[size_t(cur_)];
+    Row& r = rows_[size_t(ri)];
+    if (r.status != RowStatus::Inserted)
+        deleted_.push_back({r.status == RowStatus::Modified ? r.original : r.values, nextSeq_++});
+    const int keepRow = cur_;
+    rows_.erase(rows_.begin() + ri);
+    rebuildView(0);
+    eof_ = view_.empty();
+    bof_ = view_.empty();
+    setCurrent(view_.empty() ? -1 : std::min(keepRow, recordCount() - 1));
+    emitReset();
+    return true;
+}
+
+// --- signals
+
+void ClientDataSet::emitReset() {
+    if (controlsOff_) {
+        resetPending_ = true;
+        return;
+    }
+    emit dataReset();
+}
+
+void ClientDataSet::emitRow(int row) {
+    if (controlsOff_) {
+        resetPending_ = true;
+        return;
+    }
+    if (row >= 0) emit rowChanged(row);
+}
+
+void ClientDataSet::enableControls() {
+    if (controlsOff_ > 0) --controlsOff_;
+    if (controlsOff_ > 0) return;
+    const bool reset = resetPending_, current = currentPending_;
+    resetPending_ = currentPending_ = false;
+    if (reset) emit dataReset();
+    if (reset || current) emit currentChanged(cur_);
+}
+
+}  // namespace qrn::client

@@ -1,0 +1,233 @@
+// The visible rows of a client dataset: filter, index order, search and copies of data.
+#include <QDateTime>
+#include <algorithm>
+
+#include "clientdataset.h"
+#include "valuetypes.h"
+
+namespace qrn::client {
+
+namespace {
+
+// Order of two values of one field: nulls first, numbers by value, dates by time, texts by their
+// characters.
+int compareValues(const QVariant& a, const QVariant& b, bool caseInsensitive) {
+    if (a.isNull() || b.isNull()) return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    if (isNumberValue(a, true) && isNumberValue(b, true)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a.typeId() == QMetaType::QDate && b.typeId() == QMetaType::QDate) {
+        const QDate x = a.toDate(), y = b.toDate();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime) {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    const int c = QString::compare(a.toString(), b.toString(),
+                                   caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+QStringList splitFields(const QString& fields) {
+    QStringList out;
+    for (const QString& f : fields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!f.trimmed().isEmpty()) out << f.trimmed();
+    return out;
+}
+
+}  // namespace
+
+bool ClientDataSet::passes(const Row& r) const {
+    if (!filtered_ || filterExpr_.isEmpty()) return true;
+    if (state_ != DataSetState::Browse && r.id == editRow_)
+        return true;  // the row being edited stays in sight
+    return filterExpr_.matches([&](const QString& name, bool* found) {
+        const int fi = fieldIndex(name);
+        *found = fi >= 0;
+        return fieldOfValues(r.values, fi);
+    });
+}
+
+QStringList ClientDataSet::activeSortFields(bool* descending, bool* caseInsensitive) const {
+    *descending = false;
+    *caseInsensitive = false;
+    if (!indexName_.isEmpty()) {
+        for (const auto& d : indexDefs_) {
+            if (d.name.compare(indexName_, Qt::CaseInsensitive) != 0) continue;
+            *descending = d.descending;
+            *caseInsensitive = d.caseInsensitive;
+            return splitFields(d.fields);
+        }
+        return {};
+    }
+    return splitFields(indexFields_);
+}
+
+void ClientDataSet::rebuildView(qint64 keep) {
+    const qint64 current = keep ? keep : 0;
+    view_.clear();
+    view_.reserve(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (passes(rows_[i])) view_.push_back(int(i));
+    bool desc = false, ci = false;
+    const QStringList sort = activeSortFields(&desc, &ci);
+    std::vector<int> keys;
+    for (const QString& f : sort)
+        if (const int fi = fieldIndex(f); fi >= 0) keys.push_back(fi);
+    if (!keys.empty()) {
+        std::stable_sort(view_.begin(), view_.end(), [&](int x, int y) {
+            for (int fi : keys) {
+                const int c = compareValues(fieldOfValues(rows_[size_t(x)].values, fi),
+                                            fieldOfValues(rows_[size_t(y)].values, fi), ci);
+                if (c != 0) return desc ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
+    int row = current ? rowOfBookmark(current) : -1;
+    if (row < 0) row = view_.empty() ? -1 : 0;
+    cur_ = row;
+    if (view_.empty()) eof_ = bof_ = true;
+}
+
+// --- filter
+
+bool ClientDataSet::setFilter(const QString& text) {
+    FilterExpr e;
+    if (!e.parse(text)) {
+        filterError_ = e.error();
+        return false;
+    }
+    filterError_.clear();
+    filterText_ = text;
+    filterExpr_ = std::move(e);
+    if (active() && filtered_) {
+        post();
+        rebuildView(0);
+        first();
+        emitReset();
+    }
+    return true;
+}
+
+void ClientDataSet::setFiltered(bool on) {
+    if (filtered_ == on) return;
+    filtered_ = on;
+    if (active()) {
+        post();
+        rebuildView(0);
+        first();
+        emitReset();
+    }
+}
+
+// --- indexes
+
+bool ClientDataSet::setIndexName(const QString& name) {
+    if (!name.isEmpty()) {
+        const bool known = std::any_of(indexDefs_.begin(), indexDefs_.end(), [&](const IndexDef& d) {
+            return d.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (!known) return false;
+    }
+    indexName_ = name;
+    if (!name.isEmpty()) indexFields_.clear();
+    refreshIndex();
+    return true;
+}
+
+void ClientDataSet::setIndexFieldNames(const QString& fields) {
+    indexFields_ = fields;
+    if (!fields.isEmpty()) indexName_.clear();
+    refreshIndex();
+}
+
+void ClientDataSet::refreshIndex() {
+    if (!active()) return;
+    post();
+    rebuildView(bookmark());
+    emitReset();
+}
+
+// --- search
+
+bool ClientDataSet::locate(const QString& fields, const QVariantList& values, bool caseInsensitive) {
+    post();
+    const QStringList names = splitFields(fields);
+    std::vector<int> fis;
+    for (const QString& n : names) {
+        const int fi = fieldIndex(n);
+        if (fi < 0) return false;
+        fis.push_back(fi);
+    }
+    if (fis.empty() || int(fis.size()) != values.size()) return false;
+    for (int row = 0; row < recordCount(); ++row) {
+        bool all = true;
+        for (size_t k = 0; k < fis.size() && all; ++k)
+            all = compareValues(valueAt(row, fis[k]), values[int(k)], caseInsensitive) == 0 &&
+                  !valueAt(row, fis[k]).isNull();
+        if (all) {
+            eof_ = bof_ = false;
+            setCurrent(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant ClientDataSet::lookup(const QString& keyFields, const QVariantList& values,
+                               const QString& resultField) const {
+    const QStringList names = splitFields(keyFields);
+    std::vector<int> fis;
+    for (const QString& n : names) {
+        const int fi = fieldIndex(n);
+        if (fi < 0) return {};
+        fis.push_back(fi);
+    }
+    const int ri = fieldIndex(resultField);
+    if (fis.empty() || ri < 0 || int(fis.size()) != values.size()) return {};
+    for (int row = 0; row < recordCount(); ++row) {
+        bool all = true;
+        for (size_t k = 0; k < fis.size() && all; ++k) {
+            const QVariant v = valueAt(row, fis[k]);
+            all = !v.isNull() && compareValues(v, values[int(k)], false) == 0;
+        }
+        if (all) return valueAt(row, ri);
+    }
+    return {};
+}
+
+// --- copies
+
+bool ClientDataSet::copyDataFrom(const ClientDataSet& master) {
+    if (&master == this) return true;
+    if (!master.active()) {
+        lastError_ = QStringLiteral("%1: the dataset %2 is closed").arg(objectName(), master.objectName());
+        return false;
+    }
+    close();
+    QVector<wire::Column> cols;
+    for (int i = 0; i < master.dataFields_; ++i) {
+        const FieldDef& f = master.fields_[size_t(i)];
+        cols.append({f.name, f.type, f.size});
+    }
+    setColumns(cols);
+    QVector<QVariantList> rows;
+    rows.reserve(master.recordCount());
+    // The master's rows as they stand (its pending edit included), in its natural order.
+    for (const Row& r : master.rows_) {
+        if (master.state_ == DataSetState::Insert && r.id == master.editRow_) continue;
+        rows.append(master.state_ == DataSetState::Edit && r.id == master.editRow_ ? master.editBuffer_
+                                                                                   : r.values);
+    }
+    appendRows(rows);
+    state_ = DataSetState::Browse;
+    rebuildView(0);
+    first();
+    emitReset();
+    return true;
+}
+
+}  // namespace qrn::client

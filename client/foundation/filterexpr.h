@@ -1,0 +1,43 @@
+#pragma once
+// The filter texts of the client datasets, evaluated on the client over each row:
+//   comparisons  FIELD = 'text', FIELD <> 3, <, >, <=, >=   (text in single quotes, '' for a quote)
+//   FIELD IN ('a', 'b')   FIELD LIKE '3%' (% any run, _ one character)   FIELD IS [NOT] NULL
+//   AND, OR, NOT and parentheses; key words in any case; field names without regard to case.
+// A comparison with a number compares numbers; otherwise texts, exactly (with regard to case).
+// A comparison with a null value is false.
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+namespace qrn::client {
+
+class FilterExpr {
+  public:
+    // Value of a field of the row being tested; *found false for an unknown field.
+    using FieldFn = std::function<QVariant(const QString& field, bool* found)>;
+
+    FilterExpr();
+    ~FilterExpr();
+    FilterExpr(FilterExpr&&) noexcept;
+    FilterExpr& operator=(FilterExpr&&) noexcept;
+
+    // Parses text; false with error() on a syntax error. An empty text accepts every row.
+    bool parse(const QString& text);
+    const QString& error() const { return error_; }
+    bool isEmpty() const { return !root_; }
+
+    // True when the row passes. An unknown field makes the row fail and sets *unknownField.
+    bool matches(const FieldFn& field, QString* unknownField = nullptr) const;
+
+    struct Node;
+
+  private:
+    std::unique_ptr<Node> root_;
+    QString error_;
+};
+
+// A text as a filter literal: in single quotes, inner quotes doubled.
+QString filterQuoted(const QString& text);
+
+}  // namespace qrn::client

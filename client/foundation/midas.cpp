@@ -1,0 +1,131 @@
+#include "midas.h"
+
+#include "iclass_qrn.h"
+
+namespace qrn::client {
+
+namespace {
+const QString kLoginProvider = QStringLiteral("PQrnLogin");
+const QString kClientName = QStringLiteral("qrncmain");
+
+QString classId() { return QString::fromLatin1(kClassId.data(), qsizetype(kClassId.size())); }
+}  // namespace
+
+quint16 socketServerPort() {
+    bool ok = false;
+    const int p = qEnvironmentVariable("QRN_PORT").toInt(&ok);
+    return ok && p > 0 && p <= 65535 ? quint16(p) : kDefaultPort;
+}
+
+Midas::Midas()
+    : wire_(std::make_unique<wire::Client>()), address_(kLocalAddress), port_(socketServerPort()) {}
+Midas::~Midas() = default;
+
+bool Midas::fail(RemoteFailure f, const QString& text) {
+    failure_ = f;
+    error_ = text;
+    return false;
+}
+
+bool Midas::connect(int timeoutMs) {
+    failure_ = RemoteFailure::None;
+    error_.clear();
+    up_ = false;
+    const QString target = host_.isEmpty() ? address_ : host_;
+    if (target.isEmpty()) return fail(RemoteFailure::Connection, QStringLiteral("no server address"));
+    if (!wire_->connectToHost(target, port_, timeoutMs))
+        return fail(RemoteFailure::Connection, wire_->error());
+    wire::HelloResult hello;
+    if (!wire_->hello(kClientName, &hello)) {
+        const QString e = wire_->error();
+        wire_->disconnectFromHost();
+        return fail(RemoteFailure::Connection, e);
+    }
+    if (hello.classId != classId()) {
+        wire_->disconnectFromHost();
+        return fail(
+            RemoteFailure::Connection,
+            QStringLiteral("the server on %1:%2 does not serve %3").arg(target).arg(port_).arg(classId()));
+    }
+    up_ = true;
+    if (!login_.isEmpty()) {
+        wire::OpenRequest r;
+        r.provider = kLoginProvider;
+        r.params = login_;
+        wire::OpenResult staff;
+        if (!wire_->open(r, &staff)) return takeResult(false);
+    }
+    return true;
+}
+
+void Midas::disconnect() {
+    wire_->disconnectFromHost();
+    up_ = false;
+}
+
+bool Midas::connected() const { return wire_->isConnected(); }
+
+void Midas::forgetLogin() { login_.clear(); }
+
+bool Midas::ensureConnected() {
+    failure_ = RemoteFailure::None;
+    error_.clear();
+    if (wire_->isConnected()) return true;
+    if (up_) {
+        // Lost behind our back (noticed while events ran): that is a network failure once; the
+        // next operation connects anew.
+        up_ = false;
+        return fail(RemoteFailure::Connection, QStringLiteral("the connection to the server was lost"));
+    }
+    return connect();
+}
+
+bool Midas::takeResult(bool ok) {
+    if (ok) {
+        failure_ = RemoteFailure::None;
+        error_.clear();
+        return true;
+    }
+    const bool lost = wire_->failure() == wire::Client::Failure::Connection;
+    if (lost) up_ = false;
+    return fail(lost ? RemoteFailure::Connection : RemoteFailure::Refused, wire_->error());
+}
+
+bool Midas::open(const wire::OpenRequest& r, wire::OpenResult* out) {
+    if (!ensureConnected()) return false;
+    if (!takeResult(wire_->open(r, out))) return false;
+    if (r.provider == kLoginProvider && !out->rows.isEmpty()) {
+        login_ = r.params;
+        // The server compares the trimmed password; keep what it was given.
+        login_.insert(QStringLiteral("as_mm"), r.params.value(QStringLiteral("as_mm")).toString().trimmed());
+    }
+    return true;
+}
+
+bool Midas::fetch(qint64 cursor, int packet, wire::FetchResult* out) {
+    // A cursor belongs to one server process: after a reconnection it is gone.
+    if (!wire_->isConnected()) {
+        up_ = false;
+        return fail(RemoteFailure::Connection, QStringLiteral("the connection to the server was lost"));
+    }
+    return takeResult(wire_->fetch(cursor, packet, out));
+}
+
+bool Midas::close(qint64 cursor) {
+    if (!wire_->isConnected()) return true;
+    return takeResult(wire_->close(cursor));
+}
+
+bool Midas::apply(const wire::ApplyRequest& r, wire::ApplyResult* out) {
+    return ensureConnected() && takeResult(wire_->apply(r, out));
+}
+
+bool Midas::call(const QString& method, const QStringList& args, QString* result) {
+    return ensureConnected() && takeResult(wire_->call(method, args, result));
+}
+
+bool Midas::nextval(const QString& name, qint64* value) {
+    return ensureConnected() && takeResult(wire_->nextval(name, value));
+}
+
+}  // namespace qrn::client

@@ -1,0 +1,66 @@
+#pragma once
+// The client's one connection to the application server over the wire protocol: the socket
+// server on TCP port 211 (or QRN_PORT), the server class {28802588-...} "qrnsmain.class_qrn".
+// Any operation while the connection is closed connects it on the way; a connection lost
+// behind the client's back fails the next operation as a network failure first. The server keeps the login
+// per connection, so after a successful login the connection logs in again by itself whenever it
+// has to connect anew.
+#include <QString>
+#include <memory>
+
+#include "appserver.h"
+#include "client.h"
+
+namespace qrn::client {
+
+inline constexpr quint16 kDefaultPort = 211;
+inline const QString kLocalAddress = QStringLiteral("127.0.0.1");
+
+// The port of the socket server: QRN_PORT when set to a valid port, else 211.
+quint16 socketServerPort();
+
+class Midas : public AppServer {
+  public:
+    Midas();
+    ~Midas() override;
+
+    // Either a host name (with the numeric address empty) or a numeric address.
+    void setHost(const QString& host) { host_ = host; }
+    void setAddress(const QString& address) { address_ = address; }
+    const QString& host() const { return host_; }
+    const QString& address() const { return address_; }
+    void setPort(quint16 port) { port_ = port; }
+    quint16 port() const { return port_; }
+
+    // Connects and checks that the server is the class of this system. False with error().
+    bool connect(int timeoutMs = 10000);
+    void disconnect();
+    bool connected() const;
+    // Forgets the login that a reconnection replays (the operator logged out).
+    void forgetLogin();
+
+    bool open(const wire::OpenRequest& r, wire::OpenResult* out) override;
+    bool fetch(qint64 cursor, int packet, wire::FetchResult* out) override;
+    bool close(qint64 cursor) override;
+    bool apply(const wire::ApplyRequest& r, wire::ApplyResult* out) override;
+    bool call(const QString& method, const QStringList& args, QString* result) override;
+    bool nextval(const QString& name, qint64* value) override;
+    RemoteFailure failure() const override { return failure_; }
+    QString error() const override { return error_; }
+
+  private:
+    bool ensureConnected();
+    bool fail(RemoteFailure f, const QString& text);
+    bool takeResult(bool ok);
+
+    std::unique_ptr<wire::Client> wire_;
+    QString host_;
+    QString address_;
+    quint16 port_;
+    RemoteFailure failure_ = RemoteFailure::None;
+    QString error_;
+    QVariantMap login_;  // the parameters of the last successful login
+    bool up_ = false;    // connected by connect() and not closed by disconnect() since
+};
+
+}  // namespace qrn::client
