@@ -1,0 +1,199 @@
+// The rights model on a running system: grants made and removed through the editor and seen by
+// the staff member after his next login, column denials, the Ctrl-click hook, and the
+// administrator password checked by the server.
+#include "rights.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+#include "dataaccess.h"
+#include "definevar.h"
+#include "defright.h"
+#include "fakes.h"
+#include "login.h"
+#include "passwordstore.h"
+#include "qrndm.h"
+#include "qrngrid.h"
+#include "rightsmodel.h"
+#include "serverfixture.h"
+#include "sessionlists.h"
+#include "settings.h"
+
+using namespace qrn::client;
+using namespace qrn::client::test;
+using qrn::test::ServerFixture;
+
+namespace {
+
+class Session {
+  public:
+    explicit Session(quint16 port) {
+        resetSession();
+        clearSettings();
+        appdir = dir.path();
+        qputenv("QRN_PORT", QByteArray::number(port));
+        dm = std::make_unique<Tfrmqrndm>();
+        frmqrndm = dm.get();
+        EXPECT_EQ(connecthost("127.0.0.1"), "Y");
+    }
+    ~Session() {
+        frmqrndm = nullptr;
+        dm.reset();
+        appdir.clear();
+        qunsetenv("QRN_PORT");
+    }
+    // Logs in as code and loads his rights set, as the session start does.
+    bool login(const QString& code, const QString& password) {
+        dm->midas.forgetLogin();
+        dm->midas.disconnect();
+        dm->CdsUsermenu.close();
+        if (loginuser(code, password) != "Y") return false;
+        return loadusermenu().isEmpty();
+    }
+    qrn::test::TempDir dir;
+    MessengerScope ui;
+    std::unique_ptr<Tfrmqrndm> dm;
+};
+
+// A form with a button disabled and a label hidden unless granted, and a slider (a class the
+// rules do not cover) with the disabling tag.
+struct TestForm {
+    QWidget w;
+    QPushButton* btnsave = new QPushButton("保存", &w);
+    QLabel* labcost = new QLabel("成本", &w);
+    QSlider* sld = new QSlider(&w);
+    TestForm() {
+        btnsave->setObjectName("btnsave");
+        btnsave->setProperty(kRightsTagProperty, kTagDisabledUnlessGranted);
+        labcost->setObjectName("labcost");
+        labcost->setProperty(kRightsTagProperty, kTagHiddenUnlessGranted);
+        sld->setObjectName("sld");
+        sld->setProperty(kRightsTagProperty, kTagDisabledUnlessGranted);
+        w.show();
+    }
+};
+
+class Rights : public ::testing::TestWithParam<qrn::db::Engine> {};
+
+}  // namespace
+
+TEST_P(Rights, GrantedAndRemovedThroughTheEditorSeenAfterRelogin) {
+    QRN_START_SERVER(sys);
+    auto db = sys.database();
+    ASSERT_EQ(db->exec("INSERT INTO YGZL (XH, DM, SM, MM, DH, LB) VALUES (?, ?, ?, ?, ?, ?)",
+                       {9001, "U1", "王五", "u1-pw", "01", 0}),
+              "");
+    ASSERT_EQ(db->exec("INSERT INTO YGZL (XH, DM, SM, MM, DH, LB) VALUES (?, ?, ?, ?, ?, ?)",
+                       {9002, "U2", "赵六", "u2-pw", "01", 0}),
+              "");
+    Session s(sys.port());
+    ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
+    {
+        TestForm f;
+        applyrights(&f.w);
+        EXPECT_TRUE(f.btnsave->isEnabled()) << "an administrator holds every right";
+        EXPECT_TRUE(f.labcost->isVisible());
+    }
+    {
+        // Grant btnsave to U1 only: ">" on his row, then again ("已定义!"), stored at once.
+        DefRight e;
+        e.whichone("btnsave", "", "", "", "");
+        e.loadStaff();
+        ASSERT_EQ(e.staff.recordCount(), 2) << "administrators are not listed";
+        ASSERT_TRUE(e.staff.locate("DM", {"U1"}));
+        EXPECT_TRUE(e.grant());
+        EXPECT_FALSE(e.grant());
+        EXPECT_EQ(s.ui.m.questions, QStringList{"警告: 已定义!"});
+    }
+    ASSERT_TRUE(s.login("U1", "u1-pw"));
+    {
+        TestForm f;
+        f.sld->setEnabled(true);
+        applyrights(&f.w);
+        EXPECT_TRUE(f.btnsave->isEnabled());
+        EXPECT_FALSE(f.labcost->isVisible());
+        EXPECT_TRUE(f.sld->isEnabled()) << "a class outside the rules keeps its state";
+    }
+    ASSERT_TRUE(s.login("U2", "u2-pw"));
+    {
+        TestForm f;
+        applyrights(&f.w);
+        EXPECT_FALSE(f.btnsave->isEnabled());
+    }
+    // "<<" then "保存" removes every grant of the right from the table.
+    ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
+    {
+        DefRight e;
+        e.whichone("btnsave", "", "", "", "");
+        ASSERT_EQ(e.rows.recordCount(), 1);
+        e.removeAll();
+        EXPECT_TRUE(e.save());
+    }
+    ASSERT_TRUE(s.login("U1", "u1-pw"));
+    TestForm f;
+    applyrights(&f.w);
+    EXPECT_FALSE(f.btnsave->isEnabled());
+}
+
+TEST_P(Rights, ColumnDenialsAndTheAdministratorPassword) {
+    QRN_START_SERVER(sys);
+    auto db = sys.database();
+    ASSERT_EQ(db->exec("INSERT INTO YGZL (XH, DM, SM, MM, DH, LB) VALUES (?, ?, ?, ?, ?, ?)",
+                       {9001, "U1", "王五", "u1-pw", "01", 0}),
+              "");
+    Session s(sys.port());
+    ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
+    pstr_bbdm.BBDM = "xszl";
+    {
+        DefRight e;
+        e.whichone("xszl", "DBGrid1", "2", "JE", "yes");
+        e.loadStaff();
+        ASSERT_TRUE(e.staff.locate("DM", {"U1"}));
+        ASSERT_TRUE(e.grant());
+    }
+    // The administrator's password, trimmed as the login trims it; the session's own login stays.
+    EXPECT_TRUE(verifyAdminPassword("  " + ServerFixture::kAdminPassword + " "));
+    EXPECT_FALSE(verifyAdminPassword("u1-pw"));
+    EXPECT_FALSE(verifyAdminPassword("' OR '1'='1"));
+
+    ASSERT_TRUE(s.login("U1", "u1-pw"));
+    EXPECT_EQ(deniedFields("DBGrid1", "xszl"), QStringList{"JE"});
+    EXPECT_TRUE(deniedFields("DBGrid1", "other").isEmpty());
+    qrn::grid::QrnGrid g;
+    g.setObjectName("DBGrid1");
+    g.addColumn("SL");
+    g.addColumn("JE");
+    applycolright(g, "xszl");
+    EXPECT_FALSE(g.columnVisible("JE"));
+    EXPECT_TRUE(g.columnVisible("SL"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Rights, ::testing::ValuesIn(qrn::test::engines()),
+                         qrn::test::engineParamName);
+
+TEST(RightsHook, CtrlClickNeverReachesTheHandler) {
+    MessengerScope ui;
+    resetSession();
+    installRightsHook();
+    pstr_user.DM = "U1";
+    QWidget w;
+    auto* b = new QPushButton("保存", &w);
+    b->setObjectName("btnsave");
+    w.show();
+    int clicks = 0;
+    QObject::connect(b, &QPushButton::clicked, [&] { ++clicks; });
+    QTest::mouseClick(b, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(clicks, 0);
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(ctrlname(b), "btnsave:保存");
+    qrn::grid::QrnGrid g;
+    g.setObjectName("DBGrid1");
+    EXPECT_EQ(ctrlname(&g), "DBGrid1");
+}
