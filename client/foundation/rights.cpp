@@ -68,8 +68,20 @@ QString withCaption(const QObject* o, const QString& caption) {
 class RightsHook : public QObject {
   public:
     using QObject::QObject;
+    // A grid's title Ctrl-click edits the column's denial.
+    static void hookGridTitles(QObject* o) {
+        auto* g = qobject_cast<grid::QrnGrid*>(o);
+        if (!g || g->property("qrnRightsHooked").toBool()) return;
+        g->setProperty("qrnRightsHooked", true);
+        QObject::connect(g, &grid::QrnGrid::titleCtrlClicked, g,
+                         [g](const QString& field) { defcolright(QStringLiteral("VK_CONTROL"), *g, field); });
+    }
     bool eventFilter(QObject* watched, QEvent* e) override {
         const QEvent::Type t = e->type();
+        if (t == QEvent::Polish) {
+            hookGridTitles(watched);
+            return false;
+        }
         if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease &&
             t != QEvent::MouseButtonDblClick)
             return false;

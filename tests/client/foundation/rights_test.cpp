@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -196,4 +197,24 @@ TEST(RightsHook, CtrlClickNeverReachesTheHandler) {
     qrn::grid::QrnGrid g;
     g.setObjectName("DBGrid1");
     EXPECT_EQ(ctrlname(&g), "DBGrid1");
+
+    // An administrator's Ctrl-click opens the editor for the button's grant, and nothing else.
+    FakeServer server;
+    server.tables["USERMENU"] = table({"XH:float", "DH", "CODE", "NAME", "MENUID"}, {});
+    server.tables["YGZL"] = table({"DH", "DM", "SM"}, {{"01", "U1", "王五"}});
+    Tfrmqrndm dm(nullptr, &server);
+    frmqrndm = &dm;
+    pstr_user.DM = "ADMIN";
+    QString title;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            title = d->windowTitle();
+            d->reject();
+        }
+    });
+    QTest::mouseClick(b, Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_EQ(title, "定义:'保存'权限");
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(server.opens.first().params.value("id").toString(), "btnsave");
+    frmqrndm = nullptr;
 }
