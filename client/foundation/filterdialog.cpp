@@ -11,20 +11,13 @@
 
 #include "definevar.h"
 #include "filterterms.h"
+#include "formparts.h"
 #include "messenger.h"
 #include "qrndm.h"
 
 namespace qrn::client {
 
-namespace {
-
-template <typename W>
-W* named(W* w, const char* name) {
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Tfrmfilter::Tfrmfilter(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {

@@ -16,6 +16,7 @@
 
 #include "dataaccess.h"
 #include "definevar.h"
+#include "formparts.h"
 #include "gridhelpers.h"
 #include "messenger.h"
 #include "qrndm.h"
@@ -28,12 +29,6 @@
 namespace qrn::client {
 
 namespace {
-
-template <typename W>
-W* named(W* w, const char* name) {
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 
 QPushButton* button(QWidget* p, const char* name, const QString& text) {
     return named(new QPushButton(text, p), name);
@@ -107,30 +102,27 @@ void Tfrmxtcs::buildPanels() {
         connect(btnbf, &QPushButton::clicked, this, &Tfrmxtcs::btnbfClick);
         closer(exit);
     }
+    // A panel of one number box and its 确定 (which carries a right) and 退出.
+    const auto numberPanel = [&](QWidget* p, const QString& label, QLineEdit* edit, const char* okName,
+                                 const char* exitName, void (Tfrmxtcs::*slot)()) {
+        auto* f = new QFormLayout(p);
+        f->addRow(label, edit);
+        auto* ok = button(p, okName, QStringLiteral("确定"));
+        ok->setProperty(kRightsTagProperty, kTagDisabledUnlessGranted);
+        auto* exit = button(p, exitName, QStringLiteral("退出"));
+        f->addRow(ok, exit);
+        connect(ok, &QPushButton::clicked, this, slot);
+        closer(exit);
+        return ok;
+    };
     pan_djbh = panel(this, "pan_djbh");
-    {
-        auto* f = new QFormLayout(pan_djbh);
-        edit_djbh = named(new QLineEdit(pan_djbh), "edit_djbh");
-        f->addRow(QStringLiteral("单据开始号:"), edit_djbh);
-        btndjbhok = button(pan_djbh, "btndjbhok", QStringLiteral("确定"));
-        btndjbhok->setProperty(kRightsTagProperty, kTagDisabledUnlessGranted);
-        auto* exit = button(pan_djbh, "BitBtn3", QStringLiteral("退出"));
-        f->addRow(btndjbhok, exit);
-        connect(btndjbhok, &QPushButton::clicked, this, &Tfrmxtcs::btndjbhokClick);
-        closer(exit);
-    }
+    edit_djbh = named(new QLineEdit(pan_djbh), "edit_djbh");
+    btndjbhok = numberPanel(pan_djbh, QStringLiteral("单据开始号:"), edit_djbh, "btndjbhok", "BitBtn3",
+                            &Tfrmxtcs::btndjbhokClick);
     pan_glhh = panel(this, "pan_glhh");
-    {
-        auto* f = new QFormLayout(pan_glhh);
-        edit_glhh = named(new QLineEdit(QStringLiteral("100"), pan_glhh), "edit_glhh");
-        f->addRow(QStringLiteral("客户卡号:"), edit_glhh);
-        btnglhhok = button(pan_glhh, "btnglhhok", QStringLiteral("确定"));
-        btnglhhok->setProperty(kRightsTagProperty, kTagDisabledUnlessGranted);
-        auto* exit = button(pan_glhh, "bsSkinButton9", QStringLiteral("退出"));
-        f->addRow(btnglhhok, exit);
-        connect(btnglhhok, &QPushButton::clicked, this, &Tfrmxtcs::btnglhhokClick);
-        closer(exit);
-    }
+    edit_glhh = named(new QLineEdit(QStringLiteral("100"), pan_glhh), "edit_glhh");
+    btnglhhok = numberPanel(pan_glhh, QStringLiteral("客户卡号:"), edit_glhh, "btnglhhok", "bsSkinButton9",
+                            &Tfrmxtcs::btnglhhokClick);
     pan_jydata = panel(this, "pan_jydata");
     {
         auto* f = new QFormLayout(pan_jydata);

@@ -5,7 +5,7 @@
 #include "dataaccess.h"
 #include "definevar.h"
 #include "messenger.h"
-#include "passwordhash.h"
+#include "password.h"
 #include "qrndm.h"
 
 namespace qrn::client {
@@ -71,7 +71,7 @@ PasswordCheck checkPasswordChange(const QString& oldText, const QString& newText
 }
 
 bool savePassword(const QString& newText) {
-    const QString hash = hashStaffPassword(newText.trimmed());
+    const QString hash = server::hashPassword(newText.trimmed());
     ClientDataSet row;
     row.setRemote(&frmqrndm->server());
     row.setProviderName(QStringLiteral("PQrnygzl"));
