@@ -102,15 +102,18 @@ TEST_P(Rights, GrantedAndRemovedThroughTheEditorSeenAfterRelogin) {
         EXPECT_TRUE(f.labcost->isVisible());
     }
     {
-        // Grant btnsave to U1 only: ">" on his row, then again ("已定义!"), stored at once.
-        DefRight e;
+        // Grant btnsave to U1 only through the editor: ">" on his row, then again ("已定义!"),
+        // stored at once; "退出" leaves.
+        Tfrmdefright e;
         e.whichone("btnsave", "", "", "", "");
-        e.loadStaff();
-        ASSERT_EQ(e.staff.recordCount(), 2) << "administrators are not listed";
-        ASSERT_TRUE(e.staff.locate("DM", {"U1"}));
-        EXPECT_TRUE(e.grant());
-        EXPECT_FALSE(e.grant());
+        e.show();
+        ASSERT_EQ(e.model().staff.recordCount(), 2) << "administrators are not listed";
+        ASSERT_TRUE(e.model().staff.locate("DM", {"U1"}));
+        e.btnright->click();
+        e.btnright->click();
         EXPECT_EQ(s.ui.m.questions, QStringList{"警告: 已定义!"});
+        EXPECT_EQ(e.model().rows.recordCount(), 1);
+        e.BitBtn2->click();
     }
     ASSERT_TRUE(s.login("U1", "u1-pw"));
     {
@@ -130,11 +133,13 @@ TEST_P(Rights, GrantedAndRemovedThroughTheEditorSeenAfterRelogin) {
     // "<<" then "保存" removes every grant of the right from the table.
     ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
     {
-        DefRight e;
+        Tfrmdefright e;
         e.whichone("btnsave", "", "", "", "");
-        ASSERT_EQ(e.rows.recordCount(), 1);
-        e.removeAll();
-        EXPECT_TRUE(e.save());
+        e.show();
+        ASSERT_EQ(e.model().rows.recordCount(), 1);
+        e.btnallleft->click();
+        e.BitBtn1->click();
+        EXPECT_TRUE(s.ui.m.shown.isEmpty()) << s.ui.m.texts().join("|").toStdString();
     }
     ASSERT_TRUE(s.login("U1", "u1-pw"));
     TestForm f;
