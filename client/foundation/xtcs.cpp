@@ -282,35 +282,30 @@ void Tfrmxtcs::closeEvent(QCloseEvent* e) {
     QDialog::closeEvent(e);
 }
 
-void Tfrmxtcs::edit_renewpassEnter() {
+bool Tfrmxtcs::passwordBoxesAgree() {
     switch (checkPasswordChange(edit_oldpass->text(), edit_newpass->text(), edit_renewpass->text())) {
         case PasswordCheck::OldWrong:
             showmsg(kOldPasswordWrong, 2, kMsgNo);
             edit_oldpass->setFocus();
-            return;
+            return false;
         case PasswordCheck::NewDiffers:
             edit_renewpass->setFocus();
             showmsg(kPasswordsDiffer, 2, kMsgNo);
-            return;
-        case PasswordCheck::Ok:
-            btnpasswordsave->setEnabled(true);
-            btnpasswordsave->setFocus();
-    }
-}
-
-void Tfrmxtcs::btnpasswordsaveClick() {
-    switch (checkPasswordChange(edit_oldpass->text(), edit_newpass->text(), edit_renewpass->text())) {
-        case PasswordCheck::OldWrong:
-            showmsg(kOldPasswordWrong, 2, kMsgNo);
-            edit_oldpass->setFocus();
-            return;
-        case PasswordCheck::NewDiffers:
-            edit_renewpass->setFocus();
-            showmsg(kPasswordsDiffer, 2, kMsgNo);
-            return;
+            return false;
         case PasswordCheck::Ok:
             break;
     }
+    return true;
+}
+
+void Tfrmxtcs::edit_renewpassEnter() {
+    if (!passwordBoxesAgree()) return;
+    btnpasswordsave->setEnabled(true);
+    btnpasswordsave->setFocus();
+}
+
+void Tfrmxtcs::btnpasswordsaveClick() {
+    if (!passwordBoxesAgree()) return;
     savePassword(edit_renewpass->text());
     btnpasswordsave->setEnabled(false);
 }

@@ -71,6 +71,8 @@ class Tfrmxtcs : public QDialog {
 
   private:
     void buildPanels();
+    // The checks of the password boxes, with their message and focus; true when they agree.
+    bool passwordBoxesAgree();
     void loadNotes();
     void storeNotes();
     QString mode_;

@@ -3,6 +3,7 @@
 
 #include <QDate>
 
+#include "clientsession.h"
 #include "dataaccess.h"
 #include "definevar.h"
 #include "fakes.h"
@@ -22,16 +23,10 @@ class NumberingE2E : public ::testing::TestWithParam<qrn::db::Engine> {};
 
 TEST_P(NumberingE2E, CardsLinesCopiesAndDateNumbers) {
     QRN_START_SERVER(sys);
-    qrn::test::TempDir dir;
-    resetSession();
-    clearSettings();
-    appdir = dir.path();
-    qputenv("QRN_PORT", QByteArray::number(sys.port()));
-    MessengerScope ui;
-    Tfrmqrndm dm;
-    frmqrndm = &dm;
-    ASSERT_EQ(connecthost("127.0.0.1"), "Y");
-    ASSERT_EQ(loginuser("ADMIN", ServerFixture::kAdminPassword), "Y");
+    ClientSession s(sys.port());
+    ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
+    Tfrmqrndm& dm = *s.dm;
+    auto& ui = s.ui;
     pstr_xtcs.JYDATA = QDate(2026, 3, 5);
     ASSERT_EQ(callexesql("UPDATE QRNXTCS SET NEXTVALGLHH = 500 WHERE DH = '01'"), "Y");
 
@@ -64,9 +59,6 @@ TEST_P(NumberingE2E, CardsLinesCopiesAndDateNumbers) {
     ASSERT_TRUE(Openwithsql(t, "SELECT COUNT(*) AS N FROM QRNLDZL WHERE DJHM = :d", {{"d", "20260305002"}}));
     EXPECT_EQ(t.value("N").toInt(), 2);
     EXPECT_EQ(nextdjhm("20260305"), "20260305003");
-    frmqrndm = nullptr;
-    qunsetenv("QRN_PORT");
-    appdir.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, NumberingE2E, ::testing::ValuesIn(qrn::test::engines()),

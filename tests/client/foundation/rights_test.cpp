@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "clientsession.h"
 #include "dataaccess.h"
 #include "definevar.h"
 #include "defright.h"
@@ -31,36 +32,6 @@ using namespace qrn::client::test;
 using qrn::test::ServerFixture;
 
 namespace {
-
-class Session {
-  public:
-    explicit Session(quint16 port) {
-        resetSession();
-        clearSettings();
-        appdir = dir.path();
-        qputenv("QRN_PORT", QByteArray::number(port));
-        dm = std::make_unique<Tfrmqrndm>();
-        frmqrndm = dm.get();
-        EXPECT_EQ(connecthost("127.0.0.1"), "Y");
-    }
-    ~Session() {
-        frmqrndm = nullptr;
-        dm.reset();
-        appdir.clear();
-        qunsetenv("QRN_PORT");
-    }
-    // Logs in as code and loads his rights set, as the session start does.
-    bool login(const QString& code, const QString& password) {
-        dm->midas.forgetLogin();
-        dm->midas.disconnect();
-        dm->CdsUsermenu.close();
-        if (loginuser(code, password) != "Y") return false;
-        return loadusermenu().isEmpty();
-    }
-    qrn::test::TempDir dir;
-    MessengerScope ui;
-    std::unique_ptr<Tfrmqrndm> dm;
-};
 
 // A form with a button disabled and a label hidden unless granted, and a slider (a class the
 // rules do not cover) with the disabling tag.
@@ -93,7 +64,7 @@ TEST_P(Rights, GrantedAndRemovedThroughTheEditorSeenAfterRelogin) {
     ASSERT_EQ(db->exec("INSERT INTO YGZL (XH, DM, SM, MM, DH, LB) VALUES (?, ?, ?, ?, ?, ?)",
                        {9002, "U2", "赵六", "u2-pw", "01", 0}),
               "");
-    Session s(sys.port());
+    ClientSession s(sys.port());
     ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
     {
         TestForm f;
@@ -153,7 +124,7 @@ TEST_P(Rights, ColumnDenialsAndTheAdministratorPassword) {
     ASSERT_EQ(db->exec("INSERT INTO YGZL (XH, DM, SM, MM, DH, LB) VALUES (?, ?, ?, ?, ?, ?)",
                        {9001, "U1", "王五", "u1-pw", "01", 0}),
               "");
-    Session s(sys.port());
+    ClientSession s(sys.port());
     ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
     pstr_bbdm.BBDM = "xszl";
     {

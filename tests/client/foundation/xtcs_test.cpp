@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 
+#include "clientsession.h"
 #include "dataaccess.h"
 #include "definevar.h"
 #include "fakes.h"
@@ -34,17 +35,10 @@ QVariant one(qrn::db::Database& d, const QString& sql) {
 TEST_P(Xtcs, PasswordChangeAndCounters) {
     QRN_START_SERVER(sys);
     auto db = sys.database();
-    qrn::test::TempDir dir;
-    resetSession();
-    clearSettings();
-    appdir = dir.path();
-    qputenv("QRN_PORT", QByteArray::number(sys.port()));
-    MessengerScope ui;
+    ClientSession s(sys.port());
+    auto& ui = s.ui;
+    ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
     {
-        Tfrmqrndm dm;
-        frmqrndm = &dm;
-        ASSERT_EQ(connecthost("127.0.0.1"), "Y");
-        ASSERT_EQ(loginuser("ADMIN", ServerFixture::kAdminPassword), "Y");
         pstr_bbdm.BBDM = "modipassword";
         {
             Tfrmxtcs f;
@@ -76,19 +70,10 @@ TEST_P(Xtcs, PasswordChangeAndCounters) {
         EXPECT_FALSE(setCardCounter("5; DELETE FROM QRNYHZL"));
         EXPECT_EQ(one(*db, "SELECT NEXTVALGLHH FROM QRNXTCS WHERE DH = '01'").toInt(), 500);
         EXPECT_EQ(ui.m.texts(), QStringList({kSaveFailed, kSaveFailed, kSaved, kSaved, kSaveFailed}));
-        frmqrndm = nullptr;
     }
-    {
-        // The login reads the new password, trimmed as typed.
-        Tfrmqrndm dm;
-        frmqrndm = &dm;
-        ASSERT_EQ(connecthost("127.0.0.1"), "Y");
-        EXPECT_EQ(loginuser("ADMIN", ServerFixture::kAdminPassword), "N");
-        EXPECT_EQ(loginuser("ADMIN", "new1"), "Y");
-        frmqrndm = nullptr;
-    }
-    qunsetenv("QRN_PORT");
-    appdir.clear();
+    // The login reads the new password, trimmed as typed.
+    EXPECT_FALSE(s.login("ADMIN", ServerFixture::kAdminPassword));
+    EXPECT_TRUE(s.login("ADMIN", "new1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Xtcs, ::testing::ValuesIn(qrn::test::engines()),
