@@ -53,17 +53,19 @@ struct TestForm {
 
 class Rights : public ::testing::TestWithParam<qrn::db::Engine> {};
 
+// A staff member of unit 01 with a plain password (the login replaces it by its hash).
+QString addStaff(qrn::db::Database& db, int xh, const QString& dm, const QString& sm, const QString& pw) {
+    return db.exec("INSERT INTO YGZL (XH, DM, SM, MM, DH, LB) VALUES (?, ?, ?, ?, ?, ?)",
+                   {xh, dm, sm, pw, "01", 0});
+}
+
 }  // namespace
 
 TEST_P(Rights, GrantedAndRemovedThroughTheEditorSeenAfterRelogin) {
     QRN_START_SERVER(sys);
     auto db = sys.database();
-    ASSERT_EQ(db->exec("INSERT INTO YGZL (XH, DM, SM, MM, DH, LB) VALUES (?, ?, ?, ?, ?, ?)",
-                       {9001, "U1", "王五", "u1-pw", "01", 0}),
-              "");
-    ASSERT_EQ(db->exec("INSERT INTO YGZL (XH, DM, SM, MM, DH, LB) VALUES (?, ?, ?, ?, ?, ?)",
-                       {9002, "U2", "赵六", "u2-pw", "01", 0}),
-              "");
+    ASSERT_EQ(addStaff(*db, 9001, "U1", "王五", "u1-pw"), "");
+    ASSERT_EQ(addStaff(*db, 9002, "U2", "赵六", "u2-pw"), "");
     ClientSession s(sys.port());
     ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
     {
@@ -121,9 +123,7 @@ TEST_P(Rights, GrantedAndRemovedThroughTheEditorSeenAfterRelogin) {
 TEST_P(Rights, ColumnDenialsAndTheAdministratorPassword) {
     QRN_START_SERVER(sys);
     auto db = sys.database();
-    ASSERT_EQ(db->exec("INSERT INTO YGZL (XH, DM, SM, MM, DH, LB) VALUES (?, ?, ?, ?, ?, ?)",
-                       {9001, "U1", "王五", "u1-pw", "01", 0}),
-              "");
+    ASSERT_EQ(addStaff(*db, 9001, "U1", "王五", "u1-pw"), "");
     ClientSession s(sys.port());
     ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
     pstr_bbdm.BBDM = "xszl";
