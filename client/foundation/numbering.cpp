@@ -1,7 +1,9 @@
 #include "numbering.h"
 
 #include <QDate>
+#include <QThread>
 #include <QTime>
+#include <optional>
 
 #include "dataaccess.h"
 #include "definevar.h"
@@ -98,28 +100,32 @@ bool readUnitCounter(const QString& dh, QVariant* value) {
 // Draws the unit's next card counter value. Reading and raising are two statements, so the raise
 // only succeeds from the value read: the value is first swapped for this client's own ticket (a
 // negative key counter value), which no other client's swap can match, and then raised.
-QString drawUnitCounter(const QString& dh) {
+// Empty when the unit has no counter value; nothing when no value could be drawn.
+std::optional<QString> drawUnitCounter(const QString& dh) {
     constexpr int kAttempts = 20;
     for (int i = 0; i < kAttempts; ++i) {
         QVariant v;
-        if (!readUnitCounter(dh, &v) || v.isNull() || v.toString().trimmed().isEmpty()) return {};
+        if (!readUnitCounter(dh, &v) || v.isNull() || v.toString().trimmed().isEmpty()) return QString();
         const qint64 current = qint64(v.toDouble());
-        if (current < 0) continue;  // another station holds the counter for a moment
+        if (current < 0) {  // another station holds the counter for a moment
+            QThread::msleep(50);
+            continue;
+        }
         const qint64 ticket = getnextval(QStringLiteral("genxh"));
-        if (ticket == 0) return {};
+        if (ticket == 0) return std::nullopt;
         const QString where =
             QStringLiteral(" WHERE DH = ") + sqlQuoted(dh) + QStringLiteral(" AND NEXTVALGLHH = ");
         if (callexesql(QStringLiteral("UPDATE QRNXTCS SET NEXTVALGLHH = %1").arg(-ticket) + where +
                        QString::number(current)) != QLatin1String("Y"))
-            return {};
+            return std::nullopt;
         QVariant after;
-        if (!readUnitCounter(dh, &after)) return {};
+        if (!readUnitCounter(dh, &after)) return std::nullopt;
         if (qint64(after.toDouble()) != -ticket) continue;  // another station drew first
         callexesql(QStringLiteral("UPDATE QRNXTCS SET NEXTVALGLHH = %1").arg(current + 1) + where +
                    QString::number(-ticket));
         return QString::number(current);
     }
-    return {};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -197,7 +203,12 @@ QString genglhh() {
             ClientDataSet& x = frmqrndm->CdsQrnxtcs;
             if (x.active() && !x.isEmpty()) pstr_user.DH = x.text(QStringLiteral("DH"));
         }
-        return pstr_user.DH + drawUnitCounter(pstr_user.DH);
+        const std::optional<QString> n = drawUnitCounter(pstr_user.DH);
+        if (!n) {
+            showmsg(kCardCounterBusy, 2, kMsgNo);
+            return {};
+        }
+        return pstr_user.DH + *n;
     }
     ClientDataSet& t = frmqrndm->CdsQrntemp1;
     QString best;

@@ -9,6 +9,8 @@
 namespace qrn::client {
 
 inline const QString kIncnumMessage = QStringLiteral("至少后一位为数字!-->");
+// No card number could be drawn from the unit's counter (it stayed busy, or the server failed).
+inline const QString kCardCounterBusy = QStringLiteral("客户卡号计数器忙,请重试!");
 
 // mode "new": a new document number (the "gendjhm" counter, or the business date's sequence when
 // 单据编号 is not "0"); any other mode: the number of the document being entered (the current
@@ -25,7 +27,8 @@ bool incnum3(const QString& text, int amount, QString* result);
 // empty one; a text whose tail is no number shows kIncnumMessage and stays as it is.
 QString incnum(const QString& text);
 // A new customer card number: the unit's counter (卡号编号 "1" for sale/other documents and works
-// units) drawn atomically, else the highest number of the unit's customers of the party type + 1.
+// units) drawn atomically (empty with kCardCounterBusy when none could be drawn), else the highest number of
+// the unit's customers of the party type + 1.
 QString genglhh();
 // Appends a new customer row for the phone to CdsQrnyhzl and leaves it in edit state (not saved).
 void newyhzl(const QString& phone);

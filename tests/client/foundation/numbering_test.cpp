@@ -121,6 +121,13 @@ TEST_F(Numbering, CounterCardNumberIsDrawnOnce) {
     EXPECT_EQ(counter, 9);
     EXPECT_EQ(genglhh(), "019");
     EXPECT_EQ(counter, 10);
+    EXPECT_TRUE(ui.m.shown.isEmpty());
+
+    // A counter left held by a station that died: no number, and the operator is told.
+    counter = -5;
+    refresh();
+    EXPECT_EQ(genglhh(), "");
+    EXPECT_EQ(ui.m.texts(), QStringList{kCardCounterBusy});
 }
 
 TEST_F(Numbering, NewLineDefaults) {
