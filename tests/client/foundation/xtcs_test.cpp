@@ -98,3 +98,31 @@ TEST(XtcsDeletion, GroupsInTheirOrderWithTheirOutcome) {
                                  "DELETE FROM QRNLDLS"}));
     frmqrndm = nullptr;
 }
+
+TEST(XtcsPanels, TheFunctionCodeShowsItsOnePanel) {
+    MessengerScope ui;
+    FakeServer server;
+    Tfrmqrndm dm(nullptr, &server);
+    frmqrndm = &dm;
+    resetSession();
+    pstr_user.DM = "ADMIN";
+    for (const char* code : {"modipassword", "backup", "djbh", "glhh", "jydata", "skins", "ycxz", "xtcsbz",
+                             "fetion", "delzl", "Backup"}) {
+        pstr_bbdm.BBDM = code;
+        Tfrmxtcs f;
+        f.show();
+        QWidget* p = f.shownPanel();
+        if (QString(code) == "Backup") {
+            EXPECT_EQ(p, nullptr) << "codes are compared exactly";
+            continue;
+        }
+        ASSERT_NE(p, nullptr) << code;
+        EXPECT_EQ(p->objectName(), QString("pan_") + code);
+    }
+    pstr_bbdm.BBDM = "djbh";
+    server.counter = 41;
+    Tfrmxtcs f;
+    f.show();
+    EXPECT_EQ(f.edit_djbh->text(), "42");
+    frmqrndm = nullptr;
+}
