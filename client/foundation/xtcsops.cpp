@@ -71,7 +71,7 @@ PasswordCheck checkPasswordChange(const QString& oldText, const QString& newText
 }
 
 bool savePassword(const QString& newText) {
-    const QString hash = server::hashPassword(newText.trimmed());
+    const QString hash = hashPassword(newText.trimmed());
     ClientDataSet row;
     row.setRemote(&frmqrndm->server());
     row.setProviderName(QStringLiteral("PQrnygzl"));
