@@ -1,0 +1,39 @@
+#pragma once
+// What the customer and document forms call in other parts of the client that are built
+// elsewhere: the data-change password prompt, printing a document, the numbering of new lines,
+// the remaining prepaid water, package expansion, the rights of a form. Each is a hook that the
+// owner installs; until then a safe default stands (the prompt refuses, the rest do nothing).
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace qrn::client {
+
+struct CustomerHooks {
+    // The data-change password prompt: true when an EDITOR or ADMIN password was typed.
+    std::function<bool()> checkmodipass;
+    // Prints the current document of CdsQrnldzl; marks it printed.
+    std::function<void()> printdj;
+    std::function<void()> setprintbz;
+    // A new line of document (hh, dh, class, mode, kind) appended to CdsQrnldzl.
+    std::function<void(const QString& hh, const QString& dh, const QString& djlx, const QString& mode,
+                       const QString& djlxsm)>
+        newldzl;
+    // Remaining prepaid water of the customer after the document; negative when short.
+    std::function<double(const QString& hh, const QString& dh, const QString& djhm)> getydsl;
+    // Expands a package line into the package's lines.
+    std::function<void(const QString& glhh, const QString& hh, const QString& mc, const QString& fkfs,
+                       const QString& tcbh, double sl)>
+        expandtc;
+    // Applies the user's rights to the components of a form with rights tags.
+    std::function<void(QWidget* form)> applyright;
+};
+
+CustomerHooks& customerhooks();
+
+// The hooks with their defaults where none is installed.
+bool checkmodipass();
+double getydsl(const QString& hh, const QString& dh, const QString& djhm);
+
+}  // namespace qrn::client
