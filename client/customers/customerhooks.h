@@ -26,6 +26,14 @@ struct CustomerHooks {
     std::function<void(const QString& glhh, const QString& hh, const QString& mc, const QString& fkfs,
                        const QString& tcbh, double sl)>
         expandtc;
+    // The day-book forms, opened with a function code ("kccx", "khktjcb") and a caption.
+    std::function<void(const QString& code, const QString& caption)> opendaybook;
+    // The vehicle dispatch form for the document in CdsQrnldzl.
+    std::function<void()> opendispatch;
+    // Prints a list through a report template with the report variables ver1 and ver2.
+    std::function<void(const QString& templateFile, const QString& ver1, const QString& ver2)> printtemplate;
+    // Prints a grid's current view with a title and the period text.
+    std::function<void(QWidget* grid, const QString& title, const QString& period)> printgrid;
     // Applies the user's rights to the components of a form with rights tags.
     std::function<void(QWidget* form)> applyright;
 };
