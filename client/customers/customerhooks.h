@@ -34,6 +34,18 @@ struct CustomerHooks {
     std::function<void(const QString& templateFile, const QString& ver1, const QString& ver2)> printtemplate;
     // Prints a grid's current view with a title and the period text.
     std::function<void(QWidget* grid, const QString& title, const QString& period)> printgrid;
+    // Appends a new customer row to CdsQrnyhzl with the phone number (new key, unit, card number).
+    std::function<void(const QString& dhhm)> newyhzl;
+    // Deletes customer hh with his rows after its own question: "Y", "No" or a message.
+    std::function<QString(const QString& hh)> deleteyhzl;
+    // A balance-detail list (popqp, popjt, ...) of customer hh.
+    std::function<void(const QString& routine, const QString& hh, const QString& dh, const QString& lx,
+                       const QString& khlx)>
+        popbalance;
+    // The caller number in the main window's number display.
+    std::function<QString()> callernumber;
+    // The lent-items form with a caption and the kind word (txkind) of the rows it adds.
+    std::function<void(const QString& caption, const QString& txkind)> openyhzljj;
     // Applies the user's rights to the components of a form with rights tags.
     std::function<void(QWidget* form)> applyright;
 };

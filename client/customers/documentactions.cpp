@@ -35,8 +35,8 @@ void expandPackage(const QString& jylx, const QString& glhh, const QString& hh, 
 
 }  // namespace
 
-XszlFlags& xszlflags() {
-    static XszlFlags f;
+DeskFlags& deskflags() {
+    static DeskFlags f;
     return f;
 }
 
@@ -78,7 +78,7 @@ DocumentScan scandocument() {
 
 bool savedocument(const QDate& pickedDay) {
     if (!hasRows() || !duplicateorderallowed(pickedDay)) return false;
-    XszlFlags& f = xszlflags();
+    DeskFlags& f = deskflags();
     f.xszlnew = f.xszlsaved = 1;
     ClientDataSet& d = doc();
     d.post();
@@ -104,7 +104,7 @@ bool savedocument(const QDate& pickedDay) {
 
 PostOutcome postdocument(const QDate& pickedDay) {
     if (!hasRows() || !duplicateorderallowed(pickedDay)) return PostOutcome::NotPosted;
-    xszlflags().xszlsaved = 1;
+    deskflags().xszlsaved = 1;
     ClientDataSet& d = doc();
     d.post();
     savecds(d);
@@ -156,7 +156,7 @@ bool deletedocumentline() {
 }
 
 bool adddocumentline() {
-    xszlflags().xszlsaved = 1;
+    deskflags().xszlsaved = 1;
     ClientDataSet& d = doc();
     if (d.active()) {
         d.post();
@@ -216,7 +216,7 @@ void returnbucketdefault() {
 }
 
 void closedocument() {
-    XszlFlags& f = xszlflags();
+    DeskFlags& f = deskflags();
     ClientDataSet& d = doc();
     if (f.xszlsaved == 0 && f.xszlnew == 1 && d.active() && d.recordCount() == 1) {
         d.post();

@@ -8,14 +8,17 @@
 
 namespace qrn::client {
 
-// The document form's state flags shared with the order desk.
-struct XszlFlags {
+// The order desk's flags: which of the document form and the customer card is open and how.
+struct DeskFlags {
+    int yhzlnew = 0;
+    int yhzlopen = 0;
+    int yhzlsaved = 0;
     int xszlnew = 0;
     int xszlopen = 0;
     int xszlsaved = 0;
     int xszlfocusss = 0;
 };
-XszlFlags& xszlflags();
+DeskFlags& deskflags();
 
 // Rows of other documents of customer hh on day (class X only); 0 for other classes.
 int countsameday(const QString& hh, const QString& djhm, const QString& djlx, const QDate& day);

@@ -32,6 +32,7 @@
 #include "qrngrid.h"
 #include "settings.h"
 #include "xszl.h"
+#include "yhzlactions.h"
 
 namespace qrn::client {
 
@@ -86,6 +87,25 @@ Tfrmqrnldzllist::Tfrmqrnldzllist(QWidget* parent) : QDialog(parent) {
     buildDeletion();
     pan_popyhzl = named(new QWidget(this), QStringLiteral("pan_popyhzl"));
     pan_popyhzl->hide();
+    {
+        auto* lay = new QHBoxLayout(pan_popyhzl);
+        auto button = [&](const char* name, const char* caption, int tag, const char* hint) {
+            auto* b =
+                named(new QPushButton(QString::fromUtf8(caption), pan_popyhzl), QLatin1String(name), tag);
+            if (hint) b->setToolTip(QString::fromUtf8(hint));
+            b->setAutoDefault(false);
+            lay->addWidget(b);
+            return b;
+        };
+        QPushButton* add = button("btnxdadd", "增加", 5, "F12：增加");
+        QPushButton* save = button("btnxdsave", "保存", 5, "F11：保存");
+        QPushButton* del = button("btnxddelete", "删除", 5, nullptr);
+        QPushButton* exit = button("btnxszlxdexit", "退出", 0, nullptr);
+        connect(add, &QPushButton::clicked, this, [] { addinitialbalance(pstr_bbdm.BBMC); });
+        connect(save, &QPushButton::clicked, this, [] { saveinitialbalances(pstr_bbdm.BBMC); });
+        connect(del, &QPushButton::clicked, this, [] { deleteinitialbalance(); });
+        connect(exit, &QPushButton::clicked, this, &QDialog::close);
+    }
     buildGrid();
     for (QWidget* w : {branch.pan, works.pan, pan_ldzldelete, pan_popyhzl}) {
         w->hide();
@@ -595,7 +615,7 @@ void Tfrmqrnldzllist::DBG_LdzlDblClick() {
         showmsg(QStringLiteral("收款纪录不能修改! "), 2, kMsgNo);
         if (!checkmodipass()) return;
     }
-    XszlFlags& f = xszlflags();
+    DeskFlags& f = deskflags();
     f.xszlnew = 0;
     f.xszlsaved = 0;
     f.xszlopen = 1;

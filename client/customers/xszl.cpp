@@ -342,12 +342,12 @@ void Tfrmxszl::FormShow() {
     gb_hd2->setVisible(hd);
     for (const char* f : {"SPCODEH", "SPNAMEH", "HTS", "SPCODE1", "SPNAME1", "SL1"})
         DBG_ldzl->setColumnVisible(QLatin1String(f), hd);
-    xszlflags().xszlopen = 1;
+    deskflags().xszlopen = 1;
     if (pstr_bbdm.BBDM == QLatin1String("ldzljd")) setWindowTitle(QStringLiteral("接单录入"));
     xszlxdbz1->setVisible(setting(QStringLiteral("增加备注")) == QLatin1String("1"));
     chooseLists();
     bindGrid(*DBG_ldzl, doc());
-    const XszlFlags& f = xszlflags();
+    const DeskFlags& f = deskflags();
     QWidget* focus = f.xszlnew == 1 ? static_cast<QWidget*>(xszlxdsl) : xszlxdss;
     if (f.xszlfocusss == 1) focus = xszlxdss;
     if (hd) focus = xszlxdhts;
@@ -478,7 +478,7 @@ void Tfrmxszl::btnxdsaveClick() {
 
 void Tfrmxszl::btnxdprintClick() {
     if (!hasRows() || !duplicateorderallowed(xszlxdjydata->date())) return;
-    xszlflags().xszlsaved = 1;
+    deskflags().xszlsaved = 1;
     btnxdprint->setEnabled(false);
     ClientDataSet& d = doc();
     const QString jylx = col("JYLX"), mc = col("MC"), spcode = col("SPCODE"), hh = col("HH"),
