@@ -13,6 +13,9 @@ namespace qrn::client {
 FieldBinder::FieldBinder(ClientDataSet& ds, QObject* parent) : QObject(parent), ds_(ds) {
     connect(&ds_, &ClientDataSet::currentChanged, this, [this] { load(); });
     connect(&ds_, &ClientDataSet::dataReset, this, [this] { load(); });
+    connect(&ds_, &ClientDataSet::rowChanged, this, [this](int row) {
+        if (row == ds_.recNo()) load();
+    });
 }
 
 FieldBinder::Binding* FieldBinder::find(QWidget* w) {

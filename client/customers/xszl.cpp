@@ -453,13 +453,23 @@ void Tfrmxszl::xszlxdspcodeCloseUp() {
 }
 
 void Tfrmxszl::xszlxdslExit() {
+    bind_->store(xszlxdsl);  // the typed quantity first, whichever handler runs first
     if (ClientDataSet* types = typeList(); types && productList())
         calcprice(QStringLiteral("slexit"), *productList(), *types);
     returnbucketdefault();
 }
 
-void Tfrmxszl::xszlxddjExit() { applytypedprice(); }
-void Tfrmxszl::xszlxdssExit() { applypaymentmethod(); }
+void Tfrmxszl::xszlxddjExit() {
+    bind_->store(xszlxddj);
+    applytypedprice();
+    bind_->load();
+}
+
+void Tfrmxszl::xszlxdssExit() {
+    bind_->store(xszlxdss);
+    applypaymentmethod();
+    bind_->load();
+}
 
 void Tfrmxszl::xszlxdsmsnumCloseUp() {
     applycommissionstandard(xszlxdsmsnum->currentText(), xszlxdsmsnum->currentText());
