@@ -10,6 +10,18 @@ class QWidget;
 
 namespace qrn::client {
 
+// What the document form hands to the water-ticket form.
+struct TicketCall {
+    QString mode;     // "sp" take back, "mp" sell, "lp" issue
+    QString title;    // title of the function
+    QString caption;  // the form's caption, empty for its own
+    QString djhm;     // the document
+    double sl = 0;    // the line's quantity
+    QString jydata;   // the line's date (issue date)
+    QString first;    // proposed or written first and last ticket numbers
+    QString last;
+};
+
 struct CustomerHooks {
     // The data-change password prompt: true when an EDITOR or ADMIN password was typed.
     std::function<bool()> checkmodipass;
@@ -46,6 +58,8 @@ struct CustomerHooks {
     std::function<QString()> callernumber;
     // The lent-items form with a caption and the kind word (txkind) of the rows it adds.
     std::function<void(const QString& caption, const QString& txkind)> openyhzljj;
+    // The water-ticket form; the document form shows its ticket buttons only once this is set.
+    std::function<void(const TicketCall& call)> openticketform;
     // Applies the user's rights to the components of a form with rights tags.
     std::function<void(QWidget* form)> applyright;
 };

@@ -222,6 +222,9 @@ void Tfrmxszl::build() {
     connect(btnxdprint, &QPushButton::clicked, this, &Tfrmxszl::btnxdprintClick);
     connect(btnxdxd, &QPushButton::clicked, this, &Tfrmxszl::btnxdxdClick);
     connect(btnxdhd, &QPushButton::clicked, this, &Tfrmxszl::btnxdhdClick);
+    connect(btnxdspmx, &QPushButton::clicked, this, &Tfrmxszl::btnxdspmxClick);
+    connect(btnxdmpmx, &QPushButton::clicked, this, &Tfrmxszl::btnxdmpmxClick);
+    connect(btnxddpmx, &QPushButton::clicked, this, &Tfrmxszl::btnxddpmxClick);
     connect(btnxszlxdexit, &QPushButton::clicked, this, &Tfrmxszl::close);
     new QShortcut(QKeySequence(Qt::Key_F12), this, [this] { btnxdaddClick(); });
     new QShortcut(QKeySequence(Qt::Key_F11), this, [this] { btnxdsaveClick(); });
@@ -233,6 +236,21 @@ void Tfrmxszl::build() {
     connect(xszlxddj, &QLineEdit::editingFinished, this, &Tfrmxszl::xszlxddjExit);
     connect(xszlxdss, &QLineEdit::editingFinished, this, &Tfrmxszl::xszlxdssExit);
     connect(xszlxdsmsnum, &QComboBox::activated, this, &Tfrmxszl::xszlxdsmsnumCloseUp);
+    // One deliverer for the whole document.
+    connect(xszlxdssy, &QComboBox::activated, this, [this] {
+        ClientDataSet& d = doc();
+        if (!d.active() || d.recordCount() <= 1) return;
+        const QString ssy = xszlxdssy->currentText();
+        const int here = d.recNo();
+        for (int r = 0; r < d.recordCount(); ++r) {
+            d.setRecNo(r);
+            d.setValue(QStringLiteral("SSY"), ssy);
+            d.post();
+            savecds(d);
+        }
+        d.setRecNo(here);
+        d.edit();
+    });
     connect(&doc(), &ClientDataSet::currentChanged, this, [this] {
         if (shown_) showline();
     });
@@ -372,6 +390,13 @@ void Tfrmxszl::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
 }
 
+void Tfrmxszl::showTicketButtons(const QString& jylx) {
+    if (!customerhooks().openticketform) return;  // no ticket form yet
+    if (isTicketIssue(jylx)) btnxddpmx->show();
+    if (isTicketSale(jylx)) btnxdmpmx->show();
+    if (isTicketTake(jylx)) btnxdspmx->show();
+}
+
 void Tfrmxszl::showline() {
     for (QPushButton* b : {btnxddpmx, btnxdmpmx, btnxdspmx}) b->hide();
     xszlxdspcodeh_tc->hide();
@@ -380,9 +405,7 @@ void Tfrmxszl::showline() {
     xszlxdspcode->setEnabled(true);
     lbl_sl->setText(QStringLiteral("数量"));
     const QString t = col("JYLX");
-    if (isTicketIssue(t)) btnxddpmx->show();
-    if (isTicketSale(t)) btnxdmpmx->show();
-    if (isTicketTake(t)) btnxdspmx->show();
+    showTicketButtons(t);
     if (t == QStringLiteral("套餐")) {
         xszlxdspcodeh_tc->show();
         xszlxdspcodeh_tc->setEnabled(true);
@@ -409,9 +432,7 @@ void Tfrmxszl::xszlxdjylxCloseUp() {
     xszlxdspcodeh_tc->hide();
     lbl_sl->setText(QStringLiteral("数量"));
     const QString t = xszlxdjylx->currentText().trimmed();
-    if (isTicketSale(t)) btnxdmpmx->show();
-    if (isTicketTake(t)) btnxdspmx->show();
-    if (isTicketIssue(t)) btnxddpmx->show();
+    showTicketButtons(t);
     if (t != QStringLiteral("套餐")) {
         xszlxdspcode->show();
         xszlxdspcode->setEnabled(true);
@@ -520,6 +541,70 @@ void Tfrmxszl::btnxdhdClick() {
     for (const char* f : {"SPCODEH", "SPNAMEH", "HTS", "SPCODE1", "SPNAME1", "SL1"})
         DBG_ldzl->setColumnVisible(QLatin1String(f), true);
     xszlxdhts->setFocus();
+}
+
+namespace {
+
+// Saves the document before a ticket function; false without rows.
+bool saveForTickets() {
+    deskflags().xszlsaved = 1;
+    ClientDataSet& d = doc();
+    if (!d.active()) return false;
+    d.post();
+    savecds(d);
+    if (d.isEmpty()) return false;
+    d.edit();
+    return true;
+}
+
+TicketCall ticketCall(const char* mode, const QString& title) {
+    TicketCall c;
+    c.mode = QLatin1String(mode);
+    c.title = title;
+    c.djhm = col("DJHM");
+    c.sl = doc().value(QStringLiteral("SL")).toDouble();
+    c.jydata = doc().value(QStringLiteral("JYDATA")).toDate().toString(QStringLiteral("MM/dd/yyyy"));
+    return c;
+}
+
+void openTickets(const TicketCall& c) {
+    pstr_bbdm.BBDM = c.mode;
+    pstr_bbdm.BBMC = c.title;
+    if (const auto& h = customerhooks().openticketform) h(c);
+}
+
+}  // namespace
+
+void Tfrmxszl::btnxdspmxClick() {
+    if (saveForTickets()) openTickets(ticketCall("sp", QStringLiteral("收票")));
+}
+
+void Tfrmxszl::btnxdmpmxClick() {
+    if (!saveForTickets()) return;
+    TicketCall c = ticketCall("mp", QStringLiteral("售票/送票"));
+    c.caption = col("JYLX") + QStringLiteral("数量:") + QString::number(c.sl) + QStringLiteral("张");
+    const QString direct = setting(QStringLiteral("直接卖票"));
+    if (direct.isEmpty() || direct == QLatin1String("1")) {
+        const TicketRange r = proposetickets(col("SPCODE"), int(c.sl));
+        c.first = QString::number(r.from);
+        c.last = QString::number(r.to);
+    }
+    openTickets(c);
+}
+
+void Tfrmxszl::btnxddpmxClick() {
+    pstr_bbdm.BBDM = QStringLiteral("lp");
+    if (!saveForTickets()) return;
+    TicketCall c = ticketCall("lp", col("JYLX"));
+    const QString bz = col("BZ");
+    if (isTicketIssue(col("JYLX")) && gbkLength(bz) > 2) {
+        const int dash = bz.indexOf(QLatin1Char('-'));
+        c.first = dash >= 0 ? bz.left(dash) : bz;
+        c.last = dash >= 0 ? bz.mid(dash + 1).trimmed() : QString();
+    }
+    Openwithsql(frmqrndm->CdsQrnsp, QStringLiteral("SELECT * FROM QRNSP WHERE DPDJHM = :d ORDER BY SPHM"),
+                {{QStringLiteral("d"), c.djhm}});
+    openTickets(c);
 }
 
 void Tfrmxszl::reject() { close(); }

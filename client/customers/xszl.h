@@ -80,6 +80,9 @@ class Tfrmxszl : public QDialog {
     void btnxdprintClick();
     void btnxdxdClick();
     void btnxdhdClick();
+    void btnxdspmxClick();
+    void btnxdmpmxClick();
+    void btnxddpmxClick();
     // Field events.
     void xszlxdjylxCloseUp();
     void xszlxdspcodeCloseUp();
@@ -102,6 +105,7 @@ class Tfrmxszl : public QDialog {
   private:
     void build();
     void chooseLists();
+    void showTicketButtons(const QString& jylx);
     void setEditorsEnabled(bool on);
     FieldBinder* bind_;
     ClientDataSet* xszlwzzd_ = nullptr;  // the product list at the end of set-up

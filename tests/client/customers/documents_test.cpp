@@ -210,5 +210,18 @@ TEST_P(Documents, DeletingAPostedRowUndoesItsPostingFirst) {
     EXPECT_EQ(run.one("SELECT RZBZ FROM QRNLDZL WHERE XH = 551").toInt(), 3) << "the other line stays posted";
 }
 
+TEST_P(Documents, TicketNumbersFollowTheHighestAsANumber) {
+    QRN_START_SERVER(sys);
+    CustomerRun run(sys);
+    ASSERT_EQ(run.problem, "");
+    for (auto [xh, sphm, sp] : std::vector<std::tuple<int, const char*, const char*>>{
+             {1, "99", "1001"}, {2, "100", "1001"}, {3, "500", "1002"}})
+        ASSERT_EQ(run.db->exec("INSERT INTO QRNSP (XH, SPHM, SPCODE) VALUES (?, ?, ?)", {xh, sphm, sp}), "");
+    const TicketRange r = proposetickets("1001", 3);
+    EXPECT_EQ(r.from, 101);
+    EXPECT_EQ(r.to, 103);
+    EXPECT_EQ(proposetickets("1003", 2).from, 1) << "no tickets yet";
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Documents, ::testing::ValuesIn(qrn::test::engines()),
                          qrn::test::engineParamName);
