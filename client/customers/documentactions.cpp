@@ -9,6 +9,7 @@
 #include "postingactions.h"
 #include "pricerule.h"
 #include "qrndm.h"
+#include "scratchquery.h"
 #include "settings.h"
 
 namespace qrn::client {
@@ -18,13 +19,6 @@ namespace {
 ClientDataSet& doc() { return frmqrndm->CdsQrnldzl; }
 bool hasRows() { return doc().active() && !doc().isEmpty(); }
 QString col(const char* f) { return doc().text(QLatin1String(f)).trimmed(); }
-
-// A scratch query of its own, so that no shared dataset changes under the form.
-bool scratch(ClientDataSet& ds, const QString& sql, const QVariantMap& params) {
-    ds.setRemote(&frmqrndm->server());
-    ds.setProviderName(QStringLiteral("PQrntemp1"));
-    return Openwithsql(ds, sql, params);
-}
 
 // Expands the package line described by the row values when its type is 套餐.
 void expandPackage(const QString& jylx, const QString& glhh, const QString& hh, const QString& mc,
@@ -46,8 +40,8 @@ int countsameday(const QString& hh, const QString& djhm, const QString& djlx, co
     const QString sql = QStringLiteral(
         "SELECT COUNT(*) AS N FROM QRNLDZL WHERE HH = :hh AND JYDATA >= :d0 AND JYDATA < :d1 AND DJHM <> "
         ":djhm");
-    if (!scratch(c, sql,
-                 {{"hh", keyvalue(hh)}, {"d0", day}, {"d1", day.addDays(1)}, {"djhm", djhm.trimmed()}}) ||
+    if (!scratchquery(
+            c, sql, {{"hh", keyvalue(hh)}, {"d0", day}, {"d1", day.addDays(1)}, {"djhm", djhm.trimmed()}}) ||
         c.isEmpty())
         return 0;
     return c.value(QStringLiteral("N")).toInt();
@@ -140,8 +134,8 @@ bool deletedocumentline() {
     }
     if (jylx == QStringLiteral("领票") || jylx == QStringLiteral("制票")) {
         ClientDataSet t;
-        if (scratch(t, QStringLiteral("SELECT XH FROM QRNSP WHERE DPDJHM = :djhm"),
-                    {{"djhm", col("DJHM")}}) &&
+        if (scratchquery(t, QStringLiteral("SELECT XH FROM QRNSP WHERE DPDJHM = :djhm"),
+                         {{"djhm", col("DJHM")}}) &&
             !t.isEmpty()) {
             showmsg(QStringLiteral("有相关的水票信息,不能删除! "), 2, kMsgCaution);
             return false;
@@ -173,7 +167,8 @@ bool adddocumentline() {
 TicketRange proposetickets(const QString& spcode, int qty) {
     ClientDataSet t;
     qint64 top = 0;
-    if (scratch(t, QStringLiteral("SELECT SPHM FROM QRNSP WHERE SPCODE = :sp"), {{"sp", spcode.trimmed()}})) {
+    if (scratchquery(t, QStringLiteral("SELECT SPHM FROM QRNSP WHERE SPCODE = :sp"),
+                     {{"sp", spcode.trimmed()}})) {
         for (int r = 0; r < t.recordCount(); ++r) {
             bool ok = false;
             const qint64 n = t.value(r, QStringLiteral("SPHM")).toString().trimmed().toLongLong(&ok);

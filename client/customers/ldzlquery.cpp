@@ -6,6 +6,7 @@
 #include "definevar.h"
 #include "pricerule.h"
 #include "qrndm.h"
+#include "scratchquery.h"
 
 namespace qrn::client {
 
@@ -108,15 +109,13 @@ LdzlQuery buildldzlquery(const LdzlQueryInput& in) {
 
 QString cardtohh(const QString& glhh, const QString& dh) {
     ClientDataSet c;
-    c.setRemote(&frmqrndm->server());
-    c.setProviderName(QStringLiteral("PQrntemp1"));
     QString sql = QStringLiteral("SELECT HH FROM QRNYHZL WHERE GLHH = :g");
     QVariantMap p{{QStringLiteral("g"), glhh.trimmed()}};
     if (!dh.trimmed().isEmpty()) {
         sql += QStringLiteral(" AND DH = :dh");
         p.insert(QStringLiteral("dh"), dh.trimmed());
     }
-    if (!Openwithsql(c, sql + QStringLiteral(" ORDER BY XH"), p) || c.isEmpty()) return QStringLiteral("0");
+    if (!scratchquery(c, sql + QStringLiteral(" ORDER BY XH"), p) || c.isEmpty()) return QStringLiteral("0");
     return QString::number(qint64(c.value(QStringLiteral("HH")).toDouble()));
 }
 

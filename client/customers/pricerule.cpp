@@ -9,6 +9,7 @@
 #include "definevar.h"
 #include "gbktext.h"
 #include "qrndm.h"
+#include "scratchquery.h"
 #include "settings.h"
 
 namespace qrn::client {
@@ -243,10 +244,8 @@ void calcprice(const QString& reason, ClientDataSet& products, ClientDataSet& ty
     const QString spcode = in.spcode;
     in.lentitem = [spcode]() -> std::optional<LentItem> {
         ClientDataSet j;
-        j.setRemote(&frmqrndm->server());
-        j.setProviderName(QStringLiteral("PQrntemp1"));
-        if (!Openwithsql(j, QStringLiteral("SELECT DJ, SSTC FROM QRNYHZLJJ WHERE HH = :hh AND SPCODE = :sp"),
-                         {{QStringLiteral("hh"), keyvalue(pstr_yhzl.HH)}, {QStringLiteral("sp"), spcode}}) ||
+        if (!scratchquery(j, QStringLiteral("SELECT DJ, SSTC FROM QRNYHZLJJ WHERE HH = :hh AND SPCODE = :sp"),
+                          {{QStringLiteral("hh"), keyvalue(pstr_yhzl.HH)}, {QStringLiteral("sp"), spcode}}) ||
             j.isEmpty())
             return std::nullopt;
         return LentItem{num(j, "DJ"), num(j, "SSTC")};

@@ -12,6 +12,7 @@
 #include "postingactions.h"
 #include "pricerule.h"
 #include "qrndm.h"
+#include "scratchquery.h"
 #include "settings.h"
 
 namespace qrn::client {
@@ -20,10 +21,8 @@ namespace {
 
 int countrows(const QString& column, const QString& value) {
     ClientDataSet c;
-    c.setRemote(&frmqrndm->server());
-    c.setProviderName(QStringLiteral("PQrntemp1"));
-    if (!Openwithsql(c, QStringLiteral("SELECT COUNT(*) AS N FROM QRNYHZL WHERE ") + column + " = :v",
-                     {{QStringLiteral("v"), value}}) ||
+    if (!scratchquery(c, QStringLiteral("SELECT COUNT(*) AS N FROM QRNYHZL WHERE ") + column + " = :v",
+                      {{QStringLiteral("v"), value}}) ||
         c.isEmpty())
         return 0;
     return c.value(QStringLiteral("N")).toInt();
@@ -108,11 +107,9 @@ bool addinitialbalance(const QString& title) {
     if (spcode.size() < 2) spcode = QStringLiteral("1001");
     if (k.machine) spcode = QStringLiteral("3001");
     ClientDataSet n;
-    n.setRemote(&frmqrndm->server());
-    n.setProviderName(QStringLiteral("PQrntemp1"));
     QString spname;
-    if (Openwithsql(n, QStringLiteral("SELECT SPNAME FROM QRNWZZDMODEL WHERE SPCODE = :s"),
-                    {{QStringLiteral("s"), spcode}}) &&
+    if (scratchquery(n, QStringLiteral("SELECT SPNAME FROM QRNWZZDMODEL WHERE SPCODE = :s"),
+                     {{QStringLiteral("s"), spcode}}) &&
         !n.isEmpty())
         spname = n.text(QStringLiteral("SPNAME"));
     const QDateTime now = QDateTime::currentDateTime();

@@ -32,6 +32,12 @@ class CustomerRun {
     std::unique_ptr<qrn::db::Database> db;
 };
 
+// In a TEST_P over engines: a running system sys and a client run logged in on it.
+#define QRN_START_CLIENT(sys, run) \
+    QRN_START_SERVER(sys);         \
+    CustomerRun run(sys);          \
+    ASSERT_EQ(run.problem, "")
+
 // Skips the test when the server has no posting engine yet.
 #define QRN_NEEDS_POSTING(run)     \
     if (!(run).postingAvailable()) \

@@ -30,9 +30,7 @@ void openDocument(const QString& djhm) {
 }  // namespace
 
 TEST_P(Documents, SaleWithBracketPricesAndCommission) {
-    QRN_START_SERVER(sys);
-    CustomerRun run(sys);
-    ASSERT_EQ(run.problem, "");
+    QRN_START_CLIENT(sys, run);
     ASSERT_EQ(run.db->exec("INSERT INTO QRNWZZDMODEL (XH, BH, SPCODE, SPNAME, UNIT, JJ, PFJJ, NQTCDC) "
                            "VALUES (1, 1, '1001', '纯净水', '桶', 10, 0, 0.5)"),
               "");
@@ -76,9 +74,7 @@ TEST_P(Documents, SaleWithBracketPricesAndCommission) {
 }
 
 TEST_P(Documents, DuplicateOrderRefused) {
-    QRN_START_SERVER(sys);
-    CustomerRun run(sys);
-    ASSERT_EQ(run.problem, "");
+    QRN_START_CLIENT(sys, run);
     const QDate today = QDate::currentDate();
     run.addRow(501, 7, "D1", "销售", 10, today);
     run.addRow(502, 7, "D2", "销售", 10, today);
@@ -99,9 +95,7 @@ TEST_P(Documents, DuplicateOrderRefused) {
 }
 
 TEST_P(Documents, SavedPostedListedCancelled) {
-    QRN_START_SERVER(sys);
-    CustomerRun run(sys);
-    ASSERT_EQ(run.problem, "");
+    QRN_START_CLIENT(sys, run);
     QRN_NEEDS_POSTING(run);
     const QDate day = QDate::currentDate().addDays(-2);
     run.addRow(510, 7, "D1", "销售", 20, day);
@@ -127,9 +121,7 @@ TEST_P(Documents, SavedPostedListedCancelled) {
 }
 
 TEST_P(Documents, LockedDayRefusesPosting) {
-    QRN_START_SERVER(sys);
-    CustomerRun run(sys);
-    ASSERT_EQ(run.problem, "");
+    QRN_START_CLIENT(sys, run);
     QRN_NEEDS_POSTING(run);
     const QDate day = QDate::currentDate().addDays(-3);
     run.addRow(520, 7, "D1", "销售", 20, day, 3);
@@ -146,9 +138,7 @@ TEST_P(Documents, LockedDayRefusesPosting) {
 }
 
 TEST_P(Documents, PostAllTouchesOnlyTheListedRows) {
-    QRN_START_SERVER(sys);
-    CustomerRun run(sys);
-    ASSERT_EQ(run.problem, "");
+    QRN_START_CLIENT(sys, run);
     const QDate day = QDate::currentDate().addDays(-1);
     run.addRow(530, 7, "D1", "销售", 20, day);
     run.addRow(531, 8, "D2", "销售", 20, day.addDays(-1));
@@ -171,9 +161,7 @@ TEST_P(Documents, PostAllTouchesOnlyTheListedRows) {
 }
 
 TEST_P(Documents, DeleteAllStopsAtAPostedRow) {
-    QRN_START_SERVER(sys);
-    CustomerRun run(sys);
-    ASSERT_EQ(run.problem, "");
+    QRN_START_CLIENT(sys, run);
     const QDate day = QDate::currentDate();
     run.addRow(540, 7, "D1", "销售", 20, day);
     run.addRow(541, 7, "D1", "销售", 20, day, 0, "别人");
@@ -193,9 +181,7 @@ TEST_P(Documents, DeleteAllStopsAtAPostedRow) {
 }
 
 TEST_P(Documents, DeletingAPostedRowUndoesItsPostingFirst) {
-    QRN_START_SERVER(sys);
-    CustomerRun run(sys);
-    ASSERT_EQ(run.problem, "");
+    QRN_START_CLIENT(sys, run);
     QRN_NEEDS_POSTING(run);
     const QDate day = QDate::currentDate().addDays(-1);
     run.addRow(550, 7, "D1", "销售", 20, day);
@@ -211,9 +197,7 @@ TEST_P(Documents, DeletingAPostedRowUndoesItsPostingFirst) {
 }
 
 TEST_P(Documents, TicketNumbersFollowTheHighestAsANumber) {
-    QRN_START_SERVER(sys);
-    CustomerRun run(sys);
-    ASSERT_EQ(run.problem, "");
+    QRN_START_CLIENT(sys, run);
     for (auto [xh, sphm, sp] : std::vector<std::tuple<int, const char*, const char*>>{
              {1, "99", "1001"}, {2, "100", "1001"}, {3, "500", "1002"}})
         ASSERT_EQ(run.db->exec("INSERT INTO QRNSP (XH, SPHM, SPCODE) VALUES (?, ?, ?)", {xh, sphm, sp}), "");

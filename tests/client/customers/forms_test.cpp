@@ -58,9 +58,7 @@ void installNewCustomer() {
 }  // namespace
 
 TEST_P(CustomerForms, NewCustomerWithCardNumberAndInitialBalances) {
-    QRN_START_SERVER(sys);
-    CustomerRun run(sys);
-    ASSERT_EQ(run.problem, "");
+    QRN_START_CLIENT(sys, run);
     ASSERT_EQ(run.db->exec("UPDATE QRNXTCS SET NEXTVALGLHH = 500 WHERE DH = '01'"), "");
     ASSERT_EQ(run.db->exec("INSERT INTO QRNYHZL (XH, HH, DH, GLHH, MC) VALUES (9, 9, '02', '01501', '别家')"),
               "");
@@ -130,9 +128,7 @@ TEST_P(CustomerForms, NewCustomerWithCardNumberAndInitialBalances) {
 }
 
 TEST_P(CustomerForms, DocumentFormPricesSavesAndThrowsAwayAnUntouchedLine) {
-    QRN_START_SERVER(sys);
-    CustomerRun run(sys);
-    ASSERT_EQ(run.problem, "");
+    QRN_START_CLIENT(sys, run);
     ASSERT_EQ(run.db->exec("INSERT INTO QRNWZZDMODEL (XH, BH, SPCODE, SPNAME, UNIT, JJ, PFJJ, NQTCDC) "
                            "VALUES (1, 1, '1001', '纯净水', '桶', 12.5, 0, 0)"),
               "");
@@ -170,9 +166,7 @@ TEST_P(CustomerForms, DocumentFormPricesSavesAndThrowsAwayAnUntouchedLine) {
 }
 
 TEST_P(CustomerForms, ListPostsExactlyTheRowsItShows) {
-    QRN_START_SERVER(sys);
-    CustomerRun run(sys);
-    ASSERT_EQ(run.problem, "");
+    QRN_START_CLIENT(sys, run);
     QRN_NEEDS_POSTING(run);
     ASSERT_EQ(run.db->exec("INSERT INTO QRNYHZL (XH, HH, DH, GLHH, MC) VALUES (7, 7, '01', 'K7', '甲')"), "");
     const QDate day = QDate::currentDate();
