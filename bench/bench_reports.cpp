@@ -46,11 +46,6 @@ QString fill(qrn::db::Database& db) {
         for (const QVariant& v : values) q.addBindValue(db.bindable(v));
         return q.exec();
     };
-    // The commission report writes the product codes of its columns; the schema lacks them yet.
-    const QStringList sstc = db.columns(QStringLiteral("BB_SSTC"));
-    for (int n = 1; n <= 20; ++n)
-        if (!sstc.contains(QStringLiteral("SPCODE%1").arg(n)))
-            db.exec(QStringLiteral("ALTER TABLE BB_SSTC ADD COLUMN SPCODE%1 VARCHAR(13)").arg(n));
     db.begin();
     double xh = 5000000;
     for (int i = 0; i < 4; ++i)

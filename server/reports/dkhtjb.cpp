@@ -49,10 +49,9 @@ QString gendkhtjb(Session& s, const ReportArgs& a) {
         return run.finish();
     }
     const QString key = p.fromText.left(6) + p.toText.left(6);
-    Sql del(QStringLiteral("DELETE FROM BB_DKHTJB WHERE DATABB = "));
-    del.bind(key) << QStringLiteral(" AND DH = ");
     Months deliveries, prepaid;
-    if (!run.exec(del.bind(a.dh)) || !readMonths(run, a, p, QStringLiteral("送货"), &deliveries) ||
+    if (!run.removeRows(QStringLiteral("BB_DKHTJB"), {{"DATABB", key}, {"DH", a.dh}}) ||
+        !readMonths(run, a, p, QStringLiteral("送货"), &deliveries) ||
         !readMonths(run, a, p, QStringLiteral("预收"), &prepaid))
         return run.finish();
 

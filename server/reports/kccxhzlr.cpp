@@ -48,9 +48,8 @@ QString genkccxhzlr(Session& s, const ReportArgs& a) {
     Period p;
     GoodsTable goods;
     if (!run.readPeriod(a, &p) || !updzje(run, a.dh, p) || !readGoods(run, &goods)) return run.finish();
-    Sql del(QStringLiteral("DELETE FROM QRNWZZDDATALR WHERE PCDATA = "));
-    del.bind(p.key()) << QStringLiteral(" AND DH = ");
-    if (!run.exec(del.bind(a.dh))) return run.finish();
+    if (!run.removeRows(QStringLiteral("QRNWZZDDATALR"), {{"PCDATA", p.key()}, {"DH", a.dh}}))
+        return run.finish();
 
     QHash<QString, QVariant> opening, closing;
     QHash<QString, double> sales, tickets;

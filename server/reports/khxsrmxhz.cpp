@@ -26,9 +26,8 @@ QString genkhxsrmxhz(Session& s, const ReportArgs& a) {
         return run.finish();
     }
     const bool total = a.bz == QStringLiteral("汇总");
-    Sql del(QStringLiteral("DELETE FROM BB_KHXSRMXHZ WHERE DATABB = "));
-    del.bind(p.key()) << QStringLiteral(" AND DH = ");
-    if (!run.exec(del.bind(a.dh))) return run.finish();
+    if (!run.removeRows(QStringLiteral("BB_KHXSRMXHZ"), {{"DATABB", p.key()}, {"DH", a.dh}}))
+        return run.finish();
 
     Sql period(QStringLiteral(" FROM QRNLDZL L WHERE L.DH = "));
     period.bind(a.dh) << QStringLiteral(" AND ");
@@ -60,6 +59,8 @@ QString genkhxsrmxhz(Session& s, const ReportArgs& a) {
     for (const auto& r : days.rows)
         perDay[groupKey(r[0], total ? QString() : text(r[1]))][dateOf(r[2]).day()] += num(r[3]);
 
+    QStringList dayColumns;
+    for (int n = 1; n <= kDays; ++n) dayColumns.append(QStringLiteral("DAY%1").arg(n));
     QVector<Row> rows;
     double previous = -1;
     for (const auto& gr : groups.rows) {
@@ -82,7 +83,7 @@ QString genkhxsrmxhz(Session& s, const ReportArgs& a) {
         double hj = 0;
         for (int n = 1; n <= kDays; ++n) {
             const double v = whole(q.value(n));
-            row.set(QStringLiteral("DAY") + QString::number(n), v);
+            row.set(dayColumns[n - 1], v);
             hj += v;
         }
         row.set(QStringLiteral("HJ"), hj);

@@ -121,15 +121,26 @@ bool readBillPrices(ReportRun& run, const GoodsTable& goods, const QSet<QString>
     return true;
 }
 
-// Pass 1: consumption of prepaid water at the price of the bill it draws on.
-bool pricePrepaidConsumption(ReportRun& run, const GoodsTable& goods, const QString& dh, const Period& p) {
-    Sql zero(QStringLiteral("UPDATE QRNLDZL SET ZJE = 0 WHERE DH = "));
-    zero.bind(dh) << QStringLiteral(" AND JYLX IN ");
-    zero.in(kConsumption) << QStringLiteral(" AND ");
-    if (!run.exec(zero.days(QStringLiteral("JYDATA"), p.from, p.to))) return false;
+// Writes ZJE = set + value on the lines grouped by value ("SL * ?", "COALESCE(JE, 0) - ?").
+bool writeGroups(ReportRun& run, const QString& set, const QHash<double, QVariantList>& byValue) {
+    for (auto it = byValue.begin(); it != byValue.end(); ++it)
+        for (const QVariantList& part : chunks(*it)) {
+            Sql q(QStringLiteral("UPDATE QRNLDZL SET ZJE = ") + set);
+            q.bind(it.key()) << QStringLiteral(" WHERE XH IN ");
+            if (!run.exec(q.inValues(part))) return false;
+        }
+    return true;
+}
 
+// A line whose stored value differs from the new one is to be written.
+bool changes(const QVariant& stored, double value) { return stored.isNull() || stored.toDouble() != value; }
+
+// Pass 1: consumption of prepaid water at the price of the bill it draws on; without a bill (or
+// at a price of 0) at the cost price.
+bool pricePrepaidConsumption(ReportRun& run, const GoodsTable& goods, const QString& dh, const Period& p) {
     db::ResultSet lines;
-    if (!run.select(consumption(dh, p, QStringLiteral("SELECT L.XH, L.HH, L.SPCODE, L.JYDATA")), &lines))
+    if (!run.select(consumption(dh, p, QStringLiteral("SELECT L.XH, L.HH, L.SPCODE, L.JYDATA, L.SL, L.ZJE")),
+                    &lines))
         return false;
     Bills bills;
     if (!readBills(run, p, consumption(dh, p, QStringLiteral("SELECT L.HH")), &bills)) return false;
@@ -163,18 +174,15 @@ bool pricePrepaidConsumption(ReportRun& run, const GoodsTable& goods, const QStr
     QHash<QString, double> price;
     if (!readBillPrices(run, goods, djhms, &price)) return false;
 
-    // One statement per price: ZJE = the line's own SL times the price.
+    // ZJE = the line's own SL times the price, one statement per price for the lines it changes.
     QHash<double, QVariantList> byPrice;
-    for (int i = 0; i < lines.rows.size(); ++i)
-        if (found[i] && price.value(found[i]->djhm) != 0)
-            byPrice[price.value(found[i]->djhm)].append(num(lines.rows[i][0]));
-    for (auto it = byPrice.begin(); it != byPrice.end(); ++it)
-        for (const QVariantList& part : chunks(*it)) {
-            Sql q(QStringLiteral("UPDATE QRNLDZL SET ZJE = SL * "));
-            q.bind(it.key()) << QStringLiteral(" WHERE XH IN ");
-            if (!run.exec(q.inValues(part))) return false;
-        }
-    return true;
+    for (int i = 0; i < lines.rows.size(); ++i) {
+        const auto& r = lines.rows[i];
+        double rate = found[i] ? price.value(found[i]->djhm) : 0.0;
+        if (rate == 0) rate = goods.value(text(r[2])).dj;
+        if (changes(r[5], num(r[4]) * rate)) byPrice[rate].append(num(r[0]));
+    }
+    return writeGroups(run, QStringLiteral("SL * "), byPrice);
 }
 
 // Lines of the unit in the period with one of kinds; columns under alias (may be empty).
@@ -193,30 +201,25 @@ const QStringList kSales = {QStringLiteral("销售"), QStringLiteral("月结")};
 // Pass 2: a sale is worth its amount less the cost of the goods given on its document (every
 // sale line of the document by the whole value).
 bool priceSales(ReportRun& run, const GoodsTable& goods, const QString& dh, const Period& p) {
-    if (!run.exec(unitLines(QStringLiteral("UPDATE QRNLDZL SET ZJE = COALESCE(JE, 0)"), dh, p, kSales)))
-        return false;
     Sql g(QStringLiteral(
         "SELECT G.DJHM, G.SPCODE, SUM(G.SL) FROM QRNLDZL G WHERE G.DJLX = 'X' AND G.JYLX IN "));
     g.in(kGiftKinds) << QStringLiteral(" AND G.DJHM IN (");
     g = g + unitLines(QStringLiteral("SELECT S.DJHM FROM QRNLDZL S"), dh, p, kSales, QStringLiteral("S"));
     g << QStringLiteral(") GROUP BY G.DJHM, G.SPCODE");
     db::ResultSet gifts, sales;
-    if (!run.select(g, &gifts) || !run.select(unitLines(QStringLiteral("SELECT S.XH, S.DJHM FROM QRNLDZL S"),
-                                                        dh, p, kSales, QStringLiteral("S")),
-                                              &sales))
+    if (!run.select(g, &gifts) ||
+        !run.select(unitLines(QStringLiteral("SELECT S.XH, S.DJHM, S.JE, S.ZJE FROM QRNLDZL S"), dh, p,
+                              kSales, QStringLiteral("S")),
+                    &sales))
         return false;
     QHash<QString, double> value;
     for (const auto& r : gifts.rows) value[text(r[0])] += num(r[2]) * goods.value(text(r[1])).dj;
     QHash<double, QVariantList> byValue;
-    for (const auto& r : sales.rows)
-        if (value.value(text(r[1])) != 0) byValue[value.value(text(r[1]))].append(num(r[0]));
-    for (auto it = byValue.begin(); it != byValue.end(); ++it)
-        for (const QVariantList& part : chunks(*it)) {
-            Sql q(QStringLiteral("UPDATE QRNLDZL SET ZJE = COALESCE(JE, 0) - "));
-            q.bind(it.key()) << QStringLiteral(" WHERE XH IN ");
-            if (!run.exec(q.inValues(part))) return false;
-        }
-    return true;
+    for (const auto& r : sales.rows) {
+        const double gift = value.value(text(r[1]));
+        if (changes(r[3], num(r[2]) - gift)) byValue[gift].append(num(r[0]));
+    }
+    return writeGroups(run, QStringLiteral("COALESCE(JE, 0) - "), byValue);
 }
 
 }  // namespace
@@ -235,14 +238,18 @@ bool updzje(ReportRun& run, const QString& dh, const Period& p) {
 
     if (!priceSales(run, goods, dh, p)) return false;
 
-    // Pass 3: what is still unpriced is valued at cost.
-    Sql rest(
-        QStringLiteral("UPDATE QRNLDZL SET ZJE = SL * COALESCE((SELECT M.DJ FROM QRNWZZDMODEL M WHERE "
-                       "M.SPCODE = QRNLDZL.SPCODE), 0)"));
-    Sql q = rest + unitLines(QString(), dh, p,
-                             {QStringLiteral("收票"), QStringLiteral("赠送"), QStringLiteral("送货")});
+    // Pass 3: goods given away that carry no value yet are valued at cost.
+    db::ResultSet given;
+    Sql q =
+        unitLines(QStringLiteral("SELECT XH, SPCODE, SL, ZJE FROM QRNLDZL"), dh, p, {QStringLiteral("赠送")});
     q << QStringLiteral(" AND COALESCE(ZJE, 0) = 0");
-    return run.exec(q);
+    if (!run.select(q, &given)) return false;
+    QHash<double, QVariantList> byCost;
+    for (const auto& r : given.rows) {
+        const double cost = goods.value(text(r[1])).dj;
+        if (changes(r[3], num(r[2]) * cost)) byCost[cost].append(num(r[0]));
+    }
+    return writeGroups(run, QStringLiteral("SL * "), byCost);
 }
 
 }  // namespace qrn::server

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QSqlError>
+#include <cmath>
 
 #include "definevarfunser.h"
 #include "numtext.h"
@@ -82,15 +83,8 @@ double Row::sum(const QString& prefix, int n) const {
 }
 
 ReportRun::ReportRun(Session& s) : s_(s) {
-    db::Database* d = s_.db();
-    if (!d) {
-        error_ = QStringLiteral("数据库未连接");
-        return;
-    }
-    if (!d->isOpen()) {
-        error_ = d->reopen();
-        if (!error_.isEmpty()) return;
-    }
+    db::Database* d = connection(s_, &error_);
+    if (!d) return;
     tx_ = std::make_unique<db::Transaction>(*d);
     if (!tx_->ok()) error_ = tx_->error();
 }
@@ -111,6 +105,18 @@ bool ReportRun::exec(const Sql& q) {
     const QString r = execsql(s_, q.text, q.params);
     if (r != QLatin1String("Y")) failed(r, q.text);
     return ok();
+}
+
+bool ReportRun::removeRows(const QString& table,
+                           std::initializer_list<std::pair<const char*, QVariant>> key) {
+    Sql q(QStringLiteral("DELETE FROM ") + table);
+    const char* joint = " WHERE ";
+    for (const auto& [column, value] : key) {
+        q << QLatin1String(joint) << QLatin1String(column) << QStringLiteral(" = ");
+        q.bind(value);
+        joint = " AND ";
+    }
+    return exec(q);
 }
 
 bool ReportRun::select(const Sql& q, db::ResultSet* out) {
@@ -160,7 +166,8 @@ bool ReportRun::insertAll(const QString& table, const QVector<Row>& rows) {
     // Rows of one column list go in statements of many rows (bound values stay below the
     // engines' limits).
     for (int i = 0; i < rows.size();) {
-        const int perStatement = qBound(1, kMaxBoundValues / int(rows[i].columns().size() + 1), kMaxRowsPerInsert);
+        const int perStatement =
+            qBound(1, kMaxBoundValues / int(rows[i].columns().size() + 1), kMaxRowsPerInsert);
         int j = i + 1;
         while (j < rows.size() && j - i < perStatement && rows[j].columns() == rows[i].columns()) ++j;
         QVector<double> keys;
@@ -251,9 +258,14 @@ QDate dateOf(const QVariant& v) {
 
 QString dayText(const QDate& d) { return dateToDay(d); }
 
-double cents(double v) { return roundHalfEven(v, 2); }
+double cents(double v) {
+    // Far from a half cent, plain rounding gives the same; the decimal rounding is for the rest.
+    const double t = v * 100;
+    if (std::fabs(v) < 1e6 && std::fabs(t - std::floor(t) - 0.5) > 1e-4) return std::round(t) / 100;
+    return roundHalfEven(v, 2);
+}
 
-double whole(double v) { return roundHalfEven(v, 0); }
+double whole(double v) { return v == std::trunc(v) ? v : roundHalfEven(v, 0); }
 
 int slotOf(const QVariant& slot, int max) {
     const double n = num(slot);

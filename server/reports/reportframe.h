@@ -14,7 +14,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "database.h"
 #include "definevarfunser.h"
@@ -97,6 +99,9 @@ class ReportRun {
     void appendStatementToErrors() { withStatement_ = true; }
 
     bool exec(const Sql& q);
+    // Removes the old rows of the report: those whose columns hold the key's values (DATABB with
+    // DH, BBDM and the like).
+    bool removeRows(const QString& table, std::initializer_list<std::pair<const char*, QVariant>> key);
     bool select(const Sql& q, db::ResultSet* out);
     // A new row key from the counter "genxh" (from the reserved keys while they last); 0 once
     // the run has failed.

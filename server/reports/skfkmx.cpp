@@ -118,10 +118,8 @@ QString genskfkmx(Session& s, const ReportArgs& a) {
         run.fail(QStringLiteral("报表代码错误:") + a.bbdm);
         return run.finish();
     }
-    Sql del(QStringLiteral("DELETE FROM BB_SKFKMX WHERE DATABB = "));
-    del.bind(p.key()) << QStringLiteral(" AND BBDM = ");
     QVector<Line> outgoing, partners;
-    if (run.exec(del.bind(a.bbdm)) &&
+    if (run.removeRows(kTable, {{"DATABB", p.key()}, {"BBDM", a.bbdm}}) &&
         readLines(run, p, {QString::fromUtf8(words->outgoing)}, QString(), &outgoing) &&
         readLines(run, p, {QString::fromUtf8(words->partner)}, QString(), &partners))
         writePairs(run, p, a.bbdm, outgoing, partners);
@@ -133,11 +131,8 @@ QString genskfkmxkh(Session& s, const ReportArgs& a) {
     Period p;
     if (!run.readPeriod(a, &p)) return run.finish();
     const QString bbdm = QStringLiteral("bb_skfkmx");
-    Sql del(QStringLiteral("DELETE FROM BB_SKFKMX WHERE DATABB = "));
-    del.bind(p.key()) << QStringLiteral(" AND BBDM = ");
-    del.bind(bbdm) << QStringLiteral(" AND GLHH = ");
     QVector<Line> lines, partners;
-    if (run.exec(del.bind(a.bz)) &&
+    if (run.removeRows(kTable, {{"DATABB", p.key()}, {"BBDM", bbdm}, {"GLHH", a.bz}}) &&
         readLines(run, p, {QStringLiteral("收卡"), QStringLiteral("发卡")}, a.bz, &lines) &&
         readLines(run, p, {QStringLiteral("发卡")}, QString(), &partners))
         writePairs(run, p, bbdm, lines, partners);

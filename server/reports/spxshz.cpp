@@ -89,11 +89,7 @@ Sql unitLines(const QString& select, const ReportArgs& a, const Period& p) {
 bool start(ReportRun& run, const ReportArgs& a, Period* p, GoodsTable* goods) {
     run.appendStatementToErrors();
     if (!run.readPeriod(a, p) || !updzje(run, a.dh, *p) || !readGoods(run, goods)) return false;
-    Sql del(QStringLiteral("DELETE FROM BB_SPXSHZ WHERE DATABB = "));
-    del.bind(p->key()) << QStringLiteral(" AND DH = ");
-    del.bind(a.dh) << QStringLiteral(" AND BBDM = ");
-    del.bind(a.bbdm);
-    return run.exec(del);
+    return run.removeRows(kTable, {{"DATABB", p->key()}, {"DH", a.dh}, {"BBDM", a.bbdm}});
 }
 
 bool insertAll(ReportRun& run, const QVector<ProfitRow>& rows, const ReportArgs& a, const Period& p,

@@ -165,10 +165,7 @@ QString genspxsmx(Session& s, const ReportArgs& a) {
     const Lines& counted = worksArea ? kWorksOut : r->counted;
     const Lines& gifts = worksArea ? kWorksGifts : r->gifts;
 
-    Sql del(QStringLiteral("DELETE FROM BB_SPXSMX WHERE DATABB = "));
-    del.bind(p.key()) << QStringLiteral(" AND DH = ");
-    del.bind(a.dh) << QStringLiteral(" AND BBDM = ");
-    if (!run.exec(del.bind(a.bbdm))) return run.finish();
+    if (!run.removeRows(kTable, {{"DATABB", p.key()}, {"DH", a.dh}, {"BBDM", a.bbdm}})) return run.finish();
 
     // Day rows cover the period; month rows the whole calendar months that hold lines.
     QStringList labels;

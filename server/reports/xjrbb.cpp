@@ -117,9 +117,7 @@ QString genxjrbb(Session& s, const ReportArgs& a) {
         run.fail(day + QStringLiteral("已经加锁,不能生成..."));
         return run.finish();
     }
-    Sql del(QStringLiteral("DELETE FROM BB_XJRBB WHERE DATABB = "));
-    del.bind(day) << QStringLiteral(" AND DH = ");
-    if (!run.exec(del.bind(a.dh))) return run.finish();
+    if (!run.removeRows(kTable, {{"DATABB", day}, {"DH", a.dh}})) return run.finish();
 
     const bool carryOn =
         s.setting(QStringLiteral("顺承上日"), QStringLiteral("0")).trimmed() == QLatin1String("1");

@@ -113,9 +113,8 @@ QString genxjxslrb(Session& s, const ReportArgs& a) {
     Period p;
     GoodsTable goods;
     if (!run.readPeriod(a, &p) || !readGoods(run, &goods)) return run.finish();
-    Sql del(QStringLiteral("DELETE FROM BB_XJXSLRB WHERE DATABB = "));
-    del.bind(p.key()) << QStringLiteral(" AND DH = ");
-    if (!run.exec(del.bind(a.dh))) return run.finish();
+    if (!run.removeRows(QStringLiteral("BB_XJXSLRB"), {{"DATABB", p.key()}, {"DH", a.dh}}))
+        return run.finish();
 
     QVector<Row> rows;
     for (const Section& sec : kSections) {

@@ -44,8 +44,7 @@ QString genyhxshz(Session& s, const ReportArgs& a) {
     ReportRun run(s);
     Period p;
     if (!run.readPeriod(a, &p)) return run.finish();
-    Sql del(QStringLiteral("DELETE FROM BB_YHXSHZ WHERE DH = "));
-    if (!run.exec(del.bind(a.dh))) return run.finish();
+    if (!run.removeRows(QStringLiteral("BB_YHXSHZ"), {{"DH", a.dh}})) return run.finish();
 
     Sql period(QStringLiteral(" FROM QRNLDZL L WHERE L.DH = "));
     period.bind(a.dh) << QStringLiteral(" AND ");

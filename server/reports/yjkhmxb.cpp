@@ -102,10 +102,8 @@ QString genyjkhmxb(Session& s, const ReportArgs& a) {
     if (!run.readPeriod(a, &p)) return run.finish();
     const bool payables = a.bbdm == QLatin1String("bb_yjkhmxbyf");
     const QString kind = payables ? QStringLiteral("付款") : QStringLiteral("收款");
-    Sql del(QStringLiteral("DELETE FROM BB_YJKHMXB WHERE DATABB = "));
-    del.bind(p.key()) << QStringLiteral(" AND DH = ");
-    del.bind(a.dh) << QStringLiteral(" AND BBDM = ");
-    if (!run.exec(del.bind(a.bbdm))) return run.finish();
+    if (!run.removeRows(QStringLiteral("BB_YJKHMXB"), {{"DATABB", p.key()}, {"DH", a.dh}, {"BBDM", a.bbdm}}))
+        return run.finish();
 
     Sql parties(
         QStringLiteral("SELECT Y.HH, Y.GLHH, Y.DZ, Y.MC, Y.KHLX, Y.CPSL, Y.FKFS, Y.LOCKED, Y.LX"

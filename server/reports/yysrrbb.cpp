@@ -51,9 +51,8 @@ QString genyysrrbb(Session& s, const ReportArgs& a) {
     ReportRun run(s);
     Period p;
     if (!run.readPeriod(a, &p)) return run.finish();
-    Sql del(QStringLiteral("DELETE FROM BB_YYSRRBB WHERE DATABB = "));
-    del.bind(p.key()) << QStringLiteral(" AND DH = ");
-    if (!run.exec(del.bind(a.dh))) return run.finish();
+    if (!run.removeRows(QStringLiteral("BB_YYSRRBB"), {{"DATABB", p.key()}, {"DH", a.dh}}))
+        return run.finish();
 
     Sql q(QStringLiteral("SELECT L.JYDATA, L.JYLX, L.FKFS, SUM(L.SS) FROM QRNLDZL L WHERE L.DH = "));
     q.bind(a.dh) << QStringLiteral(" AND ");

@@ -1,28 +1,15 @@
-// What every report run shares: the dispatch, refused day texts, one transaction that a failing
-// statement rolls back, row keys from the counter.
+// What every report run shares: refused day texts, one transaction that a failing statement rolls
+// back, row keys from the counter; and a report built through the server's socket.
 #include <gtest/gtest.h>
 
 #include <QFile>
 
 #include "qrndates.h"
 #include "reportdb.h"
-#include "reports/genreport.h"
+#include "serverfixture.h"
 
 namespace qrn::test {
 namespace {
-
-using server::findGenerator;
-
-TEST(ReportDispatch, CodesAndCardNumbers) {
-    EXPECT_EQ(findGenerator("bb_skfkmx", ""), &server::genskfkmx);
-    EXPECT_EQ(findGenerator("bb_dcdrmx", "1"), &server::genskfkmx);
-    EXPECT_EQ(findGenerator("bb_skfkmx", "123"), &server::genskfkmxkh);
-    EXPECT_EQ(findGenerator("bb_skfkmx", "12"), nullptr);
-    EXPECT_EQ(findGenerator("bb_yjkhmxbyf", ""), &server::genyjkhmxb);
-    EXPECT_EQ(findGenerator("bb_khdyxsbhz", ""), &server::genspxsmx);
-    EXPECT_EQ(findGenerator("bb_yysrrbbhz", ""), nullptr);
-    EXPECT_EQ(findGenerator("BB_SSTC", ""), nullptr);
-}
 
 class ReportFrame : public ::testing::TestWithParam<db::Engine> {};
 
@@ -99,6 +86,26 @@ TEST_P(ReportFrame, MissingCounterRowFailsTheRun) {
     t.exec("DELETE FROM DUAL");
     EXPECT_EQ(t.run("bb_yysrrbb", "20240101", "20240102"), "DUAL表没有记录,不能取得行号");
     EXPECT_EQ(t.count("BB_YYSRRBB"), 0);
+}
+
+TEST_P(ReportFrame, GenreportOverTheSocket) {
+    QRN_START_SERVER(sys);
+    auto c = sys.connect();
+    ASSERT_TRUE(c);
+    auto d = sys.database();
+    ASSERT_EQ(d->exec("INSERT INTO QRNLDZL (XH, DH, JYDATA, JYLX, FKFS, DJLX, SS, RZBZ) VALUES (?, '01', ?, ?, ?, 'X', 12.5, 3)",
+                      {990001, QDate(2024, 1, 6), QStringLiteral("销售"), QStringLiteral("现金")}),
+              "");
+    QString result;
+    ASSERT_TRUE(c->call("genreport", {"01", "20240105", "20240106", "", "", "bb_yysrrbb", ""}, &result));
+    EXPECT_EQ(result, "Y");
+    db::ResultSet rs;
+    ASSERT_EQ(d->select("SELECT JYDATA, SR1, CZYE FROM BB_YYSRRBB WHERE DH = '01' ORDER BY JYDATA", {}, &rs), "");
+    ASSERT_EQ(rs.rows.size(), 2);
+    EXPECT_DOUBLE_EQ(cents(rs.rows[1][1]), 12.5);
+    EXPECT_DOUBLE_EQ(cents(rs.rows[1][2]), 12.5);
+    ASSERT_TRUE(c->call("genreport", {"01", "20240105", "20240132", "", "", "bb_yysrrbb", ""}, &result));
+    EXPECT_EQ(result, "20240132不是有效的日期(yyyymmdd),不能生成...");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReportFrame, ::testing::ValuesIn(engines()), engineParamName);

@@ -19,12 +19,6 @@ ReportDb::ReportDb(db::Engine e) : test_(std::make_unique<TestDb>(e)) {
         problem_ = QStringLiteral("second connection failed");
         return;
     }
-    // The commission report writes the product codes of its columns; the schema does not have
-    // them yet.
-    const QStringList have = db().columns(QStringLiteral("BB_SSTC"));
-    for (int n = 1; n <= 20; ++n)
-        if (!have.contains(QStringLiteral("SPCODE%1").arg(n)))
-            db().exec(QStringLiteral("ALTER TABLE BB_SSTC ADD COLUMN SPCODE%1 VARCHAR(13)").arg(n));
 }
 
 void ReportDb::exec(const QString& sql, const QVariantList& params) {
