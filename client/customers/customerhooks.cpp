@@ -1,11 +1,43 @@
 // The hooks of the customer and document forms.
 #include "customerhooks.h"
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
 namespace qrn::client {
 
 CustomerHooks& customerhooks() {
     static CustomerHooks h;
     return h;
+}
+
+namespace {
+
+class RightsClicks : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick) return false;
+        const auto& h = customerhooks().rightseditor;
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (!h || !(me->modifiers() & Qt::ControlModifier)) return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        while (w && w->objectName().isEmpty()) w = w->parentWidget();
+        if (!w) return false;
+        h(w);
+        return true;
+    }
+};
+
+}  // namespace
+
+void installrightsclicks(QWidget* form) {
+    auto* f = new RightsClicks(form);
+    const auto children = form->findChildren<QWidget*>();
+    for (QWidget* w : children) w->installEventFilter(f);
 }
 
 bool checkmodipass() {

@@ -60,11 +60,17 @@ struct CustomerHooks {
     std::function<void(const QString& caption, const QString& txkind)> openyhzljj;
     // The water-ticket form; the document form shows its ticket buttons only once this is set.
     std::function<void(const TicketCall& call)> openticketform;
+    // The rights editor for a control clicked with Ctrl held (its objectName is the rights key).
+    std::function<void(QWidget* control)> rightseditor;
     // Applies the user's rights to the components of a form with rights tags.
     std::function<void(QWidget* form)> applyright;
 };
 
 CustomerHooks& customerhooks();
+
+// Makes a Ctrl-click on any named control of form open the rights editor instead of acting,
+// once the rights editor is installed.
+void installrightsclicks(QWidget* form);
 
 // The hooks with their defaults where none is installed.
 bool checkmodipass();

@@ -412,6 +412,7 @@ void Tfrmqrnldzllist::FormShow() {
     shown_ = true;
     mode = pstr_bbdm.BBDM;
     if (const auto& f = customerhooks().applyright) f(this);
+    installrightsclicks(this);
     if (setting(QStringLiteral("进仓查询")) == QLatin1String("1")) {
         branch.groups[0].box->setEnabled(true);
         branch.groups[0].list->setEnabled(true);

@@ -231,6 +231,7 @@ void Tfrmxszl::build() {
     new QShortcut(QKeySequence(Qt::ALT | Qt::Key_P), this, [this] { btnxdprintClick(); });
 
     connect(xszlxdjylx, &QComboBox::activated, this, &Tfrmxszl::xszlxdjylxCloseUp);
+    xszlxdjylx->installEventFilter(this);
     connect(xszlxdspcode, &QComboBox::activated, this, &Tfrmxszl::xszlxdspcodeCloseUp);
     connect(xszlxdsl, &QDoubleSpinBox::editingFinished, this, &Tfrmxszl::xszlxdslExit);
     connect(xszlxddj, &QLineEdit::editingFinished, this, &Tfrmxszl::xszlxddjExit);
@@ -307,6 +308,7 @@ void Tfrmxszl::FormShow() {
     Tfrmqrndm& m = *frmqrndm;
     btnxdhd->setVisible(((curdjlx == "X" || curdjlx == "J" || curdjlx == "B") && autoreturn(curdjlx)));
     if (const auto& f = customerhooks().applyright) f(this);
+    installrightsclicks(this);
     if (hasRows()) {
         getyhdj(col("DH"), col("HH"), QStringLiteral("add"));
         m.cds_xtcs.locate(QStringLiteral("DH"), {col("DH")});
@@ -605,6 +607,22 @@ void Tfrmxszl::btnxddpmxClick() {
     Openwithsql(frmqrndm->CdsQrnsp, QStringLiteral("SELECT * FROM QRNSP WHERE DPDJHM = :d ORDER BY SPHM"),
                 {{QStringLiteral("d"), c.djhm}});
     openTickets(c);
+}
+
+// Leaving the type: a document line needs one.
+bool Tfrmxszl::eventFilter(QObject* o, QEvent* e) {
+    if (o == xszlxdjylx && e->type() == QEvent::FocusOut && shown_ && !closed_ && hasRows() &&
+        gbkLength(xszlxdjylx->currentText().trimmed()) < 3) {
+        showmsg(QStringLiteral("销售方式不能为空! "), 2, kMsgCaution);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                xszlxdjylx->setFocus();
+                xszlxdjylx->showPopup();
+            },
+            Qt::QueuedConnection);
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 void Tfrmxszl::reject() { close(); }

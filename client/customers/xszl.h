@@ -98,6 +98,7 @@ class Tfrmxszl : public QDialog {
     ClientDataSet* productList() const;
 
   protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void reject() override;

@@ -303,6 +303,7 @@ void Tfrmqrnyhzl::FormShow() {
             for (const QString& c : {"DJ" + QString::number(n), "ZTDJ" + QString::number(n)})
                 static_cast<QLineEdit*>(editor(c))->setEchoMode(QLineEdit::Password);
     if (const auto& h = customerhooks().applyright) h(this);
+    installrightsclicks(this);
     move(0, 100);
     resize(542, 635);
     deskflags().yhzlopen = 1;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "customerhooks.h"
 #include "customerrun.h"
@@ -146,6 +147,12 @@ TEST_P(CustomerForms, DocumentFormPricesSavesAndThrowsAwayAnUntouchedLine) {
         form.xszlxdsl->editingFinished();
         EXPECT_DOUBLE_EQ(frmqrndm->CdsQrnldzl.value("JE").toDouble(), 50);
         EXPECT_EQ(frmqrndm->CdsQrnldzl.text("SPCODEH"), "1001") << "the line's own buckets come back";
+        QStringList rights;
+        customerhooks().rightseditor = [&](QWidget* w) { rights << w->objectName(); };
+        QTest::mouseClick(form.btnxdsave, Qt::LeftButton, Qt::ControlModifier);
+        EXPECT_EQ(rights, QStringList{"btnxdsave"});
+        EXPECT_DOUBLE_EQ(run.one("SELECT JE FROM QRNLDZL WHERE XH = 600").toDouble(), 0)
+            << "Ctrl-click does not save";
         form.btnxdsaveClick();
         form.close();
     }
