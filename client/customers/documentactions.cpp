@@ -106,7 +106,12 @@ PostOutcome postdocument(const QDate& pickedDay) {
     const DocumentScan s = scandocument();
     d.first();
     const QString hh = col("HH"), djhm = col("DJHM"), dh = col("DH");
-    const QDate day = d.value(QStringLiteral("JYDATA")).toDate();
+    // The day books roll forward from the earliest day among the document's lines.
+    QDate day = d.value(QStringLiteral("JYDATA")).toDate();
+    for (int r = 0; r < d.recordCount(); ++r) {
+        const QDate j = d.value(r, QStringLiteral("JYDATA")).toDate();
+        if (j.isValid() && (!day.isValid() || j < day)) day = j;
+    }
     if (s.zeroSale) {
         showmsg(QStringLiteral("销售或月结业务金额为零,不能入账。"), 5, kMsgCaution);
         return PostOutcome::NotPosted;

@@ -109,7 +109,18 @@ QString listedrowswhere(ClientDataSet& list, const QString& dh, int wanted, QDat
 
 bool postcurrent(ClientDataSet& list) {
     if (!list.active() || list.isEmpty() || !mayPost(list)) return false;
-    return changekc(list, false, QString(), rowDay(list), true);
+    // The day books roll forward from the earliest day of the document's listed lines.
+    QDate day = rowDay(list);
+    const QString hh = col(list, "HH"), djhm = col(list, "DJHM"), dh = col(list, "DH");
+    for (int r = 0; r < list.recordCount(); ++r) {
+        if (list.value(r, QStringLiteral("HH")).toString().trimmed() != hh ||
+            list.value(r, QStringLiteral("DJHM")).toString().trimmed() != djhm ||
+            list.value(r, QStringLiteral("DH")).toString().trimmed() != dh)
+            continue;
+        const QDate d = rowDay(list, r);
+        if (d.isValid() && d < day) day = d;
+    }
+    return changekc(list, false, QString(), day, true);
 }
 
 bool postlisted(ClientDataSet& list) {
