@@ -237,21 +237,11 @@ void Tfrmxszl::build() {
     connect(xszlxddj, &QLineEdit::editingFinished, this, &Tfrmxszl::xszlxddjExit);
     connect(xszlxdss, &QLineEdit::editingFinished, this, &Tfrmxszl::xszlxdssExit);
     connect(xszlxdsmsnum, &QComboBox::activated, this, &Tfrmxszl::xszlxdsmsnumCloseUp);
-    // One deliverer for the whole document.
-    connect(xszlxdssy, &QComboBox::activated, this, [this] {
-        ClientDataSet& d = doc();
-        if (!d.active() || d.recordCount() <= 1) return;
-        const QString ssy = xszlxdssy->currentText();
-        const int here = d.recNo();
-        for (int r = 0; r < d.recordCount(); ++r) {
-            d.setRecNo(r);
-            d.setValue(QStringLiteral("SSY"), ssy);
-            d.post();
-            savecds(d);
-        }
-        d.setRecNo(here);
-        d.edit();
-    });
+    // One deliverer and one date for the whole document.
+    connect(xszlxdssy, &QComboBox::activated, this,
+            [this] { setOnEveryLine(QStringLiteral("SSY"), xszlxdssy->currentText()); });
+    connect(xszlxdjydata, &QDateEdit::editingFinished, this,
+            [this] { setOnEveryLine(QStringLiteral("JYDATA"), xszlxdjydata->date()); });
     connect(&doc(), &ClientDataSet::currentChanged, this, [this] {
         if (shown_) showline();
     });
@@ -390,6 +380,20 @@ void Tfrmxszl::FormShow() {
 void Tfrmxszl::showEvent(QShowEvent* e) {
     FormShow();
     QDialog::showEvent(e);
+}
+
+void Tfrmxszl::setOnEveryLine(const QString& field, const QVariant& value) {
+    ClientDataSet& d = doc();
+    if (!d.active() || d.recordCount() <= 1) return;
+    const int here = d.recNo();
+    for (int r = 0; r < d.recordCount(); ++r) {
+        d.setRecNo(r);
+        d.setValue(field, value);
+        d.post();
+        savecds(d);
+    }
+    d.setRecNo(here);
+    d.edit();
 }
 
 void Tfrmxszl::showTicketButtons(const QString& jylx) {

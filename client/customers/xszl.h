@@ -107,6 +107,7 @@ class Tfrmxszl : public QDialog {
     void build();
     void chooseLists();
     void showTicketButtons(const QString& jylx);
+    void setOnEveryLine(const QString& field, const QVariant& value);
     void setEditorsEnabled(bool on);
     FieldBinder* bind_;
     ClientDataSet* xszlwzzd_ = nullptr;  // the product list at the end of set-up
