@@ -9,6 +9,7 @@
 #include "postingactions.h"
 #include "pricerule.h"
 #include "qrndm.h"
+#include "reportperiod.h"
 #include "scratchquery.h"
 #include "settings.h"
 

@@ -30,6 +30,7 @@
 #include "pricerule.h"
 #include "qrndm.h"
 #include "qrngrid.h"
+#include "reportperiod.h"
 #include "settings.h"
 #include "xszl.h"
 #include "yhzlactions.h"
@@ -289,10 +290,9 @@ void Tfrmqrnldzllist::buildPanel(LdzlPanel& p, bool isWorks) {
     connect(p.btnwzzd, &QPushButton::clicked, this, [this, &p] { openDaybook(p); });
     connect(p.btnexcel, &QPushButton::clicked, this, [this] { exportxls(*DBG_Ldzl); });
     auto period = [&p] {
-        const QString fmt = QStringLiteral("yyyy年MM月dd日");
-        return QStringLiteral("查询周期:") + p.dtp_from->date().toString(fmt) + QStringLiteral("至") +
-               p.dtp_to->date().toString(fmt) + QStringLiteral("             打印日期:") +
-               QDate::currentDate().toString(fmt);
+        return QStringLiteral("查询周期:") + reportdate(p.dtp_from->date()) + QStringLiteral("至") +
+               reportdate(p.dtp_to->date()) + QStringLiteral("             打印日期:") +
+               reportdate(QDate::currentDate());
     };
     connect(self, &QAction::triggered, this, [period] {
         if (const auto& h = customerhooks().printtemplate)

@@ -10,6 +10,7 @@
 #include "definevar.h"
 #include "messenger.h"
 #include "qrndm.h"
+#include "reportperiod.h"
 #include "settings.h"
 
 namespace qrn::client {
@@ -80,8 +81,6 @@ bool unpostRow(ClientDataSet& list) {
 }
 
 }  // namespace
-
-QString daytext(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
 
 bool mayhandlerow(const QString& jsr, RowAction action) {
     const TUser& u = pstr_user;

@@ -43,7 +43,4 @@ bool lockunit(const QString& dh, const QDate& from, const QDate& to, bool lock, 
 // True when every unit answered "Y".
 bool lockallunits(const QDate& from, const QDate& to, bool lock);
 
-// The day text the server methods take.
-QString daytext(const QDate& d);
-
 }  // namespace qrn::client
