@@ -15,6 +15,7 @@
 #include "definevar.h"
 #include "documentactions.h"
 #include "ldzllist.h"
+#include "postingactions.h"
 #include "sessionlists.h"
 #include "settings.h"
 #include "xszl.h"
@@ -170,6 +171,15 @@ TEST_P(CustomerForms, DocumentFormPricesSavesAndThrowsAwayAnUntouchedLine) {
     }
     EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNLDZL WHERE XH = 601").toInt(), 0)
         << "an untouched new line goes";
+
+    run.addRow(602, 7, "D3", "销售", 10, QDate::currentDate(), 3);
+    ASSERT_TRUE(Openwithsql(frmqrndm->CdsQrnldzl, "SELECT * FROM QRNLDZL WHERE DJHM = 'D3'"));
+    Tfrmxszl posted;
+    posted.FormShow();
+    EXPECT_FALSE(posted.btnxdadd->isEnabled());
+    EXPECT_FALSE(posted.btnxdxd->isEnabled());
+    EXPECT_FALSE(posted.btnxddelete->isEnabled());
+    EXPECT_FALSE(posted.xszlxdsl->isEnabled());
 }
 
 TEST_P(CustomerForms, ListPostsExactlyTheRowsItShows) {
@@ -205,6 +215,15 @@ TEST_P(CustomerForms, ListPostsExactlyTheRowsItShows) {
     run.ui.m.shown.clear();
     form.DBG_LdzlDblClick();
     EXPECT_EQ(run.ui.m.texts(), QStringList{"已入帐的单据不能修改! "});
+
+    // A locked row needs the data-change password: without it nothing happens, silently.
+    ASSERT_EQ(run.db->exec("UPDATE QRNLDZL SET LOCKED = 1 WHERE RZBZ = 3"), "");
+    form.btnldzlcxrzcxClick();
+    run.ui.m.shown.clear();
+    EXPECT_FALSE(cancelcurrent(l));
+    EXPECT_TRUE(run.ui.m.shown.isEmpty());
+    customerhooks().checkmodipass = [] { return true; };
+    EXPECT_TRUE(cancelcurrent(l)) << "with the password given";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CustomerForms, ::testing::ValuesIn(qrn::test::engines()),
