@@ -32,7 +32,7 @@ namespace {
 
 enum class Kind { Edit, ReadOnly, Memo, Lookup, Combo, Date };
 
-struct FieldSpec {
+struct CardField {
     QString column;
     QString caption;
     Kind kind = Kind::Edit;
@@ -42,22 +42,22 @@ struct FieldSpec {
     QStringList items;
 };
 
-QVector<FieldSpec> cardFields() {
+QVector<CardField> cardFields() {
     Tfrmqrndm& m = *frmqrndm;
     auto lookup = [](const char* c, const char* cap, ClientDataSet* ds, const char* key, const char* shown) {
-        FieldSpec f{QLatin1String(c), QString::fromUtf8(cap), Kind::Lookup};
+        CardField f{QLatin1String(c), QString::fromUtf8(cap), Kind::Lookup};
         f.list = ds;
         f.key = QLatin1String(key);
         f.shown = QLatin1String(shown);
         return f;
     };
     auto combo = [](const char* c, const char* cap, QStringList items, int tag = 0) {
-        FieldSpec f{QLatin1String(c), QString::fromUtf8(cap), Kind::Combo, tag};
+        CardField f{QLatin1String(c), QString::fromUtf8(cap), Kind::Combo, tag};
         f.items = items;
         return f;
     };
-    auto date = [](const QString& c, const QString& cap) { return FieldSpec{c, cap, Kind::Date}; };
-    QVector<FieldSpec> v = {
+    auto date = [](const QString& c, const QString& cap) { return CardField{c, cap, Kind::Date}; };
+    QVector<CardField> v = {
         {"HH", "电脑编号", Kind::ReadOnly},
         {"GLHH", "客户卡号"},
         {"BBGLHH", "统计编号"},
@@ -96,10 +96,10 @@ QVector<FieldSpec> cardFields() {
         const QString i = QString::number(n);
         v << lookup("PP", "使用品牌", &m.cds_wzzdss, "SPCODE", "SM");
         v.last().column += i;
-        v << FieldSpec{"DJ" + i, "单价"} << FieldSpec{"ZTDJ" + i, "自提"}
-          << FieldSpec{"SSTC" + i, "提成", Kind::Edit, 5} << FieldSpec{"YD" + i, "余水", Kind::Edit, 5}
-          << FieldSpec{"QPSL" + i, "欠瓶", Kind::Edit, 5} << date("HXDATE" + i, "最近换芯")
-          << FieldSpec{"HXPD" + i, "换芯频度"};
+        v << CardField{"DJ" + i, "单价"} << CardField{"ZTDJ" + i, "自提"}
+          << CardField{"SSTC" + i, "提成", Kind::Edit, 5} << CardField{"YD" + i, "余水", Kind::Edit, 5}
+          << CardField{"QPSL" + i, "欠瓶", Kind::Edit, 5} << date("HXDATE" + i, "最近换芯")
+          << CardField{"HXPD" + i, "换芯频度"};
     }
     for (const auto& [c, cap] : std::vector<std::pair<const char*, const char*>>{{"SSTC", "送货提成"},
                                                                                  {"YWTC", "业务提成"},
@@ -119,8 +119,8 @@ QVector<FieldSpec> cardFields() {
                                                                                  {"XFJE", "消费金额"},
                                                                                  {"XFJF", "消费积分"},
                                                                                  {"LOCKED", "加锁标志"}})
-        v << FieldSpec{QLatin1String(c), QString::fromUtf8(cap), Kind::Edit, 5};
-    v << FieldSpec{"BZ", "资料备注", Kind::Memo} << FieldSpec{"BZ1", "管理备注", Kind::Memo, 4};
+        v << CardField{QLatin1String(c), QString::fromUtf8(cap), Kind::Edit, 5};
+    v << CardField{"BZ", "资料备注", Kind::Memo} << CardField{"BZ1", "管理备注", Kind::Memo, 4};
     return v;
 }
 
@@ -148,7 +148,7 @@ class ClickLabel : public QLabel {
     }
 };
 
-QWidget* makeEditor(const FieldSpec& f, QWidget* parent, FieldBinder* bind, bool readOnly) {
+QWidget* makeEditor(const CardField& f, QWidget* parent, FieldBinder* bind, bool readOnly) {
     QWidget* w = nullptr;
     switch (f.kind) {
         case Kind::Memo: {
@@ -204,7 +204,7 @@ Tfrmqrnyhzl::Tfrmqrnyhzl(QWidget* parent) : QDialog(parent) {
     auto* body = new QWidget(area);
     auto* grid = new QGridLayout(body);
     int n = 0;
-    for (const FieldSpec& f : cardFields()) {
+    for (const CardField& f : cardFields()) {
         auto* label = new ClickLabel(f.caption, body);
         label->setObjectName("lab_" + f.column.toLower());
         QWidget* e = makeEditor(f, body, bind_, false);
@@ -423,7 +423,7 @@ Tfrmqrnpop::Tfrmqrnpop(QWidget* parent) : QDialog(parent) {
     auto* grid = new QGridLayout;
     ClientDataSet& p = frmqrndm->CdsQrnpop;
     const bool row = p.active() && !p.isEmpty();
-    QVector<FieldSpec> fields;
+    QVector<CardField> fields;
     for (const auto& [c, cap] : std::vector<std::pair<const char*, const char*>>{
              {"GLHH", "客户卡号"}, {"MC", "客户名称"},     {"DZ", "联系地址"},     {"DHHM", "电话号码"},
              {"BZ", "备注"},       {"QPS", "欠票数量"},    {"JPSL", "借瓶数量"},   {"ZPSL", "押瓶数量"},
@@ -431,12 +431,12 @@ Tfrmqrnpop::Tfrmqrnpop(QWidget* parent) : QDialog(parent) {
              {"CPSL", "存瓶数量"}, {"SJSL", "送机数量"},   {"MJSL", "买机数量"},   {"YJSL", "押机数量"},
              {"KPSL", "自有瓶数"}, {"SSDATE", "最近送货"}, {"XJDATE", "最近洗机"}, {"XFJE", "消费金额"},
              {"SSPD", "送货频度"}})
-        fields << FieldSpec{QLatin1String(c), QString::fromUtf8(cap), Kind::ReadOnly};
+        fields << CardField{QLatin1String(c), QString::fromUtf8(cap), Kind::ReadOnly};
     for (int n = 1; n <= 5; ++n)
-        fields << FieldSpec{"PP" + QString::number(n), QStringLiteral("使用品牌"), Kind::ReadOnly}
-               << FieldSpec{"DJ" + QString::number(n), QStringLiteral("单价"), Kind::ReadOnly};
+        fields << CardField{"PP" + QString::number(n), QStringLiteral("使用品牌"), Kind::ReadOnly}
+               << CardField{"DJ" + QString::number(n), QStringLiteral("单价"), Kind::ReadOnly};
     int n = 0;
-    for (const FieldSpec& f : fields) {
+    for (const CardField& f : fields) {
         auto* e = static_cast<QLineEdit*>(makeEditor(f, this, nullptr, true));
         if (row) e->setText(p.text(f.column));
         editors_.insert(f.column, e);
