@@ -32,6 +32,7 @@
 #include "qrngrid.h"
 #include "reportperiod.h"
 #include "settings.h"
+#include "vipmask.h"
 #include "xszl.h"
 #include "yhzlactions.h"
 
@@ -426,6 +427,7 @@ void Tfrmqrnldzllist::FormShow() {
                    grid::standardLayoutKeys(QStringLiteral("qrnldzllist"), QStringLiteral("DBG_ldzl")));
     bindGrid(*DBG_Ldzl, list());
     drawldzlrow(list(), *DBG_Ldzl);
+    maskvipamounts(*DBG_Ldzl, list());
     const bool queryOnly = mode == QLatin1String("ldzlcx") || mode == QLatin1String("gcldzlcx");
     if (mode == QLatin1String("gcldzlrz") || mode == QLatin1String("gcldzlcx")) {
         fillChecklists(works);

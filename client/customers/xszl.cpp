@@ -29,6 +29,7 @@
 #include "qrndm.h"
 #include "qrngrid.h"
 #include "settings.h"
+#include "vipmask.h"
 
 namespace qrn::client {
 
@@ -357,6 +358,7 @@ void Tfrmxszl::FormShow() {
     xszlxdbz1->setVisible(setting(QStringLiteral("增加备注")) == QLatin1String("1"));
     chooseLists();
     bindGrid(*DBG_ldzl, doc());
+    maskvipamounts(*DBG_ldzl, doc());
     const DeskFlags& f = deskflags();
     QWidget* focus = f.xszlnew == 1 ? static_cast<QWidget*>(xszlxdsl) : xszlxdss;
     if (f.xszlfocusss == 1) focus = xszlxdss;
