@@ -113,6 +113,16 @@ struct World {
     bool end(bool commit) { return (commit ? s->db()->commit() : s->db()->rollback()).isEmpty(); }
 };
 
+// Each benchmark rolled back (0) and committed (1), as medians of 25 repetitions.
+void rolledBackAndCommitted(benchmark::internal::Benchmark* b) {
+    b->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime()
+        ->Repetitions(25)
+        ->ReportAggregatesOnly(true);
+}
+
 World& world() {
     static World w;
     return w;
@@ -128,49 +138,22 @@ void BM_ChangewzzdSale(benchmark::State& state) {
     }
     state.counters["statements"] = w.updates.size();
 }
-BENCHMARK(BM_ChangewzzdSale)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->Repetitions(25)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ChangewzzdSale)->Apply(rolledBackAndCommitted);
 
-void BM_FloorSameUpdates(benchmark::State& state) {
+// The floor: the captured statements, with bound values or with the values written in.
+void BM_Floor(benchmark::State& state, bool literal) {
     World& w = world();
     for (auto _ : state) {
         w.s->db()->begin();
         bool ok = true;
-        for (const auto& u : w.updates) ok = w.s->db()->exec(u.sql, u.params).isEmpty() && ok;
+        for (const auto& u : w.updates)
+            ok = (literal ? w.s->db()->exec(u.literal) : w.s->db()->exec(u.sql, u.params)).isEmpty() && ok;
         if (!ok || !w.end(state.range(0))) state.SkipWithError("statement failed");
     }
     state.counters["statements"] = w.updates.size();
 }
-BENCHMARK(BM_FloorSameUpdates)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->Repetitions(25)
-    ->ReportAggregatesOnly(true);
-
-void BM_FloorLiteralUpdates(benchmark::State& state) {
-    World& w = world();
-    for (auto _ : state) {
-        w.s->db()->begin();
-        bool ok = true;
-        for (const auto& u : w.updates) ok = w.s->db()->exec(u.literal).isEmpty() && ok;
-        if (!ok || !w.end(state.range(0))) state.SkipWithError("statement failed");
-    }
-    state.counters["statements"] = w.updates.size();
-}
-BENCHMARK(BM_FloorLiteralUpdates)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->Repetitions(25)
-    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Floor, SameUpdates, false)->Apply(rolledBackAndCommitted);
+BENCHMARK_CAPTURE(BM_Floor, LiteralUpdates, true)->Apply(rolledBackAndCommitted);
 
 }  // namespace
 

@@ -188,14 +188,32 @@ QString rowRefusal(Session& s, const Row& row, bool posting) {
     return {};
 }
 
+// The rows of document djhm of customer hh. The select names the document number alone, so that
+// every engine finds them by its index, whatever the customer's history holds.
+QString documentRows(Session& s, const QString& columns, const QString& djhm, const QString& hh,
+                     QVector<QVariantList>* rows) {
+    QVector<QVariantList> all;
+    const QString err = select(
+        s, QStringLiteral("SELECT A.HH, %1 FROM QRNLDZL A WHERE A.DJHM = ?").arg(columns), {djhm}, &all);
+    rows->clear();
+    const QVariant key = hhParam(hh);
+    if (key.metaType().id() != QMetaType::Double) return err;
+    for (QVariantList& r : all)
+        if (!r[0].isNull() && num(r[0]) == key.toDouble()) {
+            r.removeFirst();
+            rows->append(std::move(r));
+        }
+    return err;
+}
+
 // Step 7: a document lies on one day and in one unit (receipts and payments aside).
 QString oneDayRefusal(Session& s, const Row& row) {
     if (row.b.jylx == u"收款" || row.b.jylx == u"付款") return {};
-    QVector<QVariantList> groups;
-    const QString err = select(
-        s, QStringLiteral("SELECT JYDATA, DH FROM QRNLDZL WHERE DJHM = ? AND HH = ? GROUP BY JYDATA, DH"),
-        {row.djhm, hhParam(row.b.hh)}, &groups);
+    QVector<QVariantList> rows;
+    const QString err = documentRows(s, QStringLiteral("A.JYDATA, A.DH"), row.djhm, row.b.hh, &rows);
     if (!err.isEmpty()) return err;
+    QSet<QString> groups;
+    for (const QVariantList& r : rows) groups.insert(dayOf(r[0]) + u'|' + r[1].toString());
     return groups.size() > 1 ? QStringLiteral("同一单据不能有不同日期交易:") + row.djhm + u':' + row.glhh
                              : QString();
 }
@@ -288,11 +306,14 @@ QString checkyszs(Session& s, const QString& hh, const QString& djhm, qint64* re
     if (bbglhh.size() >= 2)
         err = sumOf(s, QStringLiteral("SELECT SUM(YDSL) FROM QRNYHZL WHERE BBGLHH = ?"), {bbglhh}, &balance);
     double sold = 0, used = 0;
-    const QString sum =
-        QStringLiteral("SELECT SUM(SL) FROM QRNLDZL WHERE HH = ? AND DJHM = ? AND JYLX IN (%1)");
-    if (err.isEmpty()) err = sumOf(s, sum.arg(QStringLiteral("'售票', '预收'")), {hhParam(hh), djhm}, &sold);
-    if (err.isEmpty()) err = sumOf(s, sum.arg(QStringLiteral("'收票', '送货'")), {hhParam(hh), djhm}, &used);
+    QVector<QVariantList> rows;
+    if (err.isEmpty()) err = documentRows(s, QStringLiteral("A.JYLX, A.SL"), djhm, hh, &rows);
     if (!err.isEmpty()) return err;
+    for (const QVariantList& r : rows) {
+        const QString jylx = text(r[0]);
+        if (jylx == u"售票" || jylx == u"预收") sold += num(r[1]);
+        if (jylx == u"收票" || jylx == u"送货") used += num(r[1]);
+    }
     *result =
         qint64(roundHalfEven(balance, 0)) + qint64(roundHalfEven(sold, 0)) - qint64(roundHalfEven(used, 0));
     return {};
@@ -303,35 +324,31 @@ QString changekc(Session& s, const QString& as_hh, const QString& as_djhm, const
                  const QString& as_where) {
     Q_UNUSED(as_ssy);
     Q_UNUSED(as_xdhm);
-    QString err;
-    db::Database* d = connection(s, &err);
-    if (!d) return err;
-    PostingRun run(s);
-    db::Transaction tx(*d);
-    if (!tx.ok()) return tx.error();
-
-    // A client's condition is enclosed, so that an OR in it stays inside the unit and state guards.
-    const bool byCondition = as_where.trimmed().size() >= 6;
-    QVariantList params;
-    QString condition = QStringLiteral("(") + as_where + QStringLiteral(")");
-    if (!byCondition) {
-        condition = QStringLiteral("A.HH = ? AND A.DJHM = ?");
-        params << hhParam(as_hh) << as_djhm;
-    }
-    params << (as_qxrzbz == kCancel ? 3 : 0) << as_dh;
+    PostingTransaction tx(s);
+    if (!tx.error().isEmpty()) return tx.error();
+    const double state = as_qxrzbz == kCancel ? 3 : 0;
     QVector<QVariantList> selected;
-    err = select(s,
-                 QStringLiteral("SELECT %1 FROM QRNLDZL A WHERE %2 AND A.RZBZ = ? AND A.DH = ?")
-                     .arg(kRowColumns, condition),
-                 params, &selected);
-    if (!err.isEmpty()) return err;
-    const QString r = selected.isEmpty() ? QString() : postRows(s, selected, as_dh, as_qxrzbz);
-    if (!selected.isEmpty() && r != kYes) {
-        tx.rollback();
-        return r;
+    QString err;
+    if (as_where.trimmed().size() >= 6) {
+        // A client's condition is enclosed, so that an OR in it stays inside the unit and state guards.
+        err = select(s,
+                     QStringLiteral("SELECT %1 FROM QRNLDZL A WHERE (%2) AND A.RZBZ = ? AND A.DH = ?")
+                         .arg(kRowColumns, as_where),
+                     {state, as_dh}, &selected);
+    } else {
+        // The document key: its rows of the unit in the requested state.
+        QVector<QVariantList> rows;
+        err = documentRows(s, kRowColumns + QStringLiteral(", A.RZBZ, A.DH"), as_djhm, as_hh, &rows);
+        for (QVariantList& r : rows)
+            if (!r[DRDH + 1].isNull() && num(r[DRDH + 1]) == state && r[DRDH + 2].toString() == as_dh) {
+                r.resize(DRDH + 1);
+                selected.append(std::move(r));
+            }
     }
-    const QString c = tx.commit();
-    return c.isEmpty() ? r : c;
+    if (!err.isEmpty()) return tx.finish(err, false);
+    if (selected.isEmpty()) return tx.finish(QString(), true);
+    const QString r = postRows(s, selected, as_dh, as_qxrzbz);
+    return tx.finish(r, r == kYes);
 }
 
 }  // namespace qrn::server

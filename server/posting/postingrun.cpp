@@ -65,6 +65,23 @@ PostingRun::~PostingRun() {
     if (own_ && current == own_.get()) current = nullptr;
 }
 
+PostingTransaction::PostingTransaction(Session& s) : run_(s) {
+    if (db::Database* d = connection(s, &error_)) {
+        tx_ = std::make_unique<db::Transaction>(*d);
+        error_ = tx_->error();
+    }
+}
+
+QString PostingTransaction::finish(const QString& r, bool keep) {
+    if (!tx_ || !tx_->ok()) return error_;
+    if (!keep) {
+        tx_->rollback();
+        return r;
+    }
+    const QString c = tx_->commit();
+    return c.isEmpty() ? r : c;
+}
+
 QString execute(Session& s, const QString& sql, const QVariantList& params, int* rowsAffected) {
     s.sqlstr = sql;
     QString err;

@@ -25,6 +25,21 @@ class PostingRun {
     std::unique_ptr<Statements> own_;
 };
 
+// A posting run with its own transaction on the session's connection (reopened when lost).
+class PostingTransaction {
+  public:
+    explicit PostingTransaction(Session& s);
+    // Empty when the transaction is open, else why not.
+    const QString& error() const { return error_; }
+    // Commits when keep is true, else rolls back; answers r, or the message of a failed commit.
+    QString finish(const QString& r, bool keep);
+
+  private:
+    PostingRun run_;
+    std::unique_ptr<db::Transaction> tx_;
+    QString error_;
+};
+
 // Runs a statement without rows (through the run's prepared statements when a run is on).
 // "Y" or the database's message; a failed statement is written to the error log.
 QString execute(Session& s, const QString& sql, const QVariantList& params, int* rowsAffected = nullptr);

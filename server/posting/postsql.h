@@ -12,8 +12,6 @@
 
 namespace qrn::server {
 
-// The session's connection, reopened once when it was lost; null with *error set.
-
 // A customer id as a bound value: the number when the text is one, else the text itself.
 QVariant hhParam(const QString& hh);
 // A "yyyymmdd" day as a bound date (null when the text is not a day).

@@ -13,16 +13,6 @@ namespace {
 
 const QString kBusy = QStringLiteral("服务器太忙,请稍候...");
 
-// Commits when r is "Y" (or when keep says so), else rolls back; a failed commit is the answer.
-QString finish(db::Transaction& tx, const QString& r, bool keep) {
-    if (!keep) {
-        tx.rollback();
-        return r;
-    }
-    const QString c = tx.commit();
-    return c.isEmpty() ? r : c;
-}
-
 // One table of the day locks and the day column it is locked by.
 struct LockTable {
     const char* table;
@@ -39,37 +29,31 @@ constexpr std::array<LockTable, 4> kLockTables{{
 }  // namespace
 
 QString initwzzd(Session& s, const QString& as_dh, const QString& as_pcdata) {
-    QString err;
-    db::Database* d = connection(s, &err);
-    if (!d) return err;
     // One transaction, so that a failure leaves no half-created day.
-    PostingRun run(s);
-    db::Transaction tx(*d);
-    if (!tx.ok()) return tx.error();
+    PostingTransaction tx(s);
+    if (!tx.error().isEmpty()) return tx.error();
     const QString r = initwzzdday(s, as_dh, as_pcdata);
-    return finish(tx, r, r == kYes);
+    return tx.finish(r, r == kYes);
 }
 
 QString ifchange(Session& s, const QString& as_dh, const QString& as_pcdata) {
-    QString err;
-    db::Database* d = connection(s, &err);
-    if (!d) return err;
-    db::Transaction tx(*d);
-    if (!tx.ok()) return tx.error();
+    PostingTransaction tx(s);
+    if (!tx.error().isEmpty()) return tx.error();
     QVector<QVariantList> days;
-    err = select(s,
-                 QStringLiteral("SELECT PCDATA, MAX(INITBZ) FROM QRNWZZDDATA WHERE DH = ? AND PCDATA > ? "
-                                "GROUP BY PCDATA ORDER BY PCDATA"),
-                 {as_dh, as_pcdata}, &days);
-    if (!err.isEmpty()) return finish(tx, err, false);
+    const QString err =
+        select(s,
+               QStringLiteral("SELECT PCDATA, MAX(INITBZ) FROM QRNWZZDDATA WHERE DH = ? AND PCDATA > ? "
+                              "GROUP BY PCDATA ORDER BY PCDATA"),
+               {as_dh, as_pcdata}, &days);
+    if (!err.isEmpty()) return tx.finish(err, false);
     for (const QVariantList& row : days) {
         const QString day = text(row[0]);
         if (num(row[1]) == 1)
-            return finish(tx, day + QStringLiteral("为初始日不能修改该日期以后的日报..."), true);
+            return tx.finish(day + QStringLiteral("为初始日不能修改该日期以后的日报..."), true);
         const QString r = initwzzdday(s, as_dh, day);
-        if (r != kYes) return finish(tx, r, false);
+        if (r != kYes) return tx.finish(r, false);
     }
-    return finish(tx, kYes, true);
+    return tx.finish(kYes, true);
 }
 
 QString lockedandunlocked(Session& s, const QString& as_dh, const QString& as_pcdata, const QString& as_bz) {
@@ -82,9 +66,9 @@ QString lockedandunlocked(Session& s, const QString& as_dh, const QString& as_pc
     const bool locking = as_bz == u"locked";
     const bool unlocking = as_bz == u"unlocked";
 
-    db::Transaction tx(*d);
-    if (!tx.ok()) return tx.error();
-    if (!locking && !unlocking) return finish(tx, QString(), true);
+    PostingTransaction tx(s);
+    if (!tx.error().isEmpty()) return tx.error();
+    if (!locking && !unlocking) return tx.finish(QString(), true);
     for (const LockTable& t : kLockTables) {
         const QString col = t.day == LockTable::Jydata   ? QStringLiteral("JYDATA")
                             : t.day == LockTable::Databb ? QStringLiteral("DATABB")
@@ -103,9 +87,9 @@ QString lockedandunlocked(Session& s, const QString& as_dh, const QString& as_pc
         }
         if (locking && t.postedOnly) sql += QStringLiteral(" AND RZBZ = 3");
         const QString r = execute(s, sql, p);
-        if (r != kYes) return finish(tx, r, false);
+        if (r != kYes) return tx.finish(r, false);
     }
-    return finish(tx, kYes, true);
+    return tx.finish(kYes, true);
 }
 
 }  // namespace qrn::server

@@ -165,13 +165,17 @@ QString save(Session& s, const QStringList& a, const QString& dh, const QString&
 
 QString cancel(Session& s, const QStringList& a, const QString& dh) {
     const QVariant hh = hhParam(a[HH]);
-    QVector<QVariantList> receipts;
-    QString err = select(
-        s,
-        QStringLiteral("SELECT XH, XDHM, SPCODE, DJLX, SS, JKE, JYDATA, TC FROM QRNLDZL WHERE HH = ? AND "
-                       "PCH = ? AND JYLX IN ('付款', '收款')"),
-        {hh, hhParam(a[PCH])}, &receipts);
+    // The batch by its number alone (its index), then the customer's receipts of it.
+    QVector<QVariantList> batch, receipts;
+    QString err =
+        select(s,
+               QStringLiteral("SELECT XH, XDHM, SPCODE, DJLX, SS, JKE, JYDATA, TC, HH, JYLX FROM QRNLDZL "
+                              "WHERE PCH = ?"),
+               {hhParam(a[PCH])}, &batch);
     if (!err.isEmpty()) return err;
+    for (const QVariantList& r : batch)
+        if (!r[8].isNull() && num(r[8]) == hh.toDouble() && (text(r[9]) == u"付款" || text(r[9]) == u"收款"))
+            receipts << r;
     // A receipt of a locked day stays, like a save on a locked day.
     for (const QVariantList& r : receipts) {
         if (dayLocked(s, dh, dayOf(r[6]), &err)) return kLocked;
@@ -199,12 +203,9 @@ QString cancel(Session& s, const QStringList& a, const QString& dh) {
 QString yjsf(Session& s, const QStringList& args) {
     QStringList a = args;
     while (a.size() < kArgs) a << QString();
-    QString err;
-    db::Database* d = connection(s, &err);
-    if (!d) return err;
-    PostingRun run(s);
     QVector<QVariantList> customer;
-    err = select(s, QStringLiteral("SELECT DH FROM QRNYHZL WHERE HH = ?"), {hhParam(a[HH])}, &customer);
+    QString err =
+        select(s, QStringLiteral("SELECT DH FROM QRNYHZL WHERE HH = ?"), {hhParam(a[HH])}, &customer);
     if (!err.isEmpty()) return err;
     if (customer.isEmpty()) return QStringLiteral("无此用户...");
     const QString dh = text(customer[0][0]);
@@ -215,15 +216,10 @@ QString yjsf(Session& s, const QStringList& args) {
     const bool saving = a[DELBZ] == u"save";
     if (!saving && a[DELBZ] != u"cancel") return {};  // neither mode: nothing done
 
-    db::Transaction tx(*d);
-    if (!tx.ok()) return tx.error();
+    PostingTransaction tx(s);
+    if (!tx.error().isEmpty()) return tx.error();
     const QString r = saving ? save(s, a, dh, day, kindOf(a, dh)) : cancel(s, a, dh);
-    if (r != kYes) {
-        tx.rollback();
-        return r;
-    }
-    const QString c = tx.commit();
-    return c.isEmpty() ? kYes : c;
+    return tx.finish(r, r == kYes);
 }
 
 }  // namespace qrn::server

@@ -62,6 +62,20 @@ class PostingTest : public ::testing::TestWithParam<db::Engine> {
     // A booking of customer 1 in unit "01" on kDay.
     server::Booking booking(const QString& djlx, const QString& jylx, const QString& spcode, double sl,
                             double je = 0, double ss = 0) const;
+    // b with returned buckets of two brands.
+    static server::Booking returns(server::Booking b, const QString& spcodeh, double hts,
+                                   const QString& spcode1 = {}, double sl1 = 0) {
+        b.spcodeh = spcodeh;
+        b.hts = hts;
+        b.spcode1 = spcode1;
+        b.sl1 = sl1;
+        return b;
+    }
+    // b of a transfer to unit drdh.
+    static server::Booking to(server::Booking b, const QString& drdh) {
+        b.drdh = drdh;
+        return b;
+    }
     // The same booking as the driver passes it for a cancel.
     static server::Booking negated(server::Booking b);
 

@@ -15,14 +15,6 @@ class Balances : public qrn::test::PostingTest {
         for (const auto& v : rs.rows.value(0)) l << v.toString();
         return l;
     }
-    Booking withReturns(Booking b, const QString& spcodeh, double hts, const QString& spcode1 = {},
-                        double sl1 = 0) {
-        b.spcodeh = spcodeh;
-        b.hts = hts;
-        b.spcode1 = spcode1;
-        b.sl1 = sl1;
-        return b;
-    }
     auto qp() {
         return [this](const Booking& b) { return qrn::server::changeqp(s(), b); };
     }
@@ -64,12 +56,12 @@ TEST_P(Balances, OwedBucketsOfAShopCustomerByRule) {
     };
     const Case cases[] = {
         // rules 1 and 2: a code in slots 2 and 4 moves both, the returned brand its own slot
-        {withReturns(booking("X", "多回", "1001", 3), "1002", 2),
+        {returns(booking("X", "多回", "1001", 3), "1002", 2),
          "C1.QPSL -5, C1.QPSL2 -3, C1.QPSL4 -3, C1.QPSL1 -2"},
         {booking("Y", "少回", "1001", 2), "C1.QPSL +2, C1.QPSL2 +2, C1.QPSL4 +2"},
-        {withReturns(booking("X", "销售", "1001", 4), "", 0, "1002", 1), "C1.QPSL -1, C1.QPSL1 -1"},
+        {returns(booking("X", "销售", "1001", 4), "", 0, "1002", 1), "C1.QPSL -1, C1.QPSL1 -1"},
         {booking("J", "购入", "1001", 4), "C1.QPSL +4, C1.QPSL2 +4, C1.QPSL4 +4"},
-        {withReturns(booking("J", "回桶", "1001", 1), "1002", 1),
+        {returns(booking("J", "回桶", "1001", 1), "1002", 1),
          "C1.QPSL -2, C1.QPSL2 -1, C1.QPSL4 -1, C1.QPSL1 -1"},
         {booking("Y", "欠桶", "1003", 2), "C1.QPSL +2"},  // in no slot: the total only
         {booking("X", "销售", "1001", 4), ""},
@@ -93,8 +85,8 @@ TEST_P(Balances, BucketsOfAWorksCustomerByMode) {
         {"2", booking("B", "出仓", "1001", 5), "C1.QPSL +5, C1.QPSL1 +5"},
         {"0", booking("B", "出仓", "1001", 5), "C1.QPSL -5, C1.QPSL1 -5"},
         {"0", booking("D", "回桶", "1001", 5), "C1.QPSL +5, C1.QPSL1 +5"},
-        {"2", withReturns(booking("B", "回桶", "1001", 1), "1001", 2), "C1.QPSL -3, C1.QPSL1 -3"},
-        {"0", withReturns(booking("B", "送货", "1001", 1), "1001", 2), "C1.QPSL +1, C1.QPSL1 +1"},
+        {"2", returns(booking("B", "回桶", "1001", 1), "1001", 2), "C1.QPSL -3, C1.QPSL1 -3"},
+        {"0", returns(booking("B", "送货", "1001", 1), "1001", 2), "C1.QPSL +1, C1.QPSL1 +1"},
         {"2", deposit, "C1.QPSL -2, C1.QPSL1 -2, C1.ZPSL +2, C1.YJ +20"},
         {"1", deposit, "C1.ZPSL +2, C1.YJ +20"},
         {"1", booking("B", "卖桶", "1001", 3), "C1.KPSL +3"},

@@ -15,18 +15,6 @@ class ShopPosting : public qrn::test::PostingTest {
     auto post() {
         return [this](const Booking& b) { return qrn::server::changewzzd(s(), b); };
     }
-    Booking returns(Booking b, const QString& spcodeh, double hts, const QString& spcode1 = {},
-                    double sl1 = 0) {
-        b.spcodeh = spcodeh;
-        b.hts = hts;
-        b.spcode1 = spcode1;
-        b.sl1 = sl1;
-        return b;
-    }
-    Booking to(Booking b, const QString& drdh) {
-        b.drdh = drdh;
-        return b;
-    }
     QString errorLog() {
         QFile f(s().log().path());
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();

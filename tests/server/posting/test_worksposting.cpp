@@ -25,14 +25,6 @@ class WorksPosting : public qrn::test::PostingTest {
         b.hh = QString::number(hh);
         return b;
     }
-    static Booking returns(Booking b, const QString& spcodeh, double hts, const QString& spcode1 = {},
-                           double sl1 = 0) {
-        b.spcodeh = spcodeh;
-        b.hts = hts;
-        b.spcode1 = spcode1;
-        b.sl1 = sl1;
-        return b;
-    }
     auto post() {
         return [this](const Booking& b) { return qrn::server::changewzzdgc(s(), b); };
     }
