@@ -2,6 +2,7 @@
 #include "customerhooks.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -32,7 +33,33 @@ class RightsClicks : public QObject {
     }
 };
 
+class EnterMoves : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
+        if (o->inherits("QPlainTextEdit") || o->inherits("QAbstractButton") ||
+            o->inherits("QAbstractItemView"))
+            return false;
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(o, &tab);
+        return true;
+    }
+};
+
 }  // namespace
+
+void installentermoves(QWidget* form) {
+    auto* f = new EnterMoves(form);
+    const auto children = form->findChildren<QWidget*>();
+    for (QWidget* w : children)
+        if (w->inherits("QLineEdit") || w->inherits("QComboBox") || w->inherits("QAbstractSpinBox"))
+            w->installEventFilter(f);
+}
 
 void installrightsclicks(QWidget* form) {
     auto* f = new RightsClicks(form);

@@ -71,6 +71,8 @@ CustomerHooks& customerhooks();
 // Makes a Ctrl-click on any named control of form open the rights editor instead of acting,
 // once the rights editor is installed.
 void installrightsclicks(QWidget* form);
+// Enter in an editor of form (not in a memo or on a button) moves the focus to the next control.
+void installentermoves(QWidget* form);
 
 // The hooks with their defaults where none is installed.
 bool checkmodipass();

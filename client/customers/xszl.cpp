@@ -300,6 +300,7 @@ void Tfrmxszl::FormShow() {
     btnxdhd->setVisible(((curdjlx == "X" || curdjlx == "J" || curdjlx == "B") && autoreturn(curdjlx)));
     if (const auto& f = customerhooks().applyright) f(this);
     installrightsclicks(this);
+    installentermoves(this);
     if (hasRows()) {
         getyhdj(col("DH"), col("HH"), QStringLiteral("add"));
         m.cds_xtcs.locate(QStringLiteral("DH"), {col("DH")});

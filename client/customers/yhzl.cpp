@@ -304,6 +304,7 @@ void Tfrmqrnyhzl::FormShow() {
                 static_cast<QLineEdit*>(editor(c))->setEchoMode(QLineEdit::Password);
     if (const auto& h = customerhooks().applyright) h(this);
     installrightsclicks(this);
+    installentermoves(this);
     move(0, 100);
     resize(542, 635);
     deskflags().yhzlopen = 1;
