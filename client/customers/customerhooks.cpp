@@ -1,6 +1,10 @@
 // The hooks of the customer and document forms.
 #include "customerhooks.h"
 
+#include "numbering.h"
+#include "reportqrn.h"
+#include "rights.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -8,8 +12,28 @@
 
 namespace qrn::client {
 
+namespace {
+// The routines of the client foundation that stand behind the hooks until a caller (a test,
+// another form) installs its own.
+CustomerHooks foundationHooks() {
+    CustomerHooks h;
+    h.checkmodipass = [] { return qrn::client::checkmodipass(); };
+    h.printdj = [] {
+        if (frmreportqrn) frmreportqrn->printdj();
+    };
+    h.setprintbz = [] {
+        if (frmreportqrn) frmreportqrn->setprintbz();
+    };
+    h.newldzl = [](const QString& hh, const QString& dh, const QString& djlx, const QString& mode,
+                   const QString& djlxsm) { newldzl(hh, dh, djlx, djlxsm, mode); };
+    h.newyhzl = [](const QString& dhhm) { newyhzl(dhhm); };
+    h.applyright = [](QWidget* form) { applyrights(form); };
+    return h;
+}
+}  // namespace
+
 CustomerHooks& customerhooks() {
-    static CustomerHooks h;
+    static CustomerHooks h = foundationHooks();
     return h;
 }
 
@@ -67,7 +91,7 @@ void installrightsclicks(QWidget* form) {
     for (QWidget* w : children) w->installEventFilter(f);
 }
 
-bool checkmodipass() {
+bool modipassok() {
     const auto& f = customerhooks().checkmodipass;
     return f ? f() : false;
 }

@@ -75,7 +75,8 @@ void installrightsclicks(QWidget* form);
 void installentermoves(QWidget* form);
 
 // The hooks with their defaults where none is installed.
-bool checkmodipass();
+// The data-change password prompt through the hook (the rights model's checkmodipass unless replaced).
+bool modipassok();
 double getydsl(const QString& hh, const QString& dh, const QString& djhm);
 
 }  // namespace qrn::client

@@ -136,7 +136,7 @@ bool deletedocumentline() {
     const QString jylx = col("JYLX");
     if (jylx == QStringLiteral("收款")) {
         showmsg(QStringLiteral("收款纪录不能删除! "), 2, kMsgCaution);
-        if (!checkmodipass()) return false;
+        if (!modipassok()) return false;
     }
     if (jylx == QStringLiteral("领票") || jylx == QStringLiteral("制票")) {
         ClientDataSet t;

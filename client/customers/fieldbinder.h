@@ -44,7 +44,8 @@ class FieldBinder : public QObject {
         QWidget* w;
         QString field;
         ClientDataSet* list = nullptr;
-        QString key, shown;
+        QString key = {};
+        QString shown = {};
     };
     Binding* find(QWidget* w);
     void fillLookup(Binding& b);

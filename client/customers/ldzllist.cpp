@@ -609,14 +609,14 @@ void Tfrmqrnldzllist::DBG_LdzlDblClick() {
     }
     ClientDataSet& l = list();
     if (!l.active() || l.isEmpty()) return;
-    if (l.value(QStringLiteral("LOCKED")).toInt() == 1 && !checkmodipass()) return;
+    if (l.value(QStringLiteral("LOCKED")).toInt() == 1 && !modipassok()) return;
     if (l.value(QStringLiteral("RZBZ")).toInt() != 0) {
         showmsg(QStringLiteral("已入帐的单据不能修改! "), 2, kMsgNo);
         return;
     }
     if (l.text(QStringLiteral("JYLX")).trimmed() == QStringLiteral("收款")) {
         showmsg(QStringLiteral("收款纪录不能修改! "), 2, kMsgNo);
-        if (!checkmodipass()) return;
+        if (!modipassok()) return;
     }
     DeskFlags& f = deskflags();
     f.xszlnew = 0;

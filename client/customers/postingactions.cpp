@@ -44,7 +44,7 @@ struct BusyCursor {
 
 // The locked-row prompt and the ownership rule for posting and cancelling.
 bool mayPost(const ClientDataSet& list) {
-    if (list.value(QStringLiteral("LOCKED")).toInt() == 1 && !checkmodipass()) return false;
+    if (list.value(QStringLiteral("LOCKED")).toInt() == 1 && !modipassok()) return false;
     if (!mayhandlerow(col(list, "JSR"), RowAction::Post)) {
         showmsg(kNotYoursPost, 2, kMsgNo);
         return false;
@@ -156,14 +156,14 @@ bool cancellisted(ClientDataSet& list) {
 
 bool deletecurrent(ClientDataSet& list) {
     if (!list.active() || list.isEmpty()) return false;
-    if (list.value(QStringLiteral("LOCKED")).toInt() == 1 && !checkmodipass()) return false;
+    if (list.value(QStringLiteral("LOCKED")).toInt() == 1 && !modipassok()) return false;
     if (rzbz(list) != 0) {
         showmsg(kPostedNoDelete, 2, kMsgNo);
         return false;
     }
     if (col(list, "JYLX") == QStringLiteral("收款")) {
         showmsg(kReceiptNoDelete, 2, kMsgNo);
-        if (!checkmodipass()) return false;
+        if (!modipassok()) return false;
     }
     if (!mayhandlerow(col(list, "JSR"), RowAction::Delete)) {
         showmsg(kNotYoursDelete, 2, kMsgCaution);
