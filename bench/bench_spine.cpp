@@ -6,6 +6,7 @@
 #include <QFile>
 #include <thread>
 
+#include "messages.h"
 #include "serverfixture.h"
 
 namespace {
@@ -25,11 +26,13 @@ qrn::test::ServerFixture& fixture() {
         qrn::db::Transaction tx(*d);
         for (int i = 1; i <= kRows; ++i)
             d->exec(
-                "INSERT INTO QRNLDZL (XH, DJHM, DH, HH, GLHH, DJLX, JYLX, FKFS, SPCODE, SPNAME, SL, DJ, JE, SS, RZBZ, "
-                "JYDATA, JSR, BZ) VALUES (?, ?, '01', ?, ?, 'X', '销售', '现金', 'S01', '桶装纯净水', 2, 8.5, 17, 17, 0, "
+                "INSERT INTO QRNLDZL (XH, DJHM, DH, HH, GLHH, DJLX, JYLX, FKFS, SPCODE, SPNAME, SL, DJ, JE, "
+                "SS, RZBZ, "
+                "JYDATA, JSR, BZ) VALUES (?, ?, '01', ?, ?, 'X', '销售', '现金', 'S01', '桶装纯净水', 2, "
+                "8.5, 17, 17, 0, "
                 "?, '张三', '送到门口')",
-                {1000000 + i, QString("X%1").arg(i, 8, 10, QChar('0')), 100 + i % 500, QString("K%1").arg(i % 500),
-                 QDate(2026, 12, 1 + i % 28)});
+                {1000000 + i, QString("X%1").arg(i, 8, 10, QChar('0')), 100 + i % 500,
+                 QString("K%1").arg(i % 500), QDate(2026, 12, 1 + i % 28)});
         tx.commit();
     }
     return sys;
@@ -89,6 +92,51 @@ void BM_OpenTenThousandRowsOverSocket(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenTenThousandRowsOverSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The stages of that open, in process: the server reading the rows, encoding the response, and the
+// client decoding it.
+void BM_ReadTenThousandRowsInProcess(benchmark::State& state) {
+    auto d = fixture().database();
+    for (auto _ : state) {
+        QString err;
+        auto c = d->openCursor(kSelect, {}, &err);
+        QVector<QVariantList> rows;
+        bool more = false;
+        if (!c || !c->fetch(-1, &rows, &more).isEmpty() || rows.size() != kRows)
+            state.SkipWithError("read failed");
+    }
+}
+BENCHMARK(BM_ReadTenThousandRowsInProcess)->Unit(benchmark::kMillisecond);
+
+qrn::wire::OpenResult tenThousandRows() {
+    auto d = fixture().database();
+    QString err;
+    auto c = d->openCursor(kSelect, {}, &err);
+    qrn::wire::OpenResult r;
+    c->fetch(-1, &r.rows, &r.more);
+    for (const auto& col : c->columns()) r.columns.append({col.name, col.type, col.size});
+    return r;
+}
+
+void BM_EncodeOpenResponse(benchmark::State& state) {
+    const qrn::wire::OpenResult r = tenThousandRows();
+    for (auto _ : state) benchmark::DoNotOptimize(qrn::wire::encodeOpenResponse(1, r));
+}
+BENCHMARK(BM_EncodeOpenResponse)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeOpenResponse(benchmark::State& state) {
+    const QByteArray frame = qrn::wire::encodeOpenResponse(1, tenThousandRows());
+    for (auto _ : state) {
+        QString err;
+        qrn::wire::RowsResponse m;
+        qrn::wire::OpenResult out;
+        if (!qrn::wire::decodeRowsResponse(QByteArrayView(frame).sliced(qrn::wire::kFrameHeaderSize), &m,
+                                           &err) ||
+            !qrn::wire::parseOpenResult(&m, &out, &err) || out.rows.size() != kRows)
+            state.SkipWithError("decode failed");
+    }
+}
+BENCHMARK(BM_DecodeOpenResponse)->Unit(benchmark::kMillisecond);
+
 // The floor: SQLite's own C interface stepping through the same rows and columns.
 void BM_SqliteReadsTheSameRows(benchmark::State& state) {
     fixture();
@@ -102,8 +150,10 @@ void BM_SqliteReadsTheSameRows(benchmark::State& state) {
         const int cols = sqlite3_column_count(st);
         while (sqlite3_step(st) == SQLITE_ROW) {
             for (int i = 0; i < cols; ++i) {
-                if (sqlite3_column_type(st, i) == SQLITE_TEXT) benchmark::DoNotOptimize(sqlite3_column_text(st, i));
-                else benchmark::DoNotOptimize(sqlite3_column_double(st, i));
+                if (sqlite3_column_type(st, i) == SQLITE_TEXT)
+                    benchmark::DoNotOptimize(sqlite3_column_text(st, i));
+                else
+                    benchmark::DoNotOptimize(sqlite3_column_double(st, i));
             }
             ++n;
         }

@@ -9,6 +9,8 @@ namespace qrn::wire {
 Connection::Connection(QTcpSocket* socket, Handler handler, QObject* parent)
     : QObject(parent), socket_(socket), handler_(std::move(handler)) {
     socket_->setParent(this);
+    // Requests and responses are small and answered one by one: send each at once.
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket_, &QTcpSocket::readyRead, this, &Connection::readFrames);
     connect(socket_, &QTcpSocket::disconnected, this, &Connection::onDisconnected);
     // Bytes or a close that came before this object existed are handled once the event loop runs.
@@ -70,14 +72,19 @@ void Connection::answer(const QCborMap& request) {
         send(encodeFrame(makeError(id, error)));
         return;
     }
-    QByteArray frame = encodeFrame(handler_(request));
+    Reply reply = handler_(request);
+    QByteArray frame = reply.frame.isEmpty() ? encodeFrame(reply.map) : std::move(reply.frame);
     if (frame.size() - kFrameHeaderSize > kMaxFrameSize)
         frame = encodeFrame(makeError(id, QStringLiteral("response too large (more than 64 MiB)")));
     send(frame);
 }
 
 void Connection::send(const QByteArray& frame) {
-    if (socket_->state() == QAbstractSocket::ConnectedState) socket_->write(frame);
+    if (socket_->state() != QAbstractSocket::ConnectedState) return;
+    // Written now rather than on the next turn of the event loop; what the socket does not take at
+    // once goes out from the event loop as before.
+    socket_->write(frame);
+    socket_->flush();
 }
 
 void Connection::onDisconnected() {
