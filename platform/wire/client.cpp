@@ -50,20 +50,25 @@ bool Client::decodeMap(QByteArrayView body, QCborMap* response, QString* error) 
 bool Client::exchange(QCborMap request, const Decode& decode, QCborMap* response) {
     failure_ = Failure::None;
     error_.clear();
-    if (!socket_.isOpen()) return lost(QStringLiteral("not connected to the server")), false;
-    if (socket_.peerClosed()) return lost(QStringLiteral("the connection to the server was lost")), false;
+    const auto broken = [this](const QString& text) {
+        lost(text);
+        return false;
+    };
+    if (!socket_.isOpen()) return broken(QStringLiteral("not connected to the server"));
     const qint64 id = nextId_++;
     request.insert(QLatin1String("id"), id);
     const QByteArray frame = encodeFrame(request);
-    if (frame.size() - kFrameHeaderSize > kMaxFrameSize)
-        return fail(Failure::Refused, QStringLiteral("request too large (more than 64 MiB)")), false;
+    if (frame.size() - kFrameHeaderSize > kMaxFrameSize) {
+        fail(Failure::Refused, QStringLiteral("request too large (more than 64 MiB)"));
+        return false;
+    }
     const QDeadlineTimer deadline(timeoutMs_);
     QString why;
-    if (!socket_.send(frame, deadline, &why)) return lost(QStringLiteral("cannot send: ") + why), false;
+    if (!socket_.send(frame, deadline, &why))
+        return broken(QStringLiteral("the connection to the server was lost (cannot send: %1)").arg(why));
     QByteArray body;
     if (!waitForBody(&body, deadline)) return false;
-    if (!decode(body, response, &why))
-        return lost(QStringLiteral("broken answer from the server: ") + why), false;
+    if (!decode(body, response, &why)) return broken(QStringLiteral("broken answer from the server: ") + why);
     if (!checkResponse(*response, id)) return false;
     if (!response->value(QLatin1String("ok")).toBool()) {
         failure_ = Failure::Refused;

@@ -1,5 +1,7 @@
 #include "connection.h"
 
+#include <sys/socket.h>
+
 #include <QTcpSocket>
 
 #include "messages.h"
@@ -81,10 +83,16 @@ void Connection::answer(const QCborMap& request) {
 
 void Connection::send(const QByteArray& frame) {
     if (socket_->state() != QAbstractSocket::ConnectedState) return;
-    // Written now rather than on the next turn of the event loop; what the socket does not take at
-    // once goes out from the event loop as before.
-    socket_->write(frame);
-    socket_->flush();
+    // Straight into the socket while nothing waits in Qt's buffer: Qt would write on the next turn of
+    // the event loop and wake the loop twice to do so. What the socket does not take at once goes out
+    // through Qt as before, behind what was written here.
+    qsizetype done = 0;
+    if (socket_->bytesToWrite() == 0) {
+        const ssize_t n = ::send(int(socket_->socketDescriptor()), frame.constData(), size_t(frame.size()),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        done = qMax<ssize_t>(n, 0);
+    }
+    if (done < frame.size()) socket_->write(frame.constData() + done, frame.size() - done);
 }
 
 void Connection::onDisconnected() {

@@ -109,24 +109,24 @@ bool TcpStream::send(const QByteArray& bytes, const QDeadlineTimer& deadline, QS
 }
 
 TcpStream::Received TcpStream::receive(QByteArray* out, const QDeadlineTimer& deadline, QString* error) {
+    if (chunk_.isEmpty()) chunk_.resize(kReadChunk);
     for (;;) {
         if (!wait(POLLIN, deadline)) return Received::Timeout;
         // Takes everything that has arrived, then returns.
         bool got = false;
         for (;;) {
-            const qsizetype old = out->size();
-            out->resize(old + kReadChunk);
-            const ssize_t n = ::recv(fd_, out->data() + old, size_t(kReadChunk), 0);
-            const int code = errno;
-            out->resize(old + qMax<qsizetype>(n, 0));
+            const ssize_t n = ::recv(fd_, chunk_.data(), size_t(chunk_.size()), 0);
             if (n > 0) {
+                out->append(chunk_.constData(), n);
+                // A short read took all there was.
+                if (n < chunk_.size()) return Received::Data;
                 got = true;
             } else if (n == 0) {
                 return got ? Received::Data : Received::Closed;
-            } else if (code == EAGAIN || code == EWOULDBLOCK) {
+            } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 break;
-            } else if (code != EINTR) {
-                *error = systemError(code);
+            } else if (errno != EINTR) {
+                *error = systemError(errno);
                 return Received::Failed;
             }
         }

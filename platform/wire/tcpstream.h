@@ -35,6 +35,7 @@ class TcpStream {
     bool wait(short events, const QDeadlineTimer& deadline) const;
 
     int fd_ = -1;
+    QByteArray chunk_;  // what one recv() reads into
 };
 
 }  // namespace qrn::wire
