@@ -31,28 +31,16 @@ class WireRows : public db::RowSink {
     void date(const QDate& d) override { rows.date(d); }
 };
 
-// Parses the request into R with parse, then answers run(R); a parse failure or a text from run
-// becomes an error response.
+// Parses the request into R with parse, then answers what run(R, &reply) leaves in reply (at first
+// the empty success response); a parse failure or a text from run becomes an error response.
 template <typename R, typename Parse, typename Run>
 wire::Reply serve(qint64 id, const QCborMap& m, Parse parse, Run run) {
     R r;
     QString err;
     if (!parse(m, &r, &err)) return wire::makeError(id, err);
-    QCborMap fields;
-    err = run(r, &fields);
-    return err.isEmpty() ? wire::makeResponse(id, fields) : wire::makeError(id, err);
-}
-
-// The same for open and fetch: run(R) writes the rows into a WireRows and the frame of the response.
-template <typename R, typename Parse, typename Run>
-wire::Reply serveRows(qint64 id, const QCborMap& m, Parse parse, Run run) {
-    R r;
-    QString err;
-    if (!parse(m, &r, &err)) return wire::makeError(id, err);
-    WireRows rows;
-    QByteArray frame;
-    err = run(r, rows, &frame);
-    return err.isEmpty() ? wire::Reply::encoded(frame) : wire::makeError(id, err);
+    wire::Reply reply = wire::makeResponse(id);
+    err = run(r, &reply);
+    return err.isEmpty() ? reply : wire::makeError(id, err);
 }
 
 }  // namespace
@@ -62,57 +50,59 @@ wire::Reply handleRequest(Tfrmqrnrdm& rdm, const QCborMap& request) {
     QString op, err;
     if (!wire::parseEnvelope(request, &id, &op, &err)) return wire::makeError(id, err);
     Session& s = rdm.session();
+    const auto fields = [id](const QCborMap& f) { return wire::makeResponse(id, f); };
 
     if (op == wire::op::kHello)
         return serve<wire::HelloRequest>(
-            id, request, wire::parseHello, [&](const wire::HelloRequest&, QCborMap* f) {
-                *f = wire::encodeHelloResult({QStringLiteral("qrnsmain"), classId(), s.dbtype});
+            id, request, wire::parseHello, [&](const wire::HelloRequest&, wire::Reply* out) {
+                *out = fields(wire::encodeHelloResult({QStringLiteral("qrnsmain"), classId(), s.dbtype}));
                 return QString();
             });
     if (op == wire::op::kOpen)
-        return serveRows<wire::OpenRequest>(
-            id, request, wire::parseOpen, [&](const wire::OpenRequest& r, WireRows& rows, QByteArray* frame) {
-                OpenResult out;
-                QString e = rdm.open(r.provider, r.sql, r.hasSql, r.params, r.packet, rows, &out);
-                if (e.isEmpty())
-                    *frame = wire::encodeOpenResponse(id, out.columns, rows.rows, out.more, out.cursor);
+        return serve<wire::OpenRequest>(
+            id, request, wire::parseOpen, [&](const wire::OpenRequest& r, wire::Reply* out) {
+                WireRows rows;
+                OpenResult result;
+                QString e = rdm.open(r.provider, r.sql, r.hasSql, r.params, r.packet, rows, &result);
+                *out = wire::Reply::encoded(
+                    wire::encodeOpenResponse(id, result.columns, rows.rows, result.more, result.cursor));
                 return e;
             });
     if (op == wire::op::kFetch)
-        return serveRows<wire::FetchRequest>(
-            id, request, wire::parseFetch,
-            [&](const wire::FetchRequest& r, WireRows& rows, QByteArray* frame) {
+        return serve<wire::FetchRequest>(
+            id, request, wire::parseFetch, [&](const wire::FetchRequest& r, wire::Reply* out) {
+                WireRows rows;
                 bool more = false;
                 QString e = rdm.fetch(r.cursor, r.packet, rows, &more);
-                if (e.isEmpty()) *frame = wire::encodeFetchResponse(id, rows.rows, more);
+                *out = wire::Reply::encoded(wire::encodeFetchResponse(id, rows.rows, more));
                 return e;
             });
     if (op == wire::op::kClose)
         return serve<wire::CloseRequest>(
             id, request, wire::parseClose,
-            [&](const wire::CloseRequest& r, QCborMap*) { return rdm.close(r.cursor); });
+            [&](const wire::CloseRequest& r, wire::Reply*) { return rdm.close(r.cursor); });
     if (op == wire::op::kApply)
         return serve<wire::ApplyRequest>(
-            id, request, wire::parseApply, [&](const wire::ApplyRequest& r, QCborMap* f) {
-                ApplyResult out;
-                QString e = rdm.apply(r.provider, r.sql, r.maxerrors, r.changes, &out);
-                if (e.isEmpty()) *f = wire::encodeApplyResult(out);
+            id, request, wire::parseApply, [&](const wire::ApplyRequest& r, wire::Reply* out) {
+                ApplyResult result;
+                QString e = rdm.apply(r.provider, r.sql, r.maxerrors, r.changes, &result);
+                *out = fields(wire::encodeApplyResult(result));
                 return e;
             });
     if (op == wire::op::kCall)
         return serve<wire::CallRequest>(id, request, wire::parseCall,
-                                        [&](const wire::CallRequest& r, QCborMap* f) {
+                                        [&](const wire::CallRequest& r, wire::Reply* out) {
                                             QString result;
                                             QString e = rdm.call(r.method, r.args, &result);
-                                            if (e.isEmpty()) *f = wire::encodeCallResult(result);
+                                            *out = fields(wire::encodeCallResult(result));
                                             return e;
                                         });
     if (op == wire::op::kNextval)
         return serve<wire::NextvalRequest>(id, request, wire::parseNextval,
-                                           [&](const wire::NextvalRequest& r, QCborMap* f) {
+                                           [&](const wire::NextvalRequest& r, wire::Reply* out) {
                                                qint64 v = 0;
                                                QString e = rdm.nextval(r.name, &v);
-                                               if (e.isEmpty()) *f = wire::encodeNextvalResult(v);
+                                               *out = fields(wire::encodeNextvalResult(v));
                                                return e;
                                            });
     return wire::makeError(id, QStringLiteral("unknown op \"%1\"").arg(op));

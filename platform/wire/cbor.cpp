@@ -95,7 +95,7 @@ class Parser {
             if (!item(&k, depth + 1)) return false;
             if (depth == 0 && field_ && k.isString() && k.toString() == field_->key) {
                 QString e;
-                return field_->read(r_, depth + 1, &e) || fail(e);
+                return field_->read(r_, &e) || fail(e);
             }
             if (!item(&v, depth + 1)) return false;
             m.insert(k, v);

@@ -16,10 +16,10 @@ namespace qrn::wire {
 inline constexpr int kMaxCborDepth = 64;
 
 // Reads the value of one field of the top-level map straight from the bytes, in place of the tree
-// (e.g. result rows into QVariant values). read gets the reader at the value and its nesting depth.
+// (e.g. result rows into QVariant values). read gets the reader at the value.
 struct FieldReader {
     QLatin1String key;
-    std::function<bool(CborReader& r, int depth, QString* error)> read;
+    std::function<bool(CborReader& r, QString* error)> read;
 };
 
 // Parses bytes that must hold exactly one CBOR item (nothing before or after it).

@@ -186,7 +186,7 @@ bool parseHelloResult(const QCborMap& m, HelloResult* r, QString* error) {
 
 bool decodeRowsResponse(QByteArrayView body, RowsResponse* out, QString* error) {
     QString rowsError;
-    const FieldReader rows{kRows, [&](CborReader& r, int, QString* e) {
+    const FieldReader rows{kRows, [&](CborReader& r, QString* e) {
                                out->hasRows = true;
                                return readRows(r, &out->rows, &rowsError) || fail(e, rowsError);
                            }};
