@@ -92,21 +92,7 @@ void BM_OpenTenThousandRowsOverSocket(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenTenThousandRowsOverSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The stages of that open, in process: the server reading the rows, encoding the response, and the
-// client decoding it.
-void BM_ReadTenThousandRowsInProcess(benchmark::State& state) {
-    auto d = fixture().database();
-    for (auto _ : state) {
-        QString err;
-        auto c = d->openCursor(kSelect, {}, &err);
-        QVector<QVariantList> rows;
-        bool more = false;
-        if (!c || !c->fetch(-1, &rows, &more).isEmpty() || rows.size() != kRows)
-            state.SkipWithError("read failed");
-    }
-}
-BENCHMARK(BM_ReadTenThousandRowsInProcess)->Unit(benchmark::kMillisecond);
-
+// The rows of that open, read in process.
 qrn::wire::OpenResult tenThousandRows() {
     auto d = fixture().database();
     QString err;
@@ -117,12 +103,7 @@ qrn::wire::OpenResult tenThousandRows() {
     return r;
 }
 
-void BM_EncodeOpenResponse(benchmark::State& state) {
-    const qrn::wire::OpenResult r = tenThousandRows();
-    for (auto _ : state) benchmark::DoNotOptimize(qrn::wire::encodeOpenResponse(1, r));
-}
-BENCHMARK(BM_EncodeOpenResponse)->Unit(benchmark::kMillisecond);
-
+// The client's part of that open: the response frame read into QVariant rows.
 void BM_DecodeOpenResponse(benchmark::State& state) {
     const QByteArray frame = qrn::wire::encodeOpenResponse(1, tenThousandRows());
     for (auto _ : state) {
