@@ -377,10 +377,15 @@ QVariant ResultSet::value(int r, const QString& name) const {
     return rows[r][i];
 }
 
-// The UPDATE of a key draw, prepared once per connection.
+// The UPDATE of a key draw, prepared once per connection: on SQLite as the statement itself (a
+// draw is mostly the commit; Qt's result cache around it would cost a fifth of it), on PostgreSQL
+// through Qt.
 struct Database::KeyDraw {
-    explicit KeyDraw(QSqlDatabase& db) : raise(db) {}
-    QSqlQuery raise;
+    explicit KeyDraw(QSqlDatabase& db) : query(db) {}
+    ~KeyDraw() { sqlite3_finalize(stmt); }
+    QSqlQuery query;
+    sqlite3* sqlite = nullptr;
+    sqlite3_stmt* stmt = nullptr;
 };
 
 Database::Database(Engine e, AliasConfig cfg, QSqlDatabase db)
@@ -540,9 +545,17 @@ QString Database::rollback() {
 
 Database::KeyDraw* Database::keyDraw(QString* error) {
     if (keyDraw_) return keyDraw_.get();
+    static const char kRaise[] = "UPDATE DUAL SET GID = GID + 1 RETURNING GID";
     auto k = std::make_unique<KeyDraw>(db_);
-    if (!k->raise.prepare(QStringLiteral("UPDATE DUAL SET GID = GID + 1 RETURNING GID"))) {
-        *error = errorText(k->raise.lastError());
+    k->sqlite = engine_ == Engine::SQLite ? sqliteHandle(db_) : nullptr;
+    if (k->sqlite) {
+        if (sqlite3_prepare_v3(k->sqlite, kRaise, -1, SQLITE_PREPARE_PERSISTENT, &k->stmt, nullptr) !=
+            SQLITE_OK) {
+            *error = QString::fromUtf8(sqlite3_errmsg(k->sqlite));
+            return nullptr;
+        }
+    } else if (!k->query.prepare(QString::fromLatin1(kRaise))) {
+        *error = errorText(k->query.lastError());
         return nullptr;
     }
     keyDraw_ = std::move(k);
@@ -552,23 +565,32 @@ Database::KeyDraw* Database::keyDraw(QString* error) {
 qint64 Database::nextval(QString* error) {
     KeyDraw* k = keyDraw(error);
     if (!k) return 0;
-    // A draw of its own commits without waiting for the disk (SQLite WAL, synchronous=NORMAL):
-    // the raise is never torn, and the next durable commit of any connection flushes it with the
-    // rows that use the key. Inside a caller's transaction the caller's commit decides.
-    sqlite3* quick = engine_ == Engine::SQLite && !inTx_ ? sqliteHandle(db_) : nullptr;
-    // A pragma takes effect when it is compiled, so it is run afresh each time, never kept prepared.
-    if (quick) sqlite3_exec(quick, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    QVariant gid;
-    bool ok = k->raise.exec();
     // Read to the end, so that the statement completes and commits.
-    while (ok && k->raise.next()) gid = k->raise.value(0);
-    ok = ok && !k->raise.lastError().isValid();
-    if (!ok) *error = errorText(k->raise.lastError());
-    k->raise.finish();
-    if (quick) sqlite3_exec(quick, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    double gid = 0;
+    bool ok = true;
+    if (k->sqlite) {
+        // A draw of its own commits without waiting for the disk (WAL, synchronous=NORMAL): the raise
+        // is never torn, and the next durable commit of any connection flushes it with the rows that
+        // use the key. Inside a caller's transaction the caller's commit decides. A pragma takes
+        // effect when it is compiled, so it is run afresh each time, never kept prepared.
+        const bool quick = !inTx_;
+        if (quick) sqlite3_exec(k->sqlite, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        int rc;
+        while ((rc = sqlite3_step(k->stmt)) == SQLITE_ROW) gid = sqlite3_column_double(k->stmt, 0);
+        ok = rc == SQLITE_DONE;
+        if (!ok) *error = QString::fromUtf8(sqlite3_errmsg(k->sqlite));
+        sqlite3_reset(k->stmt);
+        if (quick) sqlite3_exec(k->sqlite, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    } else {
+        ok = k->query.exec();
+        while (ok && k->query.next()) gid = k->query.value(0).toDouble();
+        ok = ok && !k->query.lastError().isValid();
+        if (!ok) *error = errorText(k->query.lastError());
+        k->query.finish();
+    }
     if (!ok) return 0;
     error->clear();
-    return gid.isNull() ? 0 : static_cast<qint64>(gid.toDouble());
+    return static_cast<qint64>(gid);
 }
 
 QStringList Database::tables() {
