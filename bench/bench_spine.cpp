@@ -123,7 +123,7 @@ void BM_SqliteReadsTheSameRows(benchmark::State& state) {
     fixture();
     sqlite3* db = nullptr;
     const QByteArray file = QFile::encodeName(fixture().apppath() + "wpqrn.db");
-    sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
