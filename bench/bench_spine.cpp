@@ -6,6 +6,7 @@
 #include <QFile>
 #include <thread>
 
+#include "messages.h"
 #include "serverfixture.h"
 
 namespace {
@@ -91,12 +92,38 @@ void BM_OpenTenThousandRowsOverSocket(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenTenThousandRowsOverSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The rows of that open, read in process.
+qrn::wire::OpenResult tenThousandRows() {
+    auto d = fixture().database();
+    QString err;
+    auto c = d->openCursor(kSelect, {}, &err);
+    qrn::wire::OpenResult r;
+    c->fetch(-1, &r.rows, &r.more);
+    for (const auto& col : c->columns()) r.columns.append({col.name, col.type, col.size});
+    return r;
+}
+
+// The client's part of that open: the response frame read into QVariant rows.
+void BM_DecodeOpenResponse(benchmark::State& state) {
+    const QByteArray frame = qrn::wire::encodeOpenResponse(1, tenThousandRows());
+    for (auto _ : state) {
+        QString err;
+        qrn::wire::RowsResponse m;
+        qrn::wire::OpenResult out;
+        if (!qrn::wire::decodeRowsResponse(QByteArrayView(frame).sliced(qrn::wire::kFrameHeaderSize), &m,
+                                           &err) ||
+            !qrn::wire::parseOpenResult(&m, &out, &err) || out.rows.size() != kRows)
+            state.SkipWithError("decode failed");
+    }
+}
+BENCHMARK(BM_DecodeOpenResponse)->Unit(benchmark::kMillisecond);
+
 // The floor: SQLite's own C interface stepping through the same rows and columns.
 void BM_SqliteReadsTheSameRows(benchmark::State& state) {
     fixture();
     sqlite3* db = nullptr;
     const QByteArray file = QFile::encodeName(fixture().apppath() + "wpqrn.db");
-    sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);

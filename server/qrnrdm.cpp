@@ -36,8 +36,8 @@ QString firstTableAfterFrom(const QString& sql) {
 
 db::Database* Tfrmqrnrdm::database(QString* error) { return connection(s_, error); }
 
-QString Tfrmqrnrdm::readAll(std::unique_ptr<db::Cursor> c, int packet, OpenResult* out) {
-    QString err = c->fetch(packet, &out->rows, &out->more);
+QString Tfrmqrnrdm::readAll(std::unique_ptr<db::Cursor> c, int packet, db::RowSink& rows, OpenResult* out) {
+    QString err = c->read(packet, rows, &out->more);
     if (!err.isEmpty()) return err;
     out->columns = wireColumns(c->columns());
     if (out->more) {
@@ -47,7 +47,7 @@ QString Tfrmqrnrdm::readAll(std::unique_ptr<db::Cursor> c, int packet, OpenResul
     return {};
 }
 
-QString Tfrmqrnrdm::login(const QVariantMap& params, OpenResult* out) {
+QString Tfrmqrnrdm::login(const QVariantMap& params, db::RowSink& rows, OpenResult* out) {
     QString err;
     db::Database* d = database(&err);
     if (!d) return err;
@@ -68,7 +68,8 @@ QString Tfrmqrnrdm::login(const QVariantMap& params, OpenResult* out) {
             if (!h.isEmpty()) d->exec(QStringLiteral("UPDATE YGZL SET MM = ? WHERE XH = ?"), {h, row[xhCol]});
         }
         row[mmCol] = QString();  // the stored form never leaves the server
-        out->rows.append(row);
+        rows.beginRow(int(row.size()));
+        for (const QVariant& v : row) rows.value(v);
         s_.setUser(dm);
         break;
     }
@@ -76,10 +77,10 @@ QString Tfrmqrnrdm::login(const QVariantMap& params, OpenResult* out) {
 }
 
 QString Tfrmqrnrdm::open(const QString& provider, const QString& sql, bool hasSql, const QVariantMap& params,
-                         int packet, OpenResult* out) {
+                         int packet, db::RowSink& rows, OpenResult* out) {
     const Provider* p = findProvider(provider);
     if (!p) return providerMissing(provider);
-    if (provider == kLoginProvider) return login(params, out);
+    if (provider == kLoginProvider) return login(params, rows, out);
     if (!s_.loggedIn()) return kNotLoggedIn;
     QString err;
     db::Database* d = database(&err);
@@ -89,21 +90,22 @@ QString Tfrmqrnrdm::open(const QString& provider, const QString& sql, bool hasSq
         c = d->openCursor(QStringLiteral("SELECT * FROM TABLECOLUMN WHERE TNAME = ?"),
                           {params.value(QStringLiteral("p_tname"))}, &err);
     } else {
-        if (!hasSql || sql.trimmed().isEmpty()) return QStringLiteral("数据提供者 %1 需要查询语句").arg(provider);
+        if (!hasSql || sql.trimmed().isEmpty())
+            return QStringLiteral("数据提供者 %1 需要查询语句").arg(provider);
         c = d->openCursorNamed(sql, params, &err);
     }
     if (!c) {
         s_.log().write(hasSql ? sql : provider);
         return err;
     }
-    return readAll(std::move(c), packet, out);
+    return readAll(std::move(c), packet, rows, out);
 }
 
-QString Tfrmqrnrdm::fetch(qint64 cursor, int packet, QVector<QVariantList>* rows, bool* more) {
+QString Tfrmqrnrdm::fetch(qint64 cursor, int packet, db::RowSink& rows, bool* more) {
     if (!s_.loggedIn()) return kNotLoggedIn;
     auto it = cursors_.find(cursor);
     if (it == cursors_.end()) return QStringLiteral("游标不存在: %1").arg(cursor);
-    QString err = it.value()->fetch(packet, rows, more);
+    QString err = it.value()->read(packet, rows, more);
     if (!err.isEmpty() || !*more) cursors_.erase(it);
     return err;
 }
@@ -114,7 +116,8 @@ QString Tfrmqrnrdm::close(qint64 cursor) {
     return {};
 }
 
-QString Tfrmqrnrdm::applyOne(const QString& table, const QStringList& cols, bool ldzlGuard, const RowChange& ch) {
+QString Tfrmqrnrdm::applyOne(const QString& table, const QStringList& cols, bool ldzlGuard,
+                             const RowChange& ch) {
     db::Database* d = s_.db();
     // Column names come from the client: only names of the table's own columns reach the text.
     QStringList names;
@@ -138,8 +141,8 @@ QString Tfrmqrnrdm::applyOne(const QString& table, const QStringList& cols, bool
             const QVariant xh = values[names.indexOf(QStringLiteral("XH"))];
             if (xh.isNull() || xh.toDouble() == 0) return QStringLiteral("新记录没有有效的XH,不能保存");
             QStringList marks(names.size(), QStringLiteral("?"));
-            err = d->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(QLatin1Char(',')),
-                                                                              marks.join(QLatin1Char(','))),
+            err = d->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                           values, &affected);
             return err;
         }
@@ -148,14 +151,16 @@ QString Tfrmqrnrdm::applyOne(const QString& table, const QStringList& cols, bool
             QStringList sets;
             for (const auto& n : names) sets.append(n + QStringLiteral(" = ?"));
             values.append(ch.xh);
-            err = d->exec(QStringLiteral("UPDATE %1 SET %2 WHERE XH = ?").arg(table, sets.join(QStringLiteral(", "))),
-                          values, &affected);
+            err = d->exec(
+                QStringLiteral("UPDATE %1 SET %2 WHERE XH = ?").arg(table, sets.join(QStringLiteral(", "))),
+                values, &affected);
             break;
         }
         case wire::ChangeKind::Delete: {
             if (ldzlGuard) {
                 db::ResultSet rs;
-                if (d->select(QStringLiteral("SELECT RZBZ FROM %1 WHERE XH = ?").arg(table), {ch.xh}, &rs).isEmpty() &&
+                if (d->select(QStringLiteral("SELECT RZBZ FROM %1 WHERE XH = ?").arg(table), {ch.xh}, &rs)
+                        .isEmpty() &&
                     !rs.rows.isEmpty() && rs.rows[0][0].toInt() == 3)
                     return kPostedRowKept;
             }
@@ -217,7 +222,10 @@ QString Tfrmqrnrdm::call(const QString& method, const QStringList& args, QString
     MethodBody body = m ? methodBody(m->name) : nullptr;
     if (!body) return QStringLiteral("未知的远程方法: %1").arg(method);
     if (args.size() != m->argc)
-        return QStringLiteral("远程方法 %1 需要 %2 个参数,收到 %3 个").arg(method).arg(m->argc).arg(args.size());
+        return QStringLiteral("远程方法 %1 需要 %2 个参数,收到 %3 个")
+            .arg(method)
+            .arg(m->argc)
+            .arg(args.size());
     *result = body(s_, args);
     return {};
 }

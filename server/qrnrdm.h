@@ -24,16 +24,18 @@ using ApplyResult = wire::ApplyResult;
 inline const QString kNotLoggedIn = QStringLiteral("尚未登录,请先登录系统。");
 
 class Tfrmqrnrdm {
-public:
+  public:
     explicit Tfrmqrnrdm(Session& s) : s_(s) {}
 
     // Each returns an empty text on success, else the error for the operator.
-    QString open(const QString& provider, const QString& sql, bool hasSql, const QVariantMap& params, int packet,
-                 OpenResult* out);
-    QString fetch(qint64 cursor, int packet, QVector<QVariantList>* rows, bool* more);
+    // open and fetch hand their rows to rows; open fills the columns, more and cursor of out (its rows
+    // stay empty).
+    QString open(const QString& provider, const QString& sql, bool hasSql, const QVariantMap& params,
+                 int packet, db::RowSink& rows, OpenResult* out);
+    QString fetch(qint64 cursor, int packet, db::RowSink& rows, bool* more);
     QString close(qint64 cursor);
-    QString apply(const QString& provider, const QString& sql, int maxerrors, const QVector<RowChange>& changes,
-                  ApplyResult* out);
+    QString apply(const QString& provider, const QString& sql, int maxerrors,
+                  const QVector<RowChange>& changes, ApplyResult* out);
     // A failed call (unknown method, wrong argument count, no login) gives an error text;
     // otherwise *result holds the method's own result text.
     QString call(const QString& method, const QStringList& args, QString* result);
@@ -41,9 +43,9 @@ public:
 
     Session& session() { return s_; }
 
-private:
-    QString login(const QVariantMap& params, OpenResult* out);
-    QString readAll(std::unique_ptr<db::Cursor> c, int packet, OpenResult* out);
+  private:
+    QString login(const QVariantMap& params, db::RowSink& rows, OpenResult* out);
+    QString readAll(std::unique_ptr<db::Cursor> c, int packet, db::RowSink& rows, OpenResult* out);
     QString applyOne(const QString& table, const QStringList& cols, bool ldzlGuard, const RowChange& ch);
     db::Database* database(QString* error);
 

@@ -22,6 +22,12 @@ constexpr int kPgBpcharOid = 1042;
 constexpr int kPgDateOid = 1082;
 constexpr int kPgTimestampOid = 1114;
 
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
 QString errorText(const QSqlError& e) {
     QString t = e.databaseText().trimmed();
     if (t.isEmpty()) t = e.text().trimmed();
@@ -33,6 +39,13 @@ QString errorText(const QSqlError& e) {
 struct ColumnKind {
     QString type;
     bool trimChar = false;
+    bool isDate() const { return type == QLatin1String("date"); }
+    bool isTimestamp() const { return type == QLatin1String("timestamp"); }
+};
+
+// What the reader of a column checks for each value, worked out once.
+struct ColumnRead {
+    bool date = false, timestamp = false, trimChar = false;
 };
 
 ColumnKind kindFromSqliteDecl(const char* decl) {
@@ -90,26 +103,45 @@ QString typeOfValue(const QVariant& v) {
     }
 }
 
-// Reads rows of an executed query, typed by its columns.
+// "YYYY-MM-DD" at the start of text as a date, the way QDate::fromString(text.left(10), Qt::ISODate)
+// reads it; false when text does not start with that form (the caller then asks Qt).
+bool isoDatePrefix(QByteArrayView text, QDate* out) {
+    if (text.size() < 10 || text[4] != '-' || text[7] != '-') return false;
+    int v[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
+    for (int part = 0; part < 3; ++part)
+        for (int i = starts[part]; i < starts[part] + lengths[part]; ++i) {
+            if (text[i] < '0' || text[i] > '9') return false;
+            v[part] = v[part] * 10 + (text[i] - '0');
+        }
+    *out = QDate(v[0], v[1], v[2]);
+    return true;
+}
+
+// Reads rows of an executed query, typed by its columns. On SQLite the values are read from the
+// statement itself (sqlite3_column_*), as the Qt driver would have read them, without its
+// QVariant cache; on PostgreSQL through QSqlQuery::value.
 class RowReader {
-public:
+  public:
     RowReader(QSqlQuery& q, Engine engine) : q_(q) {
         const QSqlRecord rec = q.record();
         const int n = rec.count();
-        sqlite3_stmt* stmt = nullptr;
         if (engine == Engine::SQLite && q.result()) {
             const QVariant h = q.result()->handle();
             if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
-                stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
+                stmt_ = *static_cast<sqlite3_stmt* const*>(h.constData());
         }
         kinds_.resize(n);
+        reads_.resize(n);
         columns_.resize(n);
         for (int i = 0; i < n; ++i) {
             const QSqlField f = rec.field(i);
-            kinds_[i] = engine == Engine::SQLite ? kindFromSqliteDecl(stmt ? sqlite3_column_decltype(stmt, i) : nullptr)
-                                                 : kindFromMeta(f);
+            kinds_[i] = engine == Engine::SQLite
+                            ? kindFromSqliteDecl(stmt_ ? sqlite3_column_decltype(stmt_, i) : nullptr)
+                            : kindFromMeta(f);
             columns_[i].name = f.name();
             columns_[i].type = kinds_[i].type;
+            reads_[i] = {kinds_[i].isDate(), kinds_[i].isTimestamp(), kinds_[i].trimChar};
             columns_[i].size = f.length() > 0 ? f.length() : 0;
         }
         sqlite_ = engine == Engine::SQLite;
@@ -117,33 +149,98 @@ public:
 
     const QVector<Column>& columns() const { return columns_; }
 
-    QVariantList row() {
+    // Hands the current row to sink.
+    void read(RowSink& sink) {
         const int n = columns_.size();
-        QVariantList r;
-        r.reserve(n);
+        sink.beginRow(n);
         for (int i = 0; i < n; ++i) {
-            QVariant v = q_.value(i);
-            if (!v.isNull()) v = convert(i, v);
-            else v = QVariant();
-            r.append(v);
-        }
-        return r;
-    }
-
-    // Columns whose type no declaration told (expressions) take the type of their first value.
-    void settleUntyped(const QVector<QVariantList>& rows) {
-        for (int i = 0; i < columns_.size(); ++i) {
-            if (!columns_[i].type.isEmpty()) continue;
-            columns_[i].type = QStringLiteral("text");
-            for (const auto& r : rows)
-                if (!r[i].isNull()) {
-                    columns_[i].type = typeOfValue(r[i]);
-                    break;
-                }
+            if (stmt_) {
+                readSqlite(i, sink);
+            } else {
+                const QVariant v = q_.value(i);
+                v.isNull() ? sink.null() : give(i, v, sink);
+            }
         }
     }
 
-private:
+    // Moves to the next row; false at the end or on an error (*error set).
+    bool next(QString* error) {
+        if (!stmt_) {
+            if (q_.next()) return true;
+            if (q_.lastError().isValid()) *error = errorText(q_.lastError());
+            return false;
+        }
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) *error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt_)));
+        sqlite3_reset(stmt_);  // ends the statement's read (or write) at once
+        return false;
+    }
+
+    // Columns whose type no declaration told (expressions) take the type of their first value, or
+    // "text" when the first rows had none.
+    void settle() {
+        for (auto& c : columns_)
+            if (c.type.isEmpty()) c.type = QStringLiteral("text");
+    }
+
+  private:
+    void noteType(int i, const QString& type) {
+        if (columns_[i].type.isEmpty()) columns_[i].type = type;
+    }
+
+    void readSqlite(int i, RowSink& sink) {
+        switch (sqlite3_column_type(stmt_, i)) {
+            case SQLITE_NULL:
+                sink.null();
+                return;
+            case SQLITE_INTEGER:
+                noteType(i, QStringLiteral("integer"));
+                sink.integer(sqlite3_column_int64(stmt_, i));
+                return;
+            case SQLITE_FLOAT:
+                noteType(i, QStringLiteral("float"));
+                sink.floating(sqlite3_column_double(stmt_, i));
+                return;
+            case SQLITE_BLOB:
+                give(i,
+                     QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, i)),
+                                sqlite3_column_bytes(stmt_, i)),
+                     sink);
+                return;
+            default:
+                break;
+        }
+        QByteArrayView text(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i)),
+                            sqlite3_column_bytes(stmt_, i));
+        const ColumnRead& k = reads_[i];
+        if (k.date) {
+            QDate d;
+            if (!isoDatePrefix(text, &d)) return give(i, qtText(i), sink);
+            if (d.isValid()) return sink.date(d);
+        } else if (k.timestamp) {
+            return give(i, qtText(i), sink);
+        }
+        if (!text.isValidUtf8()) return give(i, qtText(i), sink);
+        if (k.trimChar)
+            while (text.endsWith(' ')) text.chop(1);
+        noteType(i, QStringLiteral("text"));
+        sink.utf8(text);
+    }
+
+    // Text as the Qt driver reads it.
+    QString qtText(int i) const {
+        return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(stmt_, i)),
+                       sqlite3_column_bytes16(stmt_, i) / qsizetype(sizeof(QChar)));
+    }
+
+    // A value read through Qt: converted by its column, then handed on.
+    void give(int i, const QVariant& v, RowSink& sink) {
+        const QVariant c = convert(i, v);
+        noteType(i, typeOfValue(c));
+        sink.value(c);
+    }
+
     QVariant convert(int i, const QVariant& v) const {
         const ColumnKind& k = kinds_[i];
         if (k.trimChar && v.metaType().id() == QMetaType::QString) {
@@ -154,12 +251,12 @@ private:
             return s;
         }
         if (sqlite_ && v.metaType().id() == QMetaType::QString) {
-            if (k.type == QLatin1String("date")) {
+            if (k.isDate()) {
                 const QString s = v.toString();
                 const QDate d = QDate::fromString(s.left(10), Qt::ISODate);
                 return d.isValid() ? QVariant(d) : v;
             }
-            if (k.type == QLatin1String("timestamp")) {
+            if (k.isTimestamp()) {
                 QString s = v.toString();
                 if (s.size() == 10) s += QStringLiteral(" 00:00:00");
                 QDateTime t = QDateTime::fromString(s.left(19).replace(QLatin1Char('T'), QLatin1Char(' ')),
@@ -171,9 +268,27 @@ private:
     }
 
     QSqlQuery& q_;
+    sqlite3_stmt* stmt_ = nullptr;
     QVector<ColumnKind> kinds_;
+    QVector<ColumnRead> reads_;
     QVector<Column> columns_;
     bool sqlite_ = false;
+};
+
+// Keeps the rows as QVariant lists.
+class RowCollector : public RowSink {
+  public:
+    explicit RowCollector(QVector<QVariantList>* rows) : rows_(rows) {}
+    void beginRow(int values) override {
+        rows_->append(QVariantList());
+        row_ = &rows_->last();
+        row_->reserve(values);
+    }
+    void value(const QVariant& v) override { row_->append(v); }
+
+  private:
+    QVector<QVariantList>* rows_;
+    QVariantList* row_ = nullptr;
 };
 
 bool prepareAndRun(QSqlQuery& q, const Database& db, const QString& sql, const QVariantList& params) {
@@ -184,24 +299,25 @@ bool prepareAndRun(QSqlQuery& q, const Database& db, const QString& sql, const Q
 }
 
 class QueryCursor : public Cursor {
-public:
+  public:
     QueryCursor(QSqlDatabase& db, Engine e) : q_(db), engine_(e) { q_.setForwardOnly(true); }
     QSqlQuery& query() { return q_; }
     void start() {
         reader_ = std::make_unique<RowReader>(q_, engine_);
+        // Through Qt for the first row: the driver has already stepped to it.
         hasRow_ = q_.next();
+        if (!hasRow_ && q_.lastError().isValid()) error_ = errorText(q_.lastError());
     }
     const QVector<Column>& columns() const override { return cols_; }
-    QString fetch(int n, QVector<QVariantList>* rows, bool* more) override {
-        int got = 0;
-        while (hasRow_ && (n < 0 || got < n)) {
-            rows->append(reader_->row());
-            ++got;
-            hasRow_ = q_.next();
+    QString read(int n, RowSink& sink, bool* more) override {
+        QString err = std::exchange(error_, QString());
+        for (int got = 0; hasRow_ && (n < 0 || got < n); ++got) {
+            reader_->read(sink);
+            hasRow_ = reader_->next(&err);
         }
-        if (!hasRow_ && q_.lastError().isValid()) return errorText(q_.lastError());
+        if (!err.isEmpty()) return err;
         if (!settled_) {
-            reader_->settleUntyped(*rows);
+            reader_->settle();
             cols_ = reader_->columns();
             settled_ = true;
         }
@@ -209,11 +325,12 @@ public:
         return {};
     }
 
-private:
+  private:
     QSqlQuery q_;
     Engine engine_;
     std::unique_ptr<RowReader> reader_;
     QVector<Column> cols_;
+    QString error_;
     bool hasRow_ = false;
     bool settled_ = false;
 };
@@ -239,7 +356,14 @@ QString readPasswordFile(const QString& path, QString* error) {
 
 }  // namespace
 
-QString engineName(Engine e) { return e == Engine::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL"); }
+QString engineName(Engine e) {
+    return e == Engine::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");
+}
+
+QString Cursor::fetch(int n, QVector<QVariantList>* rows, bool* more) {
+    RowCollector c(rows);
+    return read(n, c, more);
+}
 
 int ResultSet::indexOf(const QString& name) const {
     for (int i = 0; i < columns.size(); ++i)
@@ -253,10 +377,22 @@ QVariant ResultSet::value(int r, const QString& name) const {
     return rows[r][i];
 }
 
+// The UPDATE of a key draw, prepared once per connection: on SQLite as the statement itself (a
+// draw is mostly the commit; Qt's result cache around it would cost a fifth of it), on PostgreSQL
+// through Qt.
+struct Database::KeyDraw {
+    explicit KeyDraw(QSqlDatabase& db) : query(db) {}
+    ~KeyDraw() { sqlite3_finalize(stmt); }
+    QSqlQuery query;
+    sqlite3* sqlite = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+};
+
 Database::Database(Engine e, AliasConfig cfg, QSqlDatabase db)
     : engine_(e), cfg_(std::move(cfg)), db_(std::move(db)), connName_(db_.connectionName()) {}
 
 Database::~Database() {
+    keyDraw_.reset();
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connName_);
@@ -318,6 +454,7 @@ bool Database::isOpen() const { return db_.isOpen(); }
 
 QString Database::reopen() {
     if (db_.isOpen()) return {};
+    keyDraw_.reset();
     if (!db_.open()) return errorText(db_.lastError());
     inTx_ = false;
     return {};
@@ -364,7 +501,8 @@ std::unique_ptr<Cursor> Database::openCursor(const QString& sql, const QVariantL
     return c;
 }
 
-std::unique_ptr<Cursor> Database::openCursorNamed(const QString& sql, const QVariantMap& params, QString* error) {
+std::unique_ptr<Cursor> Database::openCursorNamed(const QString& sql, const QVariantMap& params,
+                                                  QString* error) {
     if (params.isEmpty()) return openCursor(sql, {}, error);
     auto c = std::make_unique<QueryCursor>(db_, engine_);
     QSqlQuery& q = c->query();
@@ -392,8 +530,10 @@ QString Database::begin() {
 QString Database::commit() {
     if (!inTx_) return QStringLiteral("no transaction is open");
     QString r = exec(QStringLiteral("COMMIT"));
-    if (r.isEmpty()) inTx_ = false;
-    else exec(QStringLiteral("ROLLBACK")), inTx_ = false;
+    if (r.isEmpty())
+        inTx_ = false;
+    else
+        exec(QStringLiteral("ROLLBACK")), inTx_ = false;
     return r;
 }
 
@@ -403,22 +543,54 @@ QString Database::rollback() {
     return exec(QStringLiteral("ROLLBACK"));
 }
 
-qint64 Database::nextval(QString* error) {
-    ResultSet rs;
-    // A draw of its own commits without waiting for the disk (SQLite WAL, synchronous=NORMAL):
-    // the raise is never torn, and the next durable commit of any connection flushes it with the
-    // rows that use the key. Inside a caller's transaction the caller's commit decides.
-    const bool quick = engine_ == Engine::SQLite && !inTx_;
-    if (quick) exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    QString r = select(QStringLiteral("UPDATE DUAL SET GID = GID + 1 RETURNING GID"), {}, &rs);
-    if (quick) exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    if (!r.isEmpty()) {
-        *error = r;
-        return 0;
+Database::KeyDraw* Database::keyDraw(QString* error) {
+    if (keyDraw_) return keyDraw_.get();
+    static const char kRaise[] = "UPDATE DUAL SET GID = GID + 1 RETURNING GID";
+    auto k = std::make_unique<KeyDraw>(db_);
+    k->sqlite = engine_ == Engine::SQLite ? sqliteHandle(db_) : nullptr;
+    if (k->sqlite) {
+        if (sqlite3_prepare_v3(k->sqlite, kRaise, -1, SQLITE_PREPARE_PERSISTENT, &k->stmt, nullptr) !=
+            SQLITE_OK) {
+            *error = QString::fromUtf8(sqlite3_errmsg(k->sqlite));
+            return nullptr;
+        }
+    } else if (!k->query.prepare(QString::fromLatin1(kRaise))) {
+        *error = errorText(k->query.lastError());
+        return nullptr;
     }
+    keyDraw_ = std::move(k);
+    return keyDraw_.get();
+}
+
+qint64 Database::nextval(QString* error) {
+    KeyDraw* k = keyDraw(error);
+    if (!k) return 0;
+    // Read to the end, so that the statement completes and commits.
+    double gid = 0;
+    bool ok = true;
+    if (k->sqlite) {
+        // A draw of its own commits without waiting for the disk (WAL, synchronous=NORMAL): the raise
+        // is never torn, and the next durable commit of any connection flushes it with the rows that
+        // use the key. Inside a caller's transaction the caller's commit decides. A pragma takes
+        // effect when it is compiled, so it is run afresh each time, never kept prepared.
+        const bool quick = !inTx_;
+        if (quick) sqlite3_exec(k->sqlite, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        int rc;
+        while ((rc = sqlite3_step(k->stmt)) == SQLITE_ROW) gid = sqlite3_column_double(k->stmt, 0);
+        ok = rc == SQLITE_DONE;
+        if (!ok) *error = QString::fromUtf8(sqlite3_errmsg(k->sqlite));
+        sqlite3_reset(k->stmt);
+        if (quick) sqlite3_exec(k->sqlite, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    } else {
+        ok = k->query.exec();
+        while (ok && k->query.next()) gid = k->query.value(0).toDouble();
+        ok = ok && !k->query.lastError().isValid();
+        if (!ok) *error = errorText(k->query.lastError());
+        k->query.finish();
+    }
+    if (!ok) return 0;
     error->clear();
-    if (rs.rows.isEmpty()) return 0;
-    return static_cast<qint64>(rs.rows[0][0].toDouble());
+    return static_cast<qint64>(gid);
 }
 
 QStringList Database::tables() {

@@ -1,6 +1,7 @@
 #pragma once
 // One database connection of a process over Qt Sql, on SQLite or PostgreSQL.
 // Statements take bound parameters ("?" placeholders); errors come back as text, never thrown.
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -18,8 +19,8 @@ QString engineName(Engine e);
 // Where the alias "wpqrn" points.
 struct AliasConfig {
     Engine engine = Engine::SQLite;
-    QString file;          // SQLite: the database file
-    QString host;          // PostgreSQL: host name or unix socket folder
+    QString file;  // SQLite: the database file
+    QString host;  // PostgreSQL: host name or unix socket folder
     int port = 5432;
     QString database;
     QString user;
@@ -47,7 +48,7 @@ struct ResultSet {
 class Cursor;
 
 class Database {
-public:
+  public:
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -92,28 +93,53 @@ public:
     // Turns a bound value into what the engine stores (dates as ISO text on SQLite).
     QVariant bindable(const QVariant& v) const;
 
-private:
+  private:
+    struct KeyDraw;
+
     Database(Engine e, AliasConfig cfg, QSqlDatabase db);
+    // The prepared statements of a key draw, made on first use; null when they cannot be prepared.
+    KeyDraw* keyDraw(QString* error);
+
     Engine engine_;
     AliasConfig cfg_;
     QSqlDatabase db_;
     bool inTx_ = false;
     QString connName_;
+    std::unique_ptr<KeyDraw> keyDraw_;
+};
+
+// Receives the rows a cursor reads, value by value. Every call stands for the QVariant that
+// Cursor::fetch would put into the row (the defaults say which), so a sink that keeps QVariants
+// needs only beginRow() and value(); the others let a sink skip the QVariant.
+class RowSink {
+  public:
+    virtual ~RowSink() = default;
+    virtual void beginRow(int values) = 0;
+    virtual void value(const QVariant& v) = 0;
+    virtual void null() { value(QVariant()); }
+    virtual void integer(qint64 v) { value(QVariant(v)); }
+    virtual void floating(double v) { value(QVariant(v)); }
+    // Text that is valid UTF-8.
+    virtual void utf8(QByteArrayView text) { value(QVariant(QString::fromUtf8(text))); }
+    virtual void date(const QDate& d) { value(QVariant(d)); }
 };
 
 // A SELECT read in packets (the "open"/"fetch" ops of the wire protocol).
 class Cursor {
-public:
+  public:
     virtual ~Cursor() = default;
+    // The result columns; known after the first read.
     virtual const QVector<Column>& columns() const = 0;
-    // Reads up to n rows (n < 0: all that remain) into rows; returns false when the cursor
-    // was already at its end before the call. more is set to whether rows remain.
-    virtual QString fetch(int n, QVector<QVariantList>* rows, bool* more) = 0;
+    // Reads up to n rows (n < 0: all that remain) into sink; more is set to whether rows remain.
+    // Empty text on success, else the database's message.
+    virtual QString read(int n, RowSink& sink, bool* more) = 0;
+    // The same, appending the rows to *rows.
+    QString fetch(int n, QVector<QVariantList>* rows, bool* more);
 };
 
 // RAII guard: begins in the constructor; rolls back in the destructor unless committed.
 class Transaction {
-public:
+  public:
     explicit Transaction(Database& db);
     ~Transaction();
     Transaction(const Transaction&) = delete;
@@ -124,7 +150,7 @@ public:
     QString commit();
     void rollback();
 
-private:
+  private:
     Database& db_;
     QString error_;
     bool done_ = false;

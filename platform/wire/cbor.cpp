@@ -2,105 +2,83 @@
 
 #include <QCborArray>
 #include <QCborMap>
-#include <QCborStreamReader>
-#include <QCborStreamWriter>
 #include <QDateTime>
 #include <limits>
 
+#include "cborwriter.h"
 #include "values.h"
 
 namespace qrn::wire {
 namespace {
 
-constexpr int kMaxDepth = 64;
+constexpr quint64 kInt64Max = quint64(std::numeric_limits<qint64>::max());
 
 class Parser {
   public:
-    explicit Parser(const QByteArray& bytes) : r_(bytes) {}
+    Parser(QByteArrayView bytes, const FieldReader* field) : r_(bytes), field_(field) {}
 
     bool item(QCborValue* out, int depth) {
-        if (depth > kMaxDepth) return fail(QStringLiteral("nesting deeper than %1 levels").arg(kMaxDepth));
-        switch (r_.type()) {
-            case QCborStreamReader::UnsignedInteger: {
-                const quint64 u = r_.toUnsignedInteger();
-                if (u > quint64(std::numeric_limits<qint64>::max())) return outOfRange();
-                *out = QCborValue(qint64(u));
-                return r_.next();
-            }
-            case QCborStreamReader::NegativeInteger: {
-                // The reader gives the absolute value; 0 stands for 2^64.
-                const quint64 n = quint64(r_.toNegativeInteger());
-                if (n == 0 || n > quint64(std::numeric_limits<qint64>::max()) + 1) return outOfRange();
-                *out = QCborValue(-qint64(n - 1) - 1);
-                return r_.next();
-            }
-            case QCborStreamReader::ByteArray:
-                return chunked(&QCborStreamReader::readByteArray, out);
-            case QCborStreamReader::String:
-                return chunked(&QCborStreamReader::readString, out);
-            case QCborStreamReader::Array:
-                return array(out, depth);
-            case QCborStreamReader::Map:
-                return map(out, depth);
-            case QCborStreamReader::Tag: {
-                const QCborTag tag = r_.toTag();
-                if (!r_.next()) return readerFailed();
-                QCborValue inner;
-                if (!item(&inner, depth + 1)) return false;
-                *out = QCborValue(tag, inner);
+        if (depth > kMaxCborDepth)
+            return fail(QStringLiteral("nesting deeper than %1 levels").arg(kMaxCborDepth));
+        CborHead h;
+        if (!r_.head(&h)) return readerFailed();
+        switch (h.kind) {
+            case CborHead::Unsigned:
+                if (h.argument > kInt64Max) return outOfRange();
+                *out = QCborValue(qint64(h.argument));
+                return true;
+            case CborHead::Negative:
+                if (h.argument > kInt64Max) return outOfRange();
+                *out = QCborValue(-1 - qint64(h.argument));
+                return true;
+            case CborHead::Bytes:
+            case CborHead::Text: {
+                QByteArray storage;
+                QByteArrayView s;
+                if (!r_.string(h, &storage, &s)) return readerFailed();
+                *out =
+                    h.kind == CborHead::Text ? QCborValue(QString::fromUtf8(s)) : QCborValue(s.toByteArray());
                 return true;
             }
-            case QCborStreamReader::SimpleType:
-                *out = QCborValue(r_.toSimpleType());
-                return r_.next();
-            case QCborStreamReader::Float16:
-                *out = QCborValue(double(r_.toFloat16()));
-                return r_.next();
-            case QCborStreamReader::Float:
-                *out = QCborValue(double(r_.toFloat()));
-                return r_.next();
-            case QCborStreamReader::Double:
-                *out = QCborValue(r_.toDouble());
-                return r_.next();
-            case QCborStreamReader::Invalid:
-                break;
+            case CborHead::Array:
+                return array(h, out, depth);
+            case CborHead::Map:
+                return map(h, out, depth);
+            case CborHead::Tag: {
+                QCborValue inner;
+                if (!item(&inner, depth + 1)) return false;
+                *out = QCborValue(QCborTag(h.argument), inner);
+                return true;
+            }
+            case CborHead::Simple:
+                *out = QCborValue(QCborSimpleType(h.argument));
+                return true;
+            case CborHead::Float:
+                *out = QCborValue(h.floating);
+                return true;
         }
-        return readerFailed();
+        return fail(QStringLiteral("malformed data"));
     }
 
     bool finish(qsizetype size) {
-        if (r_.lastError() != QCborError::NoError) return readerFailed();
-        if (r_.currentOffset() != size) return fail(QStringLiteral("bytes after the CBOR item"));
+        if (r_.offset() != size) return fail(QStringLiteral("bytes after the CBOR item"));
         return true;
     }
 
     const QString& error() const { return error_; }
 
   private:
-    // A byte or text string, which may come in chunks.
-    template <typename T>
-    bool chunked(QCborStreamReader::StringResult<T> (QCborStreamReader::*read)(), QCborValue* out) {
-        T data;
-        auto chunk = (r_.*read)();
-        for (; chunk.status == QCborStreamReader::Ok; chunk = (r_.*read)()) data += chunk.data;
-        if (chunk.status == QCborStreamReader::Error) return readerFailed();
-        *out = QCborValue(data);
-        return true;
-    }
-
-    // Reads the elements of an array or map with element() until the container ends.
+    // Calls element() for each element of the array or map with head h, until its count or its break.
     template <typename Element>
-    bool container(Element element) {
-        if (!r_.enterContainer()) return readerFailed();
-        while (r_.hasNext())
+    bool elements(const CborHead& h, Element element) {
+        for (quint64 i = 0; h.indefinite ? !r_.atBreak() : i < h.argument; ++i)
             if (!element()) return false;
-        if (r_.lastError() != QCborError::NoError || !r_.leaveContainer()) return readerFailed();
         return true;
     }
 
-    bool array(QCborValue* out, int depth) {
+    bool array(const CborHead& h, QCborValue* out, int depth) {
         QCborArray a;
-        const bool ok = container([&] {
+        const bool ok = elements(h, [&] {
             QCborValue v;
             if (!item(&v, depth + 1)) return false;
             a.append(v);
@@ -110,12 +88,15 @@ class Parser {
         return ok;
     }
 
-    bool map(QCborValue* out, int depth) {
+    bool map(const CborHead& h, QCborValue* out, int depth) {
         QCborMap m;
-        const bool ok = container([&] {
+        const bool ok = elements(h, [&] {
             QCborValue k, v;
             if (!item(&k, depth + 1)) return false;
-            if (!r_.hasNext()) return readerFailed();
+            if (depth == 0 && field_ && k.isString() && k.toString() == field_->key) {
+                QString e;
+                return field_->read(r_, &e) || fail(e);
+            }
             if (!item(&v, depth + 1)) return false;
             m.insert(k, v);
             return true;
@@ -125,35 +106,32 @@ class Parser {
     }
 
     bool outOfRange() { return fail(QStringLiteral("integer outside the 64-bit range")); }
-    bool readerFailed() {
-        const QCborError e = r_.lastError();
-        return fail(e == QCborError::NoError ? QStringLiteral("malformed data") : e.toString());
-    }
+    bool readerFailed() { return fail(r_.error()); }
     bool fail(const QString& text) {
         error_ = text;
         return false;
     }
 
-    QCborStreamReader r_;
+    CborReader r_;
+    const FieldReader* field_;
     QString error_;
 };
 
-void write(QCborStreamWriter& w, const QCborValue& v) {
+void write(CborWriter& w, const QCborValue& v) {
     switch (v.type()) {
         case QCborValue::Integer:
-            w.append(v.toInteger());
+            w.integer(v.toInteger());
             return;
         case QCborValue::ByteArray:
-            w.append(v.toByteArray());
+            w.bytes(v.toByteArray());
             return;
         case QCborValue::String:
-            w.append(QStringView(v.toString()));
+            w.text(v.toString());
             return;
         case QCborValue::Array: {
             const QCborArray a = v.toArray();
             w.startArray(quint64(a.size()));
             for (const QCborValue& e : a) write(w, e);
-            w.endArray();
             return;
         }
         case QCborValue::Map: {
@@ -163,46 +141,43 @@ void write(QCborStreamWriter& w, const QCborValue& v) {
                 write(w, it.key());
                 write(w, it.value());
             }
-            w.endMap();
             return;
         }
         case QCborValue::False:
-            w.append(false);
-            return;
         case QCborValue::True:
-            w.append(true);
+            w.boolean(v.isTrue());
             return;
         case QCborValue::Null:
-            w.appendNull();
+            w.null();
             return;
         case QCborValue::Double:
-            w.append(v.toDouble());
+            w.floating(v.toDouble());
             return;
         case QCborValue::DateTime:
-            w.append(QCborKnownTags::DateTimeString);
-            w.append(QStringView(formatTimestamp(v.toDateTime())));
+            w.tag(quint64(QCborKnownTags::DateTimeString));
+            w.text(formatTimestamp(v.toDateTime()));
             return;
         case QCborValue::Tag:
         case QCborValue::Url:
         case QCborValue::RegularExpression:
         case QCborValue::Uuid:
-            w.append(v.tag());
+            w.tag(quint64(v.tag()));
             write(w, v.taggedValue());
             return;
         default:
             if (v.isSimpleType()) {
-                w.append(v.toSimpleType());
+                w.simple(quint8(v.toSimpleType()));
                 return;
             }
-            w.appendUndefined();
+            w.undefined();
             return;
     }
 }
 
 }  // namespace
 
-bool parseCbor(const QByteArray& bytes, QCborValue* out, QString* error) {
-    Parser p(bytes);
+bool parseCbor(QByteArrayView bytes, QCborValue* out, QString* error, const FieldReader* field) {
+    Parser p(bytes, field);
     if (p.item(out, 0) && p.finish(bytes.size())) return true;
     *error = p.error();
     return false;
@@ -210,7 +185,7 @@ bool parseCbor(const QByteArray& bytes, QCborValue* out, QString* error) {
 
 QByteArray writeCbor(const QCborValue& value) {
     QByteArray out;
-    QCborStreamWriter w(&out);
+    CborWriter w(&out);
     write(w, value);
     return out;
 }

@@ -1,7 +1,6 @@
 #include "client.h"
 
 #include <QDeadlineTimer>
-#include <QTcpSocket>
 
 namespace qrn::wire {
 
@@ -12,12 +11,8 @@ bool Client::connectToHost(const QString& host, quint16 port, int timeoutMs) {
     disconnectFromHost();
     failure_ = Failure::None;
     error_.clear();
-    socket_ = std::make_unique<QTcpSocket>();
-    socket_->connectToHost(host, port);
-    if (!socket_->waitForConnected(timeoutMs)) {
-        const QString why = socket_->error() == QAbstractSocket::SocketTimeoutError
-                                ? QStringLiteral("no answer within %1 ms").arg(timeoutMs)
-                                : socket_->errorString();
+    QString why;
+    if (!socket_.connect(host, port, timeoutMs, &why)) {
         lost(QStringLiteral("cannot connect to %1:%2: %3").arg(host).arg(port).arg(why));
         return false;
     }
@@ -25,14 +20,11 @@ bool Client::connectToHost(const QString& host, quint16 port, int timeoutMs) {
 }
 
 void Client::disconnectFromHost() {
-    if (socket_) {
-        socket_->abort();
-        socket_.reset();
-    }
+    socket_.close();
     reader_ = FrameReader();
 }
 
-bool Client::isConnected() const { return socket_ && socket_->state() == QAbstractSocket::ConnectedState; }
+bool Client::isConnected() const { return socket_.isOpen() && !socket_.peerClosed(); }
 
 QCborMap Client::fail(Failure f, const QString& text) {
     failure_ = f;
@@ -46,48 +38,67 @@ QCborMap Client::lost(const QString& text) {
 }
 
 QCborMap Client::request(QCborMap request) {
-    failure_ = Failure::None;
-    error_.clear();
-    if (!isConnected()) return lost(QStringLiteral("not connected to the server"));
-    const qint64 id = nextId_++;
-    request.insert(QLatin1String("id"), id);
-    const QByteArray frame = encodeFrame(request);
-    if (frame.size() - kFrameHeaderSize > kMaxFrameSize)
-        return fail(Failure::Refused, QStringLiteral("request too large (more than 64 MiB)"));
-    if (socket_->write(frame) != frame.size())
-        return lost(QStringLiteral("cannot send: ") + socket_->errorString());
     QCborMap response;
-    if (!waitForFrame(&response) || !checkResponse(response, id)) return {};
-    if (!response.value(QLatin1String("ok")).toBool()) {
-        failure_ = Failure::Refused;
-        error_ = response.value(QLatin1String("error")).toString();
-    }
+    if (!exchange(std::move(request), decodeMap, &response)) return {};
     return response;
 }
 
-bool Client::waitForFrame(QCborMap* frame) {
+bool Client::decodeMap(QByteArrayView body, QCborMap* response, QString* error) {
+    return decodeFrameBody(body, response, error);
+}
+
+bool Client::exchange(QCborMap request, const Decode& decode, QCborMap* response) {
+    failure_ = Failure::None;
+    error_.clear();
+    const auto broken = [this](const QString& text) {
+        lost(text);
+        return false;
+    };
+    if (!socket_.isOpen()) return broken(QStringLiteral("not connected to the server"));
+    const qint64 id = nextId_++;
+    request.insert(QLatin1String("id"), id);
+    const QByteArray frame = encodeFrame(request);
+    if (frame.size() - kFrameHeaderSize > kMaxFrameSize) {
+        fail(Failure::Refused, QStringLiteral("request too large (more than 64 MiB)"));
+        return false;
+    }
     const QDeadlineTimer deadline(timeoutMs_);
+    QString why;
+    if (!socket_.send(frame, deadline, &why))
+        return broken(QStringLiteral("the connection to the server was lost (cannot send: %1)").arg(why));
+    QByteArray body;
+    if (!waitForBody(&body, deadline)) return false;
+    if (!decode(body, response, &why)) return broken(QStringLiteral("broken answer from the server: ") + why);
+    if (!checkResponse(*response, id)) return false;
+    if (!response->value(QLatin1String("ok")).toBool()) {
+        failure_ = Failure::Refused;
+        error_ = response->value(QLatin1String("error")).toString();
+    }
+    return true;
+}
+
+bool Client::waitForBody(QByteArray* body, const QDeadlineTimer& deadline) {
     for (;;) {
-        if (reader_.next(frame)) return true;
+        if (reader_.nextBody(body)) return true;
         if (reader_.hasError()) {
             lost(QStringLiteral("broken answer from the server: ") + reader_.error());
             return false;
         }
-        if (socket_->bytesAvailable() > 0) {
-            reader_.feed(socket_->readAll());
-            continue;
-        }
-        if (socket_->state() != QAbstractSocket::ConnectedState) {
-            lost(QStringLiteral("the connection to the server was lost"));
-            return false;
-        }
-        if (!socket_->waitForReadyRead(int(deadline.remainingTime())) && socket_->bytesAvailable() == 0) {
-            if (socket_->error() == QAbstractSocket::SocketTimeoutError || deadline.hasExpired()) {
+        QByteArray bytes;
+        QString why;
+        switch (socket_.receive(&bytes, deadline, &why)) {
+            case TcpStream::Received::Data:
+                reader_.feed(bytes);
+                continue;
+            case TcpStream::Received::Closed:
+                lost(QStringLiteral("the connection to the server was lost"));
+                return false;
+            case TcpStream::Received::Timeout:
                 lost(QStringLiteral("no answer from the server within %1 ms").arg(timeoutMs_));
-            } else {
-                lost(QStringLiteral("the connection to the server was lost: ") + socket_->errorString());
-            }
-            return false;
+                return false;
+            case TcpStream::Received::Failed:
+                lost(QStringLiteral("the connection to the server was lost: ") + why);
+                return false;
         }
     }
 }
@@ -120,18 +131,34 @@ bool Client::run(const QCborMap& r, Parse parse) {
     return false;
 }
 
+template <typename Parse>
+bool Client::runRows(const QCborMap& r, Parse parse) {
+    RowsResponse rows;
+    QCborMap fields;
+    const Decode decode = [&rows](QByteArrayView body, QCborMap* m, QString* e) {
+        if (!decodeRowsResponse(body, &rows, e)) return false;
+        *m = rows.fields;
+        return true;
+    };
+    if (!exchange(r, decode, &fields) || failure_ != Failure::None) return false;
+    QString e;
+    if (parse(&rows, &e)) return true;
+    lost(QStringLiteral("broken answer from the server: ") + e);
+    return false;
+}
+
 bool Client::hello(const QString& client, HelloResult* out) {
     return run(buildHello({client}),
                [&](const QCborMap& m, QString* e) { return parseHelloResult(m, out, e); });
 }
 
 bool Client::open(const OpenRequest& r, OpenResult* out) {
-    return run(buildOpen(r), [&](const QCborMap& m, QString* e) { return parseOpenResult(m, out, e); });
+    return runRows(buildOpen(r), [&](RowsResponse* m, QString* e) { return parseOpenResult(m, out, e); });
 }
 
 bool Client::fetch(qint64 cursor, int packet, FetchResult* out) {
-    return run(buildFetch({cursor, packet}),
-               [&](const QCborMap& m, QString* e) { return parseFetchResult(m, out, e); });
+    return runRows(buildFetch({cursor, packet}),
+                   [&](RowsResponse* m, QString* e) { return parseFetchResult(m, out, e); });
 }
 
 bool Client::close(qint64 cursor) {

@@ -1,17 +1,17 @@
 #pragma once
 // A blocking client of the wire protocol over one TCP connection. Each request waits for its own
-// response; no event loop is needed (a QCoreApplication must exist).
+// response; no event loop is needed.
 #include <QCborMap>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 #include "frame.h"
 #include "requests.h"
 #include "results.h"
-
-class QTcpSocket;
+#include "tcpstream.h"
 
 namespace qrn::wire {
 
@@ -58,15 +58,25 @@ class Client {
     bool login(const QString& code, const QString& password, OpenResult* staff);
 
   private:
+    // Reads a frame body into the response map (for rows: every field but the rows).
+    using Decode = std::function<bool(QByteArrayView body, QCborMap* response, QString* error)>;
+    static bool decodeMap(QByteArrayView body, QCborMap* response, QString* error);
+
     QCborMap fail(Failure f, const QString& text);
     QCborMap lost(const QString& text);
-    bool waitForFrame(QCborMap* frame);
+    // Sends request with the next "id" and reads its response with decode. False when no valid
+    // response came (failure() Connection or Refused); true otherwise, with Refused for ok false.
+    bool exchange(QCborMap request, const Decode& decode, QCborMap* response);
+    bool waitForBody(QByteArray* body, const QDeadlineTimer& deadline);
     bool checkResponse(const QCborMap& response, qint64 id);
     // Applies parse to the ok-true response of request; a parse failure breaks the protocol.
     template <typename Parse>
     bool run(const QCborMap& request, Parse parse);
+    // The same for "open" and "fetch", whose rows are read straight into QVariant values.
+    template <typename Parse>
+    bool runRows(const QCborMap& request, Parse parse);
 
-    std::unique_ptr<QTcpSocket> socket_;
+    TcpStream socket_;
     FrameReader reader_;
     qint64 nextId_ = 1;
     int timeoutMs_ = 120000;

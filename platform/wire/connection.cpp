@@ -1,5 +1,7 @@
 #include "connection.h"
 
+#include <sys/socket.h>
+
 #include <QTcpSocket>
 
 #include "messages.h"
@@ -9,6 +11,8 @@ namespace qrn::wire {
 Connection::Connection(QTcpSocket* socket, Handler handler, QObject* parent)
     : QObject(parent), socket_(socket), handler_(std::move(handler)) {
     socket_->setParent(this);
+    // Requests and responses are small and answered one by one: send each at once.
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket_, &QTcpSocket::readyRead, this, &Connection::readFrames);
     connect(socket_, &QTcpSocket::disconnected, this, &Connection::onDisconnected);
     // Bytes or a close that came before this object existed are handled once the event loop runs.
@@ -70,14 +74,25 @@ void Connection::answer(const QCborMap& request) {
         send(encodeFrame(makeError(id, error)));
         return;
     }
-    QByteArray frame = encodeFrame(handler_(request));
+    Reply reply = handler_(request);
+    QByteArray frame = reply.frame.isEmpty() ? encodeFrame(reply.map) : std::move(reply.frame);
     if (frame.size() - kFrameHeaderSize > kMaxFrameSize)
         frame = encodeFrame(makeError(id, QStringLiteral("response too large (more than 64 MiB)")));
     send(frame);
 }
 
 void Connection::send(const QByteArray& frame) {
-    if (socket_->state() == QAbstractSocket::ConnectedState) socket_->write(frame);
+    if (socket_->state() != QAbstractSocket::ConnectedState) return;
+    // Straight into the socket while nothing waits in Qt's buffer: Qt would write on the next turn of
+    // the event loop and wake the loop twice to do so. What the socket does not take at once goes out
+    // through Qt as before, behind what was written here.
+    qsizetype done = 0;
+    if (socket_->bytesToWrite() == 0) {
+        const ssize_t n = ::send(int(socket_->socketDescriptor()), frame.constData(), size_t(frame.size()),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        done = qMax<ssize_t>(n, 0);
+    }
+    if (done < frame.size()) socket_->write(frame.constData() + done, frame.size() - done);
 }
 
 void Connection::onDisconnected() {

@@ -18,10 +18,23 @@ class QTcpSocket;
 
 namespace qrn::wire {
 
+// A handler's answer: a response map, or a response frame the handler has encoded itself (rows
+// written straight into CBOR).
+struct Reply {
+    Reply(QCborMap response) : map(std::move(response)) {}
+    static Reply encoded(QByteArray frame) {
+        Reply r{QCborMap()};
+        r.frame = std::move(frame);
+        return r;
+    }
+    QCborMap map;
+    QByteArray frame;  // when not empty, sent as it is
+};
+
 class Connection : public QObject {
     Q_OBJECT
   public:
-    using Handler = std::function<QCborMap(const QCborMap& request)>;
+    using Handler = std::function<Reply(const QCborMap& request)>;
 
     // Takes over a connected socket (it becomes a child of this object).
     Connection(QTcpSocket* socket, Handler handler, QObject* parent = nullptr);

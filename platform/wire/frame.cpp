@@ -6,17 +6,23 @@
 
 namespace qrn::wire {
 
-QByteArray encodeFrame(const QCborMap& map) {
-    const QByteArray body = writeCbor(map);
+QByteArray frameOf(const QByteArray& body) {
     QByteArray frame(kFrameHeaderSize, Qt::Uninitialized);
-    qToBigEndian<quint32>(quint32(body.size()), frame.data());
-    return frame + body;
+    frame += body;
+    setFrameHeader(&frame);
+    return frame;
 }
 
-bool decodeFrameBody(const QByteArray& body, QCborMap* out, QString* error) {
+void setFrameHeader(QByteArray* frame) {
+    qToBigEndian<quint32>(quint32(frame->size() - kFrameHeaderSize), frame->data());
+}
+
+QByteArray encodeFrame(const QCborMap& map) { return frameOf(writeCbor(map)); }
+
+bool decodeFrameBody(QByteArrayView body, QCborMap* out, QString* error, const FieldReader* field) {
     QCborValue item;
     QString e;
-    if (!parseCbor(body, &item, &e)) {
+    if (!parseCbor(body, &item, &e, field)) {
         *error = QStringLiteral("frame is not valid CBOR: %1").arg(e);
         return false;
     }
@@ -45,14 +51,20 @@ void FrameReader::feed(const QByteArray& bytes) {
     buffer_.append(bytes);
 }
 
-bool FrameReader::next(QCborMap* frame) {
+bool FrameReader::nextBody(QByteArray* body) {
     if (hasError() || pending() < kFrameHeaderSize) return false;
     const quint32 n = qFromBigEndian<quint32>(buffer_.constData() + pos_);
     if (n == 0) return fail(QStringLiteral("frame of length 0"));
     if (n > kMaxFrameSize) return fail(QStringLiteral("frame of %1 bytes is larger than 64 MiB").arg(n));
     if (pending() < kFrameHeaderSize + qsizetype(n)) return false;
-    const QByteArray body = buffer_.mid(pos_ + kFrameHeaderSize, n);
+    *body = buffer_.mid(pos_ + kFrameHeaderSize, n);
     pos_ += kFrameHeaderSize + n;
+    return true;
+}
+
+bool FrameReader::next(QCborMap* frame) {
+    QByteArray body;
+    if (!nextBody(&body)) return false;
     QString e;
     return decodeFrameBody(body, frame, &e) || fail(e);
 }

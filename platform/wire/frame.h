@@ -2,8 +2,11 @@
 // Frames: a 4-byte unsigned big-endian length N (1 <= N <= 64 MiB), then N bytes holding exactly
 // one CBOR item, a map with text keys.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QCborMap>
 #include <QString>
+
+#include "cbor.h"
 
 namespace qrn::wire {
 
@@ -14,8 +17,14 @@ inline constexpr int kFrameHeaderSize = 4;
 // the map can be large.
 QByteArray encodeFrame(const QCborMap& map);
 
+// A frame around a body already encoded (header added).
+QByteArray frameOf(const QByteArray& body);
+// Writes the header of a frame whose body follows the kFrameHeaderSize bytes kept for it.
+void setFrameHeader(QByteArray* frame);
+
 // The map of a frame's body (the N bytes after the header); false with *error when it breaks the rules.
-bool decodeFrameBody(const QByteArray& body, QCborMap* out, QString* error);
+// With field, that top-level field is read by field->read instead (see parseCbor).
+bool decodeFrameBody(QByteArrayView body, QCborMap* out, QString* error, const FieldReader* field = nullptr);
 
 // Cuts a byte stream into frames. Feed it what the socket delivers, then take frames with next()
 // until it returns false. After a framing error it stays failed and ignores further bytes.
@@ -24,6 +33,8 @@ class FrameReader {
     void feed(const QByteArray& bytes);
     // The next complete frame; false when more bytes are needed or the stream is broken (hasError()).
     bool next(QCborMap* frame);
+    // The body of the next complete frame, not yet decoded; false as next().
+    bool nextBody(QByteArray* body);
     bool hasError() const { return !error_.isEmpty(); }
     const QString& error() const { return error_; }
     // Bytes held that do not yet make a complete frame.

@@ -1,5 +1,6 @@
 #include "messages.h"
 
+#include "cborwriter.h"
 #include "fields.h"
 
 namespace qrn::wire {
@@ -13,6 +14,14 @@ QCborMap makeResponse(qint64 id, const QCborMap& fields) {
         if (key != QLatin1String("id") && key != QLatin1String("ok")) r.insert(it.key(), it.value());
     }
     return r;
+}
+
+void writeResponseHead(CborWriter& w, qint64 id, int fieldCount) {
+    w.startMap(quint64(fieldCount) + 2);
+    w.text(u"id");
+    w.integer(id);
+    w.text(u"ok");
+    w.boolean(true);
 }
 
 QCborMap makeError(qint64 id, const QString& text) {

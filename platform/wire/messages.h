@@ -16,8 +16,13 @@ inline const QString kCall = QStringLiteral("call");
 inline const QString kNextval = QStringLiteral("nextval");
 }  // namespace op
 
+class CborWriter;
+
 // A success response: "id", "ok" true and the result fields (an "id" or "ok" among them is ignored).
 QCborMap makeResponse(qint64 id, const QCborMap& fields = {});
+// The start of the same response written straight into CBOR: the map head, "id" and "ok"; the
+// caller writes the fieldCount result fields after it.
+void writeResponseHead(CborWriter& w, qint64 id, int fieldCount);
 QCborMap makeError(qint64 id, const QString& text);
 
 // Checks "id" (unsigned integer) and "op" (text) of a request. On failure *id holds the request's id

@@ -1,6 +1,9 @@
 #include "results.h"
 
+#include "cbor.h"
 #include "fields.h"
+#include "frame.h"
+#include "messages.h"
 #include "values.h"
 
 namespace qrn::wire {
@@ -16,12 +19,32 @@ bool fail(QString* error, const QString& text) {
     return false;
 }
 
-// The rows of field key.
-bool rowsField(Fields& f, QLatin1String key, QVector<QVariantList>* out, QString* error) {
-    QCborArray a;
-    if (!f.list(key, &a)) return f.done(false, error);
-    QString e;
-    if (!decodeRows(a, out, &e)) return fail(error, QStringLiteral("field \"%1\": %2").arg(key, e));
+bool missingRows(QString* error) { return fail(error, QStringLiteral("missing field \"rows\"")); }
+
+// Reads the value of "rows" (a list of lists of values) into *out.
+bool readRows(CborReader& r, QVector<QVariantList>* out, QString* error) {
+    auto failed = [&](const QString& text) { return fail(error, QStringLiteral("field \"rows\"") + text); };
+    CborHead list;
+    if (!r.head(&list)) return failed(QStringLiteral(": ") + r.error());
+    if (list.kind != CborHead::Array) return failed(QStringLiteral(" must be a list"));
+    out->clear();
+    QVector<RecentText> recent;
+    // Every row takes at least one byte, which bounds what a count can make us reserve.
+    if (!list.indefinite) out->reserve(qsizetype(qMin(list.argument, quint64(r.remaining()))));
+    for (quint64 i = 0; list.indefinite ? !r.atBreak() : i < list.argument; ++i) {
+        CborHead row;
+        if (!r.head(&row)) return failed(QStringLiteral(": ") + r.error());
+        if (row.kind != CborHead::Array) return failed(QStringLiteral(": row %1 is not a list").arg(i));
+        QVariantList values;
+        if (!row.indefinite) values.reserve(qsizetype(qMin(row.argument, quint64(r.remaining()))));
+        for (quint64 k = 0; row.indefinite ? !r.atBreak() : k < row.argument; ++k) {
+            if (k == quint64(recent.size())) recent.append(RecentText());
+            QString e;
+            if (!readValue(r, &values, &e, &recent[qsizetype(k)]))
+                return failed(QStringLiteral(": row %1: value %2: %3").arg(i).arg(k).arg(e));
+        }
+        out->append(std::move(values));
+    }
     return true;
 }
 
@@ -55,24 +78,70 @@ bool decodeColumns(const QCborArray& a, QVector<Column>* out, QString* error) {
     return true;
 }
 
-QCborArray encodeRows(const QVector<QVariantList>& rows) {
-    QCborArray a;
-    for (const QVariantList& row : rows) a.append(encodeList(row));
-    return a;
+void RowsWriter::beginRow(int values) {
+    w_.startArray(quint64(values));
+    ++count_;
 }
 
-bool decodeRows(const QCborArray& a, QVector<QVariantList>* out, QString* error) {
-    out->clear();
-    out->reserve(a.size());
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (!a.at(i).isArray()) return fail(error, QStringLiteral("row %1 is not a list").arg(i));
-        QVariantList row;
-        QString e;
-        if (!decodeList(a.at(i).toArray(), &row, &e))
-            return fail(error, QStringLiteral("row %1: %2").arg(i).arg(e));
-        out->append(row);
+void RowsWriter::value(const QVariant& v) { writeValue(w_, v); }
+
+void RowsWriter::date(const QDate& d) { writeDate(w_, d); }
+
+void RowsWriter::append(const QVariantList& row) {
+    beginRow(int(row.size()));
+    for (const QVariant& v : row) value(v);
+}
+
+namespace {
+
+// "rows" and "more" of an open or fetch response.
+void writeRowsAndMore(CborWriter& w, QByteArray* body, const RowsWriter& rows, bool more) {
+    w.text(kRows);
+    w.startArray(quint64(rows.count()));
+    body->append(rows.bytes());
+    w.text(kMore);
+    w.boolean(more);
+}
+
+}  // namespace
+
+QByteArray encodeOpenResponse(qint64 id, const QVector<Column>& columns, const RowsWriter& rows, bool more,
+                              qint64 cursor) {
+    QByteArray frame(kFrameHeaderSize, Qt::Uninitialized);
+    frame.reserve(kFrameHeaderSize + rows.bytes().size() + 64 * columns.size() + 64);
+    CborWriter w(&frame);
+    writeResponseHead(w, id, more ? 4 : 3);
+    w.text(kColumns);
+    frame.append(writeCbor(encodeColumns(columns)));
+    writeRowsAndMore(w, &frame, rows, more);
+    if (more) {
+        w.text(kCursor);
+        w.integer(cursor);
     }
-    return true;
+    setFrameHeader(&frame);
+    return frame;
+}
+
+QByteArray encodeFetchResponse(qint64 id, const RowsWriter& rows, bool more) {
+    QByteArray frame(kFrameHeaderSize, Qt::Uninitialized);
+    frame.reserve(kFrameHeaderSize + rows.bytes().size() + 64);
+    CborWriter w(&frame);
+    writeResponseHead(w, id, 2);
+    writeRowsAndMore(w, &frame, rows, more);
+    setFrameHeader(&frame);
+    return frame;
+}
+
+QByteArray encodeOpenResponse(qint64 id, const OpenResult& r) {
+    RowsWriter rows;
+    for (const QVariantList& row : r.rows) rows.append(row);
+    return encodeOpenResponse(id, r.columns, rows, r.more, r.cursor);
+}
+
+QByteArray encodeFetchResponse(qint64 id, const FetchResult& r) {
+    RowsWriter rows;
+    for (const QVariantList& row : r.rows) rows.append(row);
+    return encodeFetchResponse(id, rows, r.more);
 }
 
 QCborMap encodeHelloResult(const HelloResult& r) {
@@ -81,22 +150,6 @@ QCborMap encodeHelloResult(const HelloResult& r) {
     m.insert(kClass, r.classId);
     m.insert(kDialect, r.dialect);
     if (!r.engine.isEmpty()) m.insert(kEngine, r.engine);
-    return m;
-}
-
-QCborMap encodeOpenResult(const OpenResult& r) {
-    QCborMap m;
-    m.insert(kColumns, encodeColumns(r.columns));
-    m.insert(kRows, encodeRows(r.rows));
-    m.insert(kMore, r.more);
-    if (r.more) m.insert(kCursor, r.cursor);
-    return m;
-}
-
-QCborMap encodeFetchResult(const FetchResult& r) {
-    QCborMap m;
-    m.insert(kRows, encodeRows(r.rows));
-    m.insert(kMore, r.more);
     return m;
 }
 
@@ -133,14 +186,26 @@ bool parseHelloResult(const QCborMap& m, HelloResult* r, QString* error) {
                   error);
 }
 
-bool parseOpenResult(const QCborMap& m, OpenResult* r, QString* error) {
-    Fields f(m);
+bool decodeRowsResponse(QByteArrayView body, RowsResponse* out, QString* error) {
+    QString rowsError;
+    const FieldReader rows{kRows, [&](CborReader& r, QString* e) {
+                               out->hasRows = true;
+                               return readRows(r, &out->rows, &rowsError) || fail(e, rowsError);
+                           }};
+    if (decodeFrameBody(body, &out->fields, error, &rows)) return true;
+    if (!rowsError.isEmpty()) *error = rowsError;
+    return false;
+}
+
+bool parseOpenResult(RowsResponse* m, OpenResult* r, QString* error) {
+    Fields f(m->fields);
     QCborArray columns;
     if (!f.done(f.list(kColumns, &columns) && f.boolean(kMore, &r->more), error)) return false;
     QString e;
     if (!decodeColumns(columns, &r->columns, &e))
         return fail(error, QStringLiteral("field \"columns\": ") + e);
-    if (!rowsField(f, kRows, &r->rows, error)) return false;
+    if (!m->hasRows) return missingRows(error);
+    r->rows = std::move(m->rows);
     for (qsizetype i = 0; i < r->rows.size(); ++i) {
         if (r->rows[i].size() != r->columns.size())
             return fail(error, QStringLiteral("row %1 has %2 values for %3 columns")
@@ -152,9 +217,11 @@ bool parseOpenResult(const QCborMap& m, OpenResult* r, QString* error) {
     return !r->more || f.done(f.integer(kCursor, &r->cursor), error);
 }
 
-bool parseFetchResult(const QCborMap& m, FetchResult* r, QString* error) {
-    Fields f(m);
-    return rowsField(f, kRows, &r->rows, error) && f.done(f.boolean(kMore, &r->more), error);
+bool parseFetchResult(RowsResponse* m, FetchResult* r, QString* error) {
+    Fields f(m->fields);
+    if (!m->hasRows) return missingRows(error);
+    r->rows = std::move(m->rows);
+    return f.done(f.boolean(kMore, &r->more), error);
 }
 
 bool parseApplyResult(const QCborMap& m, ApplyResult* r, QString* error) {

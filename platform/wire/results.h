@@ -1,11 +1,18 @@
 #pragma once
 // The result fields of the operations: encoders for the server (the map goes into makeResponse)
 // and parsers for the client (false with a text when the server's answer breaks the protocol).
+// The rows of "open" and "fetch" never become a CBOR tree: the server writes them straight into
+// the response frame (RowsWriter) and the client reads them straight into QVariant values.
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QCborArray>
 #include <QCborMap>
+#include <QDate>
 #include <QString>
 #include <QVariantList>
 #include <QVector>
+
+#include "cborwriter.h"
 
 namespace qrn::wire {
 
@@ -48,22 +55,66 @@ struct ApplyResult {
     QVector<ApplyError> errors;
 };
 
+// Result rows written straight into CBOR, as the "rows" of an open or fetch response. Each row is
+// beginRow() and then one call per value; the shortcuts write what value() writes for a QVariant
+// of that type.
+class RowsWriter {
+  public:
+    RowsWriter() : w_(&bytes_) {}
+    RowsWriter(const RowsWriter&) = delete;
+    RowsWriter& operator=(const RowsWriter&) = delete;
+
+    void beginRow(int values);
+    void value(const QVariant& v);
+    void null() { w_.null(); }
+    void integer(qint64 v) { w_.integer(v); }
+    void floating(double v) { w_.floating(v); }
+    // Text that is valid UTF-8.
+    void utf8(QByteArrayView text) { w_.utf8(text); }
+    void date(const QDate& d);
+    // A whole row.
+    void append(const QVariantList& row);
+
+    qsizetype count() const { return count_; }
+    // The rows one after the other, without the list head.
+    const QByteArray& bytes() const { return bytes_; }
+
+  private:
+    QByteArray bytes_;
+    CborWriter w_;
+    qsizetype count_ = 0;
+};
+
 QCborArray encodeColumns(const QVector<Column>& columns);
 bool decodeColumns(const QCborArray& a, QVector<Column>* out, QString* error);
-QCborArray encodeRows(const QVector<QVariantList>& rows);
-bool decodeRows(const QCborArray& a, QVector<QVariantList>* out, QString* error);
+
+// The frames of ok responses to "open" (cursor sent when more is true) and "fetch": the bytes
+// encodeFrame(makeResponse(id, fields)) gives for the fields of OpenResult and FetchResult.
+QByteArray encodeOpenResponse(qint64 id, const QVector<Column>& columns, const RowsWriter& rows, bool more,
+                              qint64 cursor);
+QByteArray encodeFetchResponse(qint64 id, const RowsWriter& rows, bool more);
+// The same for results whose rows are QVariant lists.
+QByteArray encodeOpenResponse(qint64 id, const OpenResult& r);
+QByteArray encodeFetchResponse(qint64 id, const FetchResult& r);
 
 QCborMap encodeHelloResult(const HelloResult& r);
-QCborMap encodeOpenResult(const OpenResult& r);
-QCborMap encodeFetchResult(const FetchResult& r);
 QCborMap encodeApplyResult(const ApplyResult& r);
 QCborMap encodeCallResult(const QString& result);
 QCborMap encodeNextvalResult(qint64 value);
 
+// A response to "open" or "fetch" read from its frame body: "rows" straight into QVariant values,
+// every other field into fields.
+struct RowsResponse {
+    QCborMap fields;
+    QVector<QVariantList> rows;
+    bool hasRows = false;
+};
+bool decodeRowsResponse(QByteArrayView body, RowsResponse* out, QString* error);
+
 bool parseHelloResult(const QCborMap& m, HelloResult* r, QString* error);
-// Checks too that every row has one value per column.
-bool parseOpenResult(const QCborMap& m, OpenResult* r, QString* error);
-bool parseFetchResult(const QCborMap& m, FetchResult* r, QString* error);
+// Checks too that every row has one value per column. The rows are moved out of m.
+bool parseOpenResult(RowsResponse* m, OpenResult* r, QString* error);
+bool parseFetchResult(RowsResponse* m, FetchResult* r, QString* error);
 bool parseApplyResult(const QCborMap& m, ApplyResult* r, QString* error);
 bool parseCallResult(const QCborMap& m, QString* result, QString* error);
 bool parseNextvalResult(const QCborMap& m, qint64* value, QString* error);

@@ -21,7 +21,7 @@ namespace {
 // A stand-in server: answers every operation from what the request carries.
 class FakeServer {
   public:
-    QCborMap operator()(const QCborMap& req) {
+    Reply operator()(const QCborMap& req) {
         ++calls;
         const qint64 id = req.value(QStringLiteral("id")).toInteger();
         const QString op = req.value(QStringLiteral("op")).toString();
@@ -36,12 +36,12 @@ class FakeServer {
             OpenRequest r;
             if (!parseOpen(req, &r, &e)) return makeError(id, e);
             if (r.provider.isEmpty()) return makeError(id, QStringLiteral("没有数据提供者"));
-            return makeResponse(id, encodeOpenResult(open(r)));
+            return Reply::encoded(encodeOpenResponse(id, open(r)));
         }
         if (op == op::kFetch) {
             FetchRequest r;
             if (!parseFetch(req, &r, &e)) return makeError(id, e);
-            return makeResponse(id, encodeFetchResult({{{r.cursor, r.packet}}, false}));
+            return Reply::encoded(encodeFetchResponse(id, FetchResult{{{r.cursor, r.packet}}, false}));
         }
         if (op == op::kClose) return makeResponse(id);
         if (op == op::kApply) {

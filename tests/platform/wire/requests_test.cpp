@@ -7,6 +7,7 @@
 #include <QCborMap>
 #include <functional>
 
+#include "frame.h"
 #include "messages.h"
 #include "results.h"
 #include "values.h"
@@ -231,6 +232,17 @@ TEST(WireResults, ResponsesCarryIdOkAndFields) {
                         {QStringLiteral("error"), QStringLiteral("坏")}}));
 }
 
+namespace {
+
+// The response frame's body decoded as the client does it.
+bool decodeOpen(const QByteArray& frame, OpenResult* out, QString* error) {
+    RowsResponse m;
+    return decodeRowsResponse(QByteArrayView(frame).sliced(kFrameHeaderSize), &m, error) &&
+           parseOpenResult(&m, out, error);
+}
+
+}  // namespace
+
 TEST(WireResults, OpenAndApplyResultsParseBack) {
     OpenResult o;
     o.columns = {{QStringLiteral("XH"), QStringLiteral("integer"), 0},
@@ -241,24 +253,29 @@ TEST(WireResults, OpenAndApplyResultsParseBack) {
     o.cursor = 3;
     OpenResult o2;
     QString error;
-    ASSERT_TRUE(parseOpenResult(encodeOpenResult(o), &o2, &error)) << error.toStdString();
+    ASSERT_TRUE(decodeOpen(encodeOpenResponse(7, o), &o2, &error)) << error.toStdString();
     EXPECT_EQ(o2.columns, o.columns);
     EXPECT_EQ(o2.rows, o.rows);
     EXPECT_TRUE(o2.more);
     EXPECT_EQ(o2.cursor, 3);
 
     o.more = false;
-    EXPECT_FALSE(encodeOpenResult(o).contains(QStringLiteral("cursor")));
-    ASSERT_TRUE(parseOpenResult(encodeOpenResult(o), &o2, &error));
+    QCborMap sent;
+    ASSERT_TRUE(
+        decodeFrameBody(QByteArrayView(encodeOpenResponse(7, o)).sliced(kFrameHeaderSize), &sent, &error));
+    EXPECT_FALSE(sent.contains(QStringLiteral("cursor")));
+    ASSERT_TRUE(decodeOpen(encodeOpenResponse(7, o), &o2, &error));
     EXPECT_FALSE(o2.more);
 
-    QCborMap noCursor = encodeOpenResult(o);
-    noCursor.insert(QStringLiteral("more"), true);
-    EXPECT_FALSE(parseOpenResult(noCursor, &o2, &error));
+    sent.insert(QStringLiteral("more"), true);
+    EXPECT_FALSE(decodeOpen(encodeFrame(sent), &o2, &error));
     EXPECT_EQ(error.toStdString(), "missing field \"cursor\"");
+    sent.remove(QStringLiteral("rows"));
+    EXPECT_FALSE(decodeOpen(encodeFrame(sent), &o2, &error));
+    EXPECT_EQ(error.toStdString(), "missing field \"rows\"");
 
     o.rows.append(QVariantList{qint64(3)});
-    EXPECT_FALSE(parseOpenResult(encodeOpenResult(o), &o2, &error));
+    EXPECT_FALSE(decodeOpen(encodeOpenResponse(7, o), &o2, &error));
     EXPECT_EQ(error.toStdString(), "row 2 has 1 values for 3 columns");
 
     ApplyResult a{1, {{0, QStringLiteral("违反唯一约束")}, {2, QStringLiteral("x")}}};
@@ -267,8 +284,11 @@ TEST(WireResults, OpenAndApplyResultsParseBack) {
     EXPECT_EQ(a2.applied, 1);
     EXPECT_EQ(a2.errors, a.errors);
 
+    RowsResponse m;
     FetchResult f2;
-    ASSERT_TRUE(parseFetchResult(encodeFetchResult({{{1.5}}, true}), &f2, &error));
+    const QByteArray fetch = encodeFetchResponse(8, FetchResult{{{1.5}}, true});
+    ASSERT_TRUE(decodeRowsResponse(QByteArrayView(fetch).sliced(kFrameHeaderSize), &m, &error));
+    ASSERT_TRUE(parseFetchResult(&m, &f2, &error));
     EXPECT_EQ(f2.rows, (QVector<QVariantList>{{1.5}}));
     EXPECT_TRUE(f2.more);
 }

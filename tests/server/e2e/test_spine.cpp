@@ -121,7 +121,8 @@ TEST_P(Spine, ProvidersOpenInPacketsAndApplyByXh) {
                           {9000 + i, QString("D%1").arg(i), i == 7 ? 3 : 0}),
                   "");
     // Any case of table and column names; packets continue through fetch.
-    OpenResult first = openSql(*c, "PQrnldzl", "select xh, djhm, rzbz from qrnldzl where dh = '01' order by xh", 3);
+    OpenResult first =
+        openSql(*c, "PQrnldzl", "select xh, djhm, rzbz from qrnldzl where dh = '01' order by xh", 3);
     EXPECT_EQ(first.rows.size(), 3);
     ASSERT_TRUE(first.more);
     qrn::wire::FetchResult next;
@@ -138,8 +139,8 @@ TEST_P(Spine, ProvidersOpenInPacketsAndApplyByXh) {
     a.maxerrors = -1;
     a.changes = {change(ChangeKind::Insert, 9101, {{"XH", 9101}, {"DJHM", "N1"}, {"DH", "01"}, {"RZBZ", 0}}),
                  change(ChangeKind::Insert, 9102, {{"XH", 9102}, {"DJHM", "N2"}, {"DH", "01"}, {"RZBZ", 0}}),
-                 change(ChangeKind::Update, 9001, {{"DJHM", "CHANGED"}}),
-                 change(ChangeKind::Delete, 9002), change(ChangeKind::Delete, 9007)};
+                 change(ChangeKind::Update, 9001, {{"DJHM", "CHANGED"}}), change(ChangeKind::Delete, 9002),
+                 change(ChangeKind::Delete, 9007)};
     qrn::wire::ApplyResult ar;
     ASSERT_TRUE(c->apply(a, &ar)) << c->error().toStdString();
     EXPECT_EQ(ar.applied, 4);
@@ -162,7 +163,8 @@ TEST_P(Spine, ProvidersOpenInPacketsAndApplyByXh) {
 
     // A column name is never pasted unchecked, and a row that no longer exists fails.
     a.maxerrors = -1;
-    a.changes = {change(ChangeKind::Update, 9003, {{"DJHM = 'x', RZBZ", 3}}), change(ChangeKind::Update, 123456, {{"DJHM", "y"}})};
+    a.changes = {change(ChangeKind::Update, 9003, {{"DJHM = 'x', RZBZ", 3}}),
+                 change(ChangeKind::Update, 123456, {{"DJHM", "y"}})};
     ASSERT_TRUE(c->apply(a, &ar));
     EXPECT_EQ(ar.errors.size(), 2);
     EXPECT_EQ(count(*d, "SELECT COUNT(*) FROM QRNLDZL WHERE RZBZ = 3"), 1);
@@ -175,6 +177,64 @@ TEST_P(Spine, ProvidersOpenInPacketsAndApplyByXh) {
     EXPECT_EQ(ar.applied, 1);
     ASSERT_EQ(ar.errors.size(), 1);
     EXPECT_EQ(ar.errors[0].index, 1);
+}
+
+// The server writes rows straight from the database into the response and the client reads them
+// straight into values: they arrive as the database layer reads them in process, packet by packet.
+TEST_P(Spine, RowsArriveAsTheDatabaseReadsThem) {
+    QRN_START_SERVER(sys);
+    auto c = sys.connect();
+    ASSERT_TRUE(c);
+    auto d = sys.database();
+    ASSERT_EQ(
+        d->exec("CREATE TABLE WIRET (K INTEGER, C CHAR(6), V VARCHAR(20), D DATE, T TIMESTAMP, I INTEGER, "
+                "F DOUBLE PRECISION, N NUMERIC(9,2))"),
+        "");
+    const QVariant null;
+    const QVariantList rows[] = {
+        {1, "ab", "桶装纯净水", QDate(2026, 12, 1), QDateTime(QDate(2026, 12, 1), QTime(8, 30, 5)), 5, 1.5,
+         2.25},
+        {2, null, null, null, null, null, null, null},
+        {3, "", "", QDate(1999, 1, 31), QDateTime(QDate(2000, 2, 29), QTime(0, 0)), -7, -0.5, 0},
+        {4, "张三", "x  ", QDate(2026, 1, 1), null, 123456789, 1e300, -12.5},
+        {5, " a", "'; --", null, QDateTime(QDate(2026, 6, 30), QTime(23, 59, 59)), 0, 0.1, 9999999.99},
+    };
+    for (const QVariantList& r : rows)
+        ASSERT_EQ(d->exec("INSERT INTO WIRET VALUES (?, ?, ?, ?, ?, ?, ?, ?)", r), "");
+    const QString sql = "SELECT K, C, V, D, T, I, F, N, I + 1 AS E FROM WIRET ORDER BY K";
+
+    QString err;
+    auto cursor = d->openCursor(sql, {}, &err);
+    ASSERT_TRUE(cursor) << err.toStdString();
+    QVector<QVariantList> expected;
+    bool more = false;
+    ASSERT_EQ(cursor->fetch(-1, &expected, &more), "");
+
+    OpenResult got = openSql(*c, "PQrnldzl", sql, 2);
+    while (got.more) {
+        qrn::wire::FetchResult next;
+        ASSERT_TRUE(c->fetch(got.cursor, 2, &next)) << c->error().toStdString();
+        got.rows += next.rows;
+        got.more = next.more;
+    }
+    ASSERT_EQ(got.columns.size(), cursor->columns().size());
+    for (int i = 0; i < got.columns.size(); ++i) {
+        EXPECT_EQ(got.columns[i].name, cursor->columns()[i].name);
+        EXPECT_EQ(got.columns[i].type, cursor->columns()[i].type);
+        EXPECT_EQ(got.columns[i].size, cursor->columns()[i].size);
+    }
+    ASSERT_EQ(got.rows.size(), expected.size());
+    for (int r = 0; r < got.rows.size(); ++r)
+        for (int i = 0; i < got.columns.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "row " << r << " column " << i);
+            const QVariant &g = got.rows[r][i], &e = expected[r][i];
+            EXPECT_EQ(g.isNull(), e.isNull());
+            if (e.isNull()) continue;
+            // The wire carries integers as qint64 and floating values as double.
+            const int type = e.metaType().id() == QMetaType::Int ? QMetaType::LongLong : e.metaType().id();
+            EXPECT_EQ(g.metaType().id(), type);
+            EXPECT_EQ(g, e);
+        }
 }
 
 TEST_P(Spine, ExesqlBackupAndGenreport) {
@@ -204,7 +264,8 @@ TEST_P(Spine, ExesqlBackupAndGenreport) {
     const QString r = call(*c, "backupqrn", {"bak/"});
     if (GetParam() == Engine::SQLite) {
         EXPECT_EQ(r, "Y");
-        const QString file = sys.apppath() + "bak/wpqrn" + QString::number(QDate::currentDate().dayOfWeek() % 7) + ".db";
+        const QString file =
+            sys.apppath() + "bak/wpqrn" + QString::number(QDate::currentDate().dayOfWeek() % 7) + ".db";
         ASSERT_TRUE(QFileInfo::exists(file));
         qrn::db::AliasConfig cfg;
         cfg.file = file;
@@ -303,4 +364,5 @@ TEST_P(Spine, BadRequestsGetErrorsNeverACrash) {
     EXPECT_TRUE(fresh->nextval("genxh", &key));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Spine, ::testing::ValuesIn(qrn::test::engines()), qrn::test::engineParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, Spine, ::testing::ValuesIn(qrn::test::engines()),
+                         qrn::test::engineParamName);
