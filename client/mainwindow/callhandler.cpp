@@ -41,9 +41,9 @@ bool on(const char* key) { return setting(QString::fromUtf8(key)) == QLatin1Stri
 }  // namespace
 
 QString nextCallStatus(const QString& status) {
-    if (status.isEmpty() || status == QLatin1String("下单")) return QStringLiteral("送出");
-    if (status == QLatin1String("送出")) return QStringLiteral("无人");
-    if (status == QLatin1String("无人")) return {};
+    if (status.isEmpty() || status == QStringLiteral("下单")) return QStringLiteral("送出");
+    if (status == QStringLiteral("送出")) return QStringLiteral("无人");
+    if (status == QStringLiteral("无人")) return {};
     return status;
 }
 
@@ -63,7 +63,7 @@ CallHandler::CallHandler(Tfrmqrndm& dm, OrderDesk& desk, DeskView& view)
 void CallHandler::playcallsound(const QString& kind) {
     if (!on("鹦鹉八哥")) return;
     const QString file =
-        findmsg(kind == QLatin1String("新") ? QStringLiteral("新来电.wav") : QStringLiteral("老来电.wav"));
+        findmsg(kind == QStringLiteral("新") ? QStringLiteral("新来电.wav") : QStringLiteral("老来电.wav"));
     if (!QFile::exists(file))
         showmsg(QStringLiteral("请检查录音文件:") + file + QStringLiteral("是否存在"), 2, kMsgCaution);
     view_.playSound(file);
@@ -199,7 +199,7 @@ void CallHandler::newcall(const QString& number, const QString& direction, const
     }
 
     // The customer notice.
-    if (on("特别提示") && view_.orderPageShown() && direction == QLatin1String("来")) {
+    if (on("特别提示") && view_.orderPageShown() && direction == QStringLiteral("来")) {
         ClientDataSet& pop = dm_.CdsQrnpop;
         Openwithsql(pop, QStringLiteral("SELECT * FROM QRNYHZL WHERE HH = :hh"),
                     {{QStringLiteral("hh"), key.toDouble()}});

@@ -72,7 +72,7 @@ const QStringList& searchFields() {
 OrderDesk::OrderDesk(Tfrmqrndm& dm, DeskView& view) : dm_(dm), view_(view) {}
 
 QString OrderDesk::role() const { return setting(QStringLiteral("呼叫中心")); }
-bool OrderDesk::serverStation() const { return role() == QLatin1String("服务器"); }
+bool OrderDesk::serverStation() const { return role() == QStringLiteral("服务器"); }
 
 bool OrderDesk::inMemory() const {
     return setting(serverStation() ? QStringLiteral("服务器一次读取客户资料")
@@ -112,8 +112,8 @@ void OrderDesk::loadyhzl(const QString& mode, const DeskCondition& condition) {
 }
 
 DeskCondition OrderDesk::partyType() const {
-    const bool supplier = curdjlx == QLatin1String("J") || curdjlxsm == QLatin1String("费用") ||
-                          curdjlxsm == QLatin1String("存单");
+    const bool supplier = curdjlx == QLatin1String("J") || curdjlxsm == QStringLiteral("费用") ||
+                          curdjlxsm == QStringLiteral("存单");
     const bool works = pstr_user.DH.startsWith(QLatin1Char('@'));
     const QVariantMap unit{{QStringLiteral("pdh"), pstr_user.DH}};
     if (serverStation())
@@ -122,7 +122,7 @@ DeskCondition OrderDesk::partyType() const {
                            : QStringLiteral("LX = 0"),
                 {}};
     if (works)
-        return {curdjlx == QLatin1String("Q") && curdjlxsm == QLatin1String("调度")
+        return {curdjlx == QLatin1String("Q") && curdjlxsm == QStringLiteral("调度")
                     ? QStringLiteral("LX = 2 AND SHFS = '送货' AND DH = :pdh")
                     : QStringLiteral("LX = 2 AND DH = :pdh"),
                 unit};
@@ -144,7 +144,7 @@ void OrderDesk::cxyhzl(const QString& hint, const DeskCondition& condition, cons
                     all.params);
     }
     if (!idx.active()) return;
-    if (marker == QLatin1String("来电") && number.length() > 5) {
+    if (marker == QStringLiteral("来电") && number.length() > 5) {
         idx.disableControls();
         for (int i = 0; i < idx.recordCount(); ++i) {
             idx.setRecNo(i);
@@ -224,11 +224,11 @@ void OrderDesk::DBG_YhzlCellClick() {
     const bool walkIn = mc.contains(QStringLiteral("自提")) || mc.contains(QStringLiteral("散客")) ||
                         dz.contains(QStringLiteral("自提")) || dz.contains(QStringLiteral("散客"));
     view_.showWalkIn(walkIn);
-    view_.maskAmounts(idx.text(QStringLiteral("VIPBZ")).trimmed() == QLatin1String("重要客户") &&
+    view_.maskAmounts(idx.text(QStringLiteral("VIPBZ")).trimmed() == QStringLiteral("重要客户") &&
                       !isAdminCode(pstr_user.DM));
     const QVariantMap byHh{{QStringLiteral("hh"), hh.toDouble()}};
     const QString tab = view_.activeTab();
-    if (tab == QLatin1String("历史下单")) {
+    if (tab == QStringLiteral("历史下单")) {
         DeskCondition c{QStringLiteral("HH = :hh AND DJLX = :djlx"), byHh};
         c.params.insert(QStringLiteral("djlx"), curdjlx);
         if (!view_.postedRowsShown()) c = c && DeskCondition{QStringLiteral("RZBZ = 0"), {}};
@@ -241,9 +241,9 @@ void OrderDesk::DBG_YhzlCellClick() {
                     c.params);
         const auto& returnqk = formOpeners().returnqk;
         view_.setDebt(returnqk ? returnqk(zeroifempty(hhLiteral(hh)), pstr_user.DH) : QString());
-    } else if (tab == QLatin1String("水票明细")) {
+    } else if (tab == QStringLiteral("水票明细")) {
         Openwithsql(dm_.CdsQrnsp, QStringLiteral("SELECT * FROM QRNSP WHERE HH = :hh ORDER BY SPHM"), byHh);
-    } else if (tab == QLatin1String("历史汇总")) {
+    } else if (tab == QStringLiteral("历史汇总")) {
         dm_.CdsQrnldzlcx1.setPacketRecords(-1);
         Openwithsql(
             dm_.CdsQrnldzlcx1,
@@ -300,7 +300,7 @@ QString OrderDesk::newOrderCaption(const QString& tool) {
 
 void OrderDesk::openDocumentOrDispatch(const QString& caption) {
     const auto& o = formOpeners();
-    if (curdjlx == QLatin1String("Q") && curdjlxsm == QLatin1String("调度")) {
+    if (curdjlx == QLatin1String("Q") && curdjlxsm == QStringLiteral("调度")) {
         if (o.openDispatchForm) o.openDispatchForm();
     } else if (o.openDocumentForm) {
         o.openDocumentForm(caption);
@@ -372,13 +372,13 @@ bool OrderDesk::mayTouchRow(ClientDataSet& rows, RowOp op) {
         showmsg(change ? kPostedNoChange : kPostedNoDelete, 2, kMsgCaution);
         return false;
     }
-    if (rows.text(QStringLiteral("JYLX")).trimmed() == QLatin1String("收款")) {
+    if (rows.text(QStringLiteral("JYLX")).trimmed() == QStringLiteral("收款")) {
         showmsg(change ? kReceiptNoChange : kReceiptNoDelete, 2, kMsgCaution);
         if (!passwordGiven()) return false;
     }
     const QString jsr = rows.text(QStringLiteral("JSR")).trimmed();
     if (!isAdminCode(pstr_user.DM) && jsr != pstr_user.DM && jsr != pstr_user.SM &&
-        pstr_user.QQ != QLatin1String("有")) {
+        pstr_user.QQ != QStringLiteral("有")) {
         showmsg(change ? kNotYoursChange : kNotYoursDelete, 2, kMsgCaution);
         return false;
     }
@@ -617,7 +617,7 @@ QString OrderDesk::setfactorymode(const QString& mode) {
 bool OrderDesk::returnColumnsShown() const {
     const auto on = [](const char* key) { return setting(QString::fromUtf8(key)) == QLatin1String("1"); };
     if (curdjlx == QLatin1String("J")) return on("进仓自动回桶");
-    if (curdjlx == QLatin1String("X")) return on("出仓自动回桶") && curdjlxsm != QLatin1String("洗机");
+    if (curdjlx == QLatin1String("X")) return on("出仓自动回桶") && curdjlxsm != QStringLiteral("洗机");
     return factoryMode_ && curdjlx == QLatin1String("B") && on("水厂自动回桶");
 }
 

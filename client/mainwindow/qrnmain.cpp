@@ -226,12 +226,12 @@ void Tfrmqrnmain::FormShow() {
     pstr_user.DH.startsWith(QLatin1Char('@')) ? setfactorymode(QStringLiteral("gccpgl"))
                                               : setshopmode(QStringLiteral("xd"));
     const QString nameOrAddress = setting(QStringLiteral("地址名称"));
-    DBG_Yhzl->setColumnVisible(QStringLiteral("MC"), nameOrAddress != QLatin1String("地址"));
-    DBG_Yhzl->setColumnVisible(QStringLiteral("DZ"), nameOrAddress != QLatin1String("名称"));
+    DBG_Yhzl->setColumnVisible(QStringLiteral("MC"), nameOrAddress != QStringLiteral("地址"));
+    DBG_Yhzl->setColumnVisible(QStringLiteral("DZ"), nameOrAddress != QStringLiteral("名称"));
     cb_rzbz->setChecked(setting(QStringLiteral("入帐标志")) == QLatin1String("1"));
     const bool msgs = setting(QStringLiteral("内部信息")) == QLatin1String("1");
     const QString role = desk_->role();
-    if (msgs || role == QLatin1String("客户端") || role == QLatin1String("服务器")) timemsg->start(30000);
+    if (msgs || role == QStringLiteral("客户端") || role == QStringLiteral("服务器")) timemsg->start(30000);
     const auto showTab = [this](QWidget* tab, const char* key) {
         bsSkinPageControl1->setTabVisible(bsSkinPageControl1->indexOf(tab),
                                           setting(QString::fromUtf8(key)) == QLatin1String("1"));
@@ -241,7 +241,7 @@ void Tfrmqrnmain::FormShow() {
     showTab(tab_brtj, "主界面显示本日统计");
     showTab(tab_brsz, "主界面显示本日收支");
     showTab(tab_spmx, "主界面显示水票明细");
-    const bool server = role == QLatin1String("服务器");
+    const bool server = role == QStringLiteral("服务器");
     DBG_Yhzl->setColumnVisible(QStringLiteral("DH"), server);
     DBG_Ldzl->setColumnVisible(QStringLiteral("DH"), server);
     pstr_bbdm.BBDM = QStringLiteral("qrnmain");
