@@ -139,6 +139,7 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     Tfrmlogin* login_ = nullptr;
     QLabel* panels_[3] = {};
     QList<QToolButton*> tools_;
+    QList<QPair<QLabel*, QString>> balanceBoxes_;  // box of the balance panel, field it shows
     QString unitBefore_;
 };
 

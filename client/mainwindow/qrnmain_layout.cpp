@@ -96,21 +96,34 @@ QWidget* Tfrmqrnmain::buildTabs() {
     // Balance panel and order buttons.
     pal_pop = named(new QWidget(right), "pal_pop");
     auto* g = new QGridLayout(pal_pop);
-    const char* const labels[][2] = {{"Label24", "余水"},    {"Label3", "欠款"},  {"Label1", "借机"},
-                                     {"Label9", "借桶"},     {"Label7", "押桶"},  {"Label35", "押金"},
-                                     {"Label11", "欠桶"},    {"Label13", "存桶"}, {"Label19", "最近洗机"},
-                                     {"Label20", "最近送水"}};
+    // Caption label, box and the customer field it shows (the debt box is filled by the history).
+    const char* const labels[][4] = {{"Label24", "余水", "yhzl_ydsl", "YDSL"},
+                                     {"Label3", "欠款", "LL_QK", ""},
+                                     {"Label1", "借机", "yhzl_jjsl", "JJSL"},
+                                     {"Label9", "借桶", "yhzl_jpsl", "JPSL"},
+                                     {"Label7", "押桶", "yhzl_zpsl", "ZPSL"},
+                                     {"Label35", "押金", "yhzl_yj", "YJ"},
+                                     {"Label11", "欠桶", "yhzl_qpsl", "QPSL"},
+                                     {"Label13", "存桶", "yhzl_cpsl", "CPSL"},
+                                     {"Label19", "最近洗机", "bsSkinDBDateEdit1", "XJDATE"},
+                                     {"Label20", "最近送水", "bsSkinDBDateEdit2", "SSDATE"}};
     int col = 0;
     for (const auto& l : labels) {
         g->addWidget(named(new QLabel(QString::fromUtf8(l[1]), pal_pop), l[0]), 0, col);
-        auto* box = new QLabel(pal_pop);
+        auto* box = named(new QLabel(pal_pop), l[2]);
         box->setMinimumWidth(40);
-        if (QLatin1String(l[0]) == QLatin1String("Label3")) LL_QK = named(box, "LL_QK");
+        box->setFrameShape(QFrame::StyledPanel);
+        if (*l[3])
+            balanceBoxes_.append({box, QString::fromLatin1(l[3])});
+        else
+            LL_QK = box;
         g->addWidget(box, 1, col++);
     }
     v->addWidget(pal_pop);
     pan_ldzladddelechange = named(new QWidget(right), "pan_ldzladddelechange");
     auto* ob = new QHBoxLayout(pan_ldzladddelechange);
+    ob->setContentsMargins(0, 0, 0, 0);
+    ob->setSpacing(2);
     btnqrnmainaddxszl = button(pan_ldzladddelechange, "btnqrnmainaddxszl", QStringLiteral("增加新单"), 5);
     btnqrnmainaddxszl->setToolTip(QStringLiteral("F12：增加"));
     btnqrnmainchangexszl = button(pan_ldzladddelechange, "btnqrnmainchangexszl", QStringLiteral("修改"), 5);
@@ -118,14 +131,20 @@ QWidget* Tfrmqrnmain::buildTabs() {
     btnqrnmaindeletexszl = button(pan_ldzladddelechange, "btnqrnmaindeletexszl", QStringLiteral("删除"), 5);
     btnqrnmainfkfsxszl = button(pan_ldzladddelechange, "btnqrnmainfkfsxszl", QStringLiteral("款项"), 4);
     btnqrnmainhdxszl = button(pan_ldzladddelechange, "btnqrnmainhdxszl", QStringLiteral("回单"), 5);
-    cb_rzbz = named(new QCheckBox(QStringLiteral("已入帐"), pan_ldzladddelechange), "cb_rzbz");
-    edit_spcode = named(new QLineEdit(pan_ldzladddelechange), "edit_spcode");
-    cb_sptm = named(new QCheckBox(QStringLiteral("条码"), pan_ldzladddelechange), "cb_sptm");
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{btnqrnmainaddxszl, btnqrnmainchangexszl, btnqrnmaindeletexszl,
-                                         btnqrnmainfkfsxszl, btnqrnmainhdxszl, cb_rzbz, cb_sptm, edit_spcode})
-        ob->addWidget(w);
-    v->addWidget(pan_ldzladddelechange);
+    for (QPushButton* b : {btnqrnmainaddxszl, btnqrnmainchangexszl, btnqrnmaindeletexszl, btnqrnmainfkfsxszl,
+                           btnqrnmainhdxszl}) {
+        b->setMinimumWidth(36);
+        b->setStyleSheet(QStringLiteral("padding: 2px 2px"));
+        ob->addWidget(b);
+    }
+    auto* orderRow = new QHBoxLayout;
+    orderRow->addWidget(pan_ldzladddelechange);
+    cb_rzbz = named(new QCheckBox(QStringLiteral("已入帐"), right), "cb_rzbz");
+    cb_sptm = named(new QCheckBox(QStringLiteral("条码"), right), "cb_sptm");
+    edit_spcode = named(new QLineEdit(right), "edit_spcode");
+    for (QWidget* w : std::initializer_list<QWidget*>{cb_rzbz, cb_sptm, edit_spcode}) orderRow->addWidget(w);
+    orderRow->addStretch(1);
+    v->addLayout(orderRow);
 
     bsSkinPageControl1 = named(new QTabWidget(right), "bsSkinPageControl1");
     const auto page = [this](const char* name, const QString& caption) {
@@ -242,6 +261,15 @@ void Tfrmqrnmain::bindDataSets() {
     bindGrid(*DBG_xjrbb, dm_->Cdsbb_xjrbb);
     drawldzlrow(dm_->CdsQrnldzl, *DBG_Ldzl);
     drawldzlrow(dm_->CdsQrnldzlcx, *DBG_ldzlhzlist);
+    // The balance panel follows the index's current row.
+    ClientDataSet* idx = &dm_->CdsQrnyhzlindex;
+    const auto show = [this, idx] {
+        const bool row = idx->active() && !idx->isEmpty() && idx->recNo() >= 0;
+        for (const auto& [box, field] : balanceBoxes_) box->setText(row ? idx->text(field) : QString());
+    };
+    connect(idx, &ClientDataSet::currentChanged, this, show);
+    connect(idx, &ClientDataSet::dataReset, this, show);
+    connect(idx, &ClientDataSet::rowChanged, this, show);
 }
 
 }  // namespace qrn::client
