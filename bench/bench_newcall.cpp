@@ -31,14 +31,16 @@ struct Desk {
         {
             qrn::db::Transaction tx(*d);
             for (int i = 1; i <= kCustomers; ++i)
-                d->exec("INSERT INTO QRNYHZL (XH, HH, GLHH, DH, LX, MC, DZ, DHHM, DY, FKFS, YDSL, AQCS, LOCKED) "
-                        "VALUES (?, ?, ?, '01', 0, ?, ?, ?, '城东区', '月结', 5, 0, 0)",
-                        {i, i, QString("K%1").arg(i, 6, 10, QChar('0')), QString("客户%1").arg(i),
-                         QString("东街%1号").arg(i), QString("139%1").arg(i, 8, 10, QChar('0'))});
+                d->exec(
+                    "INSERT INTO QRNYHZL (XH, HH, GLHH, DH, LX, MC, DZ, DHHM, DY, FKFS, YDSL, AQCS, LOCKED) "
+                    "VALUES (?, ?, ?, '01', 0, ?, ?, ?, '城东区', '月结', 5, 0, 0)",
+                    {i, i, QString("K%1").arg(i, 6, 10, QChar('0')), QString("客户%1").arg(i),
+                     QString("东街%1号").arg(i), QString("139%1").arg(i, 8, 10, QChar('0'))});
             for (int i = 1; i <= 20; ++i)
-                d->exec("INSERT INTO QRNLDZL (XH, HH, DH, DJHM, DJLX, JYLX, JYDATA, RZBZ, SL, JE, SS) "
-                        "VALUES (?, 4242, '01', ?, 'X', '送货', ?, 3, 1, 10, 10)",
-                        {1000000 + i, QString("D%1").arg(i), QDate::currentDate().addDays(-i)});
+                d->exec(
+                    "INSERT INTO QRNLDZL (XH, HH, DH, DJHM, DJLX, JYLX, JYDATA, RZBZ, SL, JE, SS) "
+                    "VALUES (?, 4242, '01', ?, 'X', '送货', ?, 3, 1, 10, 10)",
+                    {1000000 + i, QString("D%1").arg(i), QDate::currentDate().addDays(-i)});
             tx.commit();
         }
         appdir = dir.path();
@@ -66,9 +68,11 @@ struct Desk {
     std::unique_ptr<Tfrmqrnmain> win;
 };
 
+std::unique_ptr<Desk> theDesk;
+
 Desk& desk() {
-    static Desk d;
-    return d;
+    if (!theDesk) theDesk = std::make_unique<Desk>();
+    return *theDesk;
 }
 
 void newcallTo(benchmark::State& state, const char* inMemory) {
@@ -95,5 +99,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    theDesk.reset();  // the window goes before the application object
     return 0;
 }

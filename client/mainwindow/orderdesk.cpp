@@ -60,6 +60,14 @@ QString applyMode(const ModeDef (&modes)[N], const QString& code) {
     return {};
 }
 
+// The customer card's caption: suppliers' under the shop tools 进仓, 费用 and 回单.
+QString cardCaption(const QString& tool) {
+    return tool == QLatin1String("btnqrnmainjh") || tool == QLatin1String("btnqrnmainfy") ||
+                   tool == QLatin1String("btnqrnmainyh")
+               ? QStringLiteral("厂家资料")
+               : QStringLiteral("客户资料");
+}
+
 }  // namespace
 
 const QStringList& searchFields() {
@@ -136,8 +144,11 @@ void OrderDesk::cxyhzl(const QString& hint, const DeskCondition& condition, cons
     ClientDataSet& idx = dm_.CdsQrnyhzlindex;
     if (inMemory()) {
         if (!idx.active()) return;
+        // One refresh of the grid for the new filter, not one per step.
+        idx.disableControls();
         idx.setFilter(all.asFilter());
         idx.setFiltered(true);
+        idx.enableControls();
     } else {
         idx.setPacketRecords(-1);
         Openwithsql(idx, QStringLiteral("SELECT") + hint + QStringLiteral("* FROM QRNYHZL WHERE ") + all.text,
@@ -440,11 +451,7 @@ void OrderDesk::btnqrnmaindeletexszlClick() {
 }
 
 void OrderDesk::btnqrnmainaddyhzlClick(const QString& phone) {
-    const QString tool = view_.pressedTool();
-    const QString caption = tool == QLatin1String("btnqrnmainjh") || tool == QLatin1String("btnqrnmainfy") ||
-                                    tool == QLatin1String("btnqrnmainyh")
-                                ? QStringLiteral("厂家资料")
-                                : QStringLiteral("客户资料");
+    const QString caption = cardCaption(view_.pressedTool());
     DeskFlags& f = deskflags();
     f.yhzlsaved = 0;
     f.yhzlnew = 1;
@@ -469,11 +476,7 @@ void OrderDesk::btnqrnmainchangeyhzlClick() {
     f.yhzlsaved = 0;
     f.yhzlnew = 0;
     f.yhzlopen = 1;
-    const QString tool = view_.pressedTool();
-    const QString caption = tool == QLatin1String("btnqrnmainjh") || tool == QLatin1String("btnqrnmainfy") ||
-                                    tool == QLatin1String("btnqrnmainyh")
-                                ? QStringLiteral("厂家资料")
-                                : QStringLiteral("客户资料");
+    const QString caption = cardCaption(view_.pressedTool());
     ClientDataSet& card = dm_.CdsQrnyhzl;
     Openwithsql(card, QStringLiteral("SELECT * FROM QRNYHZL WHERE DH = :dh AND HH = :hh"),
                 {{QStringLiteral("dh"), idx.text(QStringLiteral("DH"))},
