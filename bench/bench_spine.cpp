@@ -25,11 +25,13 @@ qrn::test::ServerFixture& fixture() {
         qrn::db::Transaction tx(*d);
         for (int i = 1; i <= kRows; ++i)
             d->exec(
-                "INSERT INTO QRNLDZL (XH, DJHM, DH, HH, GLHH, DJLX, JYLX, FKFS, SPCODE, SPNAME, SL, DJ, JE, SS, RZBZ, "
-                "JYDATA, JSR, BZ) VALUES (?, ?, '01', ?, ?, 'X', '销售', '现金', 'S01', '桶装纯净水', 2, 8.5, 17, 17, 0, "
+                "INSERT INTO QRNLDZL (XH, DJHM, DH, HH, GLHH, DJLX, JYLX, FKFS, SPCODE, SPNAME, SL, DJ, JE, "
+                "SS, RZBZ, "
+                "JYDATA, JSR, BZ) VALUES (?, ?, '01', ?, ?, 'X', '销售', '现金', 'S01', '桶装纯净水', 2, "
+                "8.5, 17, 17, 0, "
                 "?, '张三', '送到门口')",
-                {1000000 + i, QString("X%1").arg(i, 8, 10, QChar('0')), 100 + i % 500, QString("K%1").arg(i % 500),
-                 QDate(2026, 12, 1 + i % 28)});
+                {1000000 + i, QString("X%1").arg(i, 8, 10, QChar('0')), 100 + i % 500,
+                 QString("K%1").arg(i % 500), QDate(2026, 12, 1 + i % 28)});
         tx.commit();
     }
     return sys;
@@ -102,8 +104,10 @@ void BM_SqliteReadsTheSameRows(benchmark::State& state) {
         const int cols = sqlite3_column_count(st);
         while (sqlite3_step(st) == SQLITE_ROW) {
             for (int i = 0; i < cols; ++i) {
-                if (sqlite3_column_type(st, i) == SQLITE_TEXT) benchmark::DoNotOptimize(sqlite3_column_text(st, i));
-                else benchmark::DoNotOptimize(sqlite3_column_double(st, i));
+                if (sqlite3_column_type(st, i) == SQLITE_TEXT)
+                    benchmark::DoNotOptimize(sqlite3_column_text(st, i));
+                else
+                    benchmark::DoNotOptimize(sqlite3_column_double(st, i));
             }
             ++n;
         }

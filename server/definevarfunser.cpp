@@ -3,21 +3,19 @@
 
 namespace qrn::server {
 
-namespace {
-// Every routine below needs the connection; a lost one is reopened once before giving up.
 db::Database* connection(Session& s, QString* error) {
     db::Database* d = s.db();
     if (!d) {
         *error = QStringLiteral("数据库未连接");
         return nullptr;
     }
-    if (!d->isOpen()) {
-        *error = d->reopen();
-        if (!error->isEmpty()) return nullptr;
-    }
-    return d;
+    if (!d->isOpen()) *error = d->reopen();
+    return error->isEmpty() ? d : nullptr;
 }
-}  // namespace
+
+double num(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
 bool opensql(Session& s, const QString& sql, const QVariantList& params, db::ResultSet* out) {
     QString err;

@@ -20,6 +20,13 @@ QString getnextvalser(Session& s, const QString& name);
 // Cost price DJ of product spcode from QRNWZZDMODEL; 0 when there is none.
 double getspdj(Session& s, const QString& spcode);
 
+// The session's connection, reopened when it was closed; null with *error when there is none.
+db::Database* connection(Session& s, QString* error);
+// A value read from the database as a number; null and empty read as 0.
+double num(const QVariant& v);
+// A value read from the database as text, blanks removed at both ends.
+QString text(const QVariant& v);
+
 // Text answered by a remote method whose body is not built yet.
 QString notBuiltYet(const QString& method);
 

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "definevarfunser.h"
 #include "iclass_qrn.h"
 #include "methods.h"
 #include "password.h"
@@ -33,18 +34,7 @@ QString firstTableAfterFrom(const QString& sql) {
     return m.hasMatch() ? m.captured(1).toUpper() : QString();
 }
 
-db::Database* Tfrmqrnrdm::database(QString* error) {
-    db::Database* d = s_.db();
-    if (!d) {
-        *error = QStringLiteral("数据库未连接");
-        return nullptr;
-    }
-    if (!d->isOpen()) {
-        *error = d->reopen();
-        if (!error->isEmpty()) return nullptr;
-    }
-    return d;
-}
+db::Database* Tfrmqrnrdm::database(QString* error) { return connection(s_, error); }
 
 QString Tfrmqrnrdm::readAll(std::unique_ptr<db::Cursor> c, int packet, OpenResult* out) {
     QString err = c->fetch(packet, &out->rows, &out->more);

@@ -36,7 +36,8 @@ QCborMap handleRequest(Tfrmqrnrdm& rdm, const QCborMap& request) {
 
     if (op == wire::op::kHello)
         return serve<wire::HelloRequest>(id, request, wire::parseHello, [&](const wire::HelloRequest&, QCborMap* f) {
-            *f = wire::encodeHelloResult({QStringLiteral("qrnsmain"), classId(), s.dbtype});
+            const QString engine = s.db() ? db::engineName(s.db()->engine()) : QString();
+            *f = wire::encodeHelloResult({QStringLiteral("qrnsmain"), classId(), s.dbtype, engine});
             return QString();
         });
     if (op == wire::op::kOpen)

@@ -99,7 +99,7 @@ void CallHandler::newcall(const QString& number, const QString& direction, const
     int prepaid = 0, safety = 0;
     DeskFlags& flags = deskflags();
     if (!known) {
-        flags.callerfound = 0;
+        callerfound = 0;
         playcallsound(QStringLiteral("新"));
     } else {
         playcallsound(QStringLiteral("老"));
@@ -119,7 +119,7 @@ void CallHandler::newcall(const QString& number, const QString& direction, const
         QString description;
         if (hasName) description += QStringLiteral("/名称:") + name;
         if (hasAddress) description += QStringLiteral("/地址:") + address;
-        flags.callerfound = 1;
+        callerfound = 1;
         pstr_yhzl.CALLGLHH = card;
         info = QStringLiteral("卡号:") + card + description;
         if (gbkLength(region) > 2) info += QStringLiteral("/地域:") + region;
@@ -156,7 +156,7 @@ void CallHandler::newcall(const QString& number, const QString& direction, const
         showmsg(kSafetyStockWarning, 2, kMsgCaution);
 
     const int count = callcount(logText, key);
-    if (!flags.deskFormOpen()) {
+    if (!deskFormOpen()) {
         desk_.cxyhzl(QStringLiteral(" "), byNumber, wn, QStringLiteral("来电"));
         desk_.DBG_YhzlCellClick();
     }
@@ -174,7 +174,7 @@ void CallHandler::newcall(const QString& number, const QString& direction, const
         t.close();
         if (!last.isEmpty() &&
             o.copydj(key, last, o.newdjhm(QStringLiteral("new")), kAutoOrderNote) == QLatin1String("Y") &&
-            !flags.deskFormOpen())
+            !deskFormOpen())
             desk_.DBG_YhzlCellClick();
     }
     if (setting(QStringLiteral("向客户端发送电话号码")) == QLatin1String("1") && desk_.serverStation())
@@ -203,10 +203,10 @@ void CallHandler::newcall(const QString& number, const QString& direction, const
         ClientDataSet& pop = dm_.CdsQrnpop;
         Openwithsql(pop, QStringLiteral("SELECT * FROM QRNYHZL WHERE HH = :hh"),
                     {{QStringLiteral("hh"), key.toDouble()}});
-        if (pop.active() && !pop.isEmpty() && !flags.noticeshowing) {
-            flags.noticeshowing = true;
+        if (pop.active() && !pop.isEmpty() && !noticeshowing) {
+            noticeshowing = true;
             if (o.openCustomerNotice) o.openCustomerNotice(info);
-            flags.noticeshowing = false;
+            noticeshowing = false;
             pop.close();
             view_.focusSearch();
         }

@@ -2,12 +2,15 @@
 
 namespace qrn::client {
 
+int callerfound = 0;
+bool noticeshowing = false;
 int callbusy = 0;
 QString newspname;
 
-DeskFlags& deskflags() {
-    static DeskFlags f;
-    return f;
+void clearDeskFlags() {
+    deskflags() = DeskFlags{};
+    callerfound = 0;
+    noticeshowing = false;
 }
 
 }  // namespace qrn::client

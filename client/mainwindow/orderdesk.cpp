@@ -218,7 +218,7 @@ void OrderDesk::locateCard(const QString& text) {
 }
 
 void OrderDesk::btnqrnmainrefreshyhzlClick(const QString& field, const QString& text) {
-    deskflags().callerfound = 0;
+    callerfound = 0;
     loadyhzl(QStringLiteral("refresh"), {QStringLiteral("1=1"), {}});
     btnsearchokClick(field, text);
     if (dm_.CdsQrnyhzlindex.recordCount() == 1) DBG_YhzlCellClick();

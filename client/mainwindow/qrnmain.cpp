@@ -22,8 +22,10 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "balances.h"
 #include "calleridpaths.h"
 #include "chmessage.h"
+#include "customerhooks.h"
 #include "dataaccess.h"
 #include "definevar.h"
 #include "deskflags.h"
@@ -98,6 +100,15 @@ void Tfrmqrnmain::useDataModule(Tfrmqrndm* dm) {
     desk_ = std::make_unique<OrderDesk>(*dm_, *this);
     calls_ = std::make_unique<CallHandler>(*dm_, *desk_, *this);
     bindDataSets();
+    // What the customer and document forms use of the desk.
+    CustomerHooks& h = customerhooks();
+    h.getydsl = [this](const QString& hh, const QString& dh, const QString& djhm) {
+        return double(desk_->getydsl(hh, dh, djhm));
+    };
+    h.deleteyhzl = [this](const QString& hh) { return desk_->delyhzl(hh); };
+    h.popbalance = [this](const QString& routine, const QString& hh, const QString& dh, const QString& lx,
+                          const QString&) { showBalanceList(*dm_, routine, hh, dh, lx); };
+    h.callernumber = [this] { return lab_dhhm->text(); };
 }
 
 void Tfrmqrnmain::applySkinSetting() {
@@ -195,7 +206,7 @@ void Tfrmqrnmain::FormShow() {
         return;
     }
     callbusy = 0;
-    deskflags().clearOrderFlags();
+    clearDeskFlags();
     loadgridcol();
     const QDate today = QDate::currentDate();
     DTP_jrxd_from->setDate(today);

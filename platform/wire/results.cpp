@@ -9,7 +9,7 @@ namespace {
 const QLatin1String kName("name"), kType("type"), kSize("size"), kServer("server"), kClass("class"),
     kDialect("dialect"), kColumns("columns"), kRows("rows"), kMore("more"), kCursor("cursor"),
     kApplied("applied"), kErrors("errors"), kIndex("index"), kMessage("message"), kResult("result"),
-    kValue("value");
+    kValue("value"), kEngine("engine");
 
 bool fail(QString* error, const QString& text) {
     *error = text;
@@ -80,6 +80,7 @@ QCborMap encodeHelloResult(const HelloResult& r) {
     m.insert(kServer, r.server);
     m.insert(kClass, r.classId);
     m.insert(kDialect, r.dialect);
+    if (!r.engine.isEmpty()) m.insert(kEngine, r.engine);
     return m;
 }
 
@@ -127,7 +128,8 @@ QCborMap encodeNextvalResult(qint64 value) {
 
 bool parseHelloResult(const QCborMap& m, HelloResult* r, QString* error) {
     Fields f(m);
-    return f.done(f.text(kServer, &r->server) && f.text(kClass, &r->classId) && f.text(kDialect, &r->dialect),
+    return f.done(f.text(kServer, &r->server) && f.text(kClass, &r->classId) && f.text(kDialect, &r->dialect) &&
+                      f.optionalText(kEngine, &r->engine),
                   error);
 }
 

@@ -22,6 +22,7 @@ struct HelloResult {
     QString server;
     QString classId;  // "class"
     QString dialect;
+    QString engine;  // "SQLite" or "PostgreSQL": the database behind the server (empty when unknown)
 };
 
 struct OpenResult {

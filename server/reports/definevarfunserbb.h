@@ -14,12 +14,21 @@ struct ReportArgs {
 
 using Generator = QString (*)(Session&, const ReportArgs&);
 
-#define QRN_GENERATORS(X)                                                                                    \
-    X(genyhxshz) X(genspxshz) X(genspxshzkh) X(genxjxslrb) X(genkccxhzlr) X(gensstc) X(gensstclx)            \
-    X(genyysrrbb) X(genyjkhmxb) X(genfytjb) X(genxjrbb) X(genyhssk) X(gendkhtjb) X(genskfkmx) X(genskfkmxkh)  \
-    X(genskmx) X(genxzkhtjb) X(genyjhztjb) X(genlhtjbmx) X(genlhtjbhz) X(genlhtjbnb) X(genspxsmx)            \
-    X(genjxcqkb) X(genkhktjcrbb) X(genkhspccrbb) X(genyhxsmx) X(genyhxshbb) X(gencjrbb) X(genjxsjxcmx)       \
+// clang-format off
+#define QRN_GENERATORS(X)                                                                                  \
+    X(genyhxshz) X(genspxshz) X(genspxshzkh) X(genxjxslrb) X(genkccxhzlr) X(gensstc) X(gensstclx)          \
+    X(genyysrrbb) X(genyjkhmxb) X(genfytjb) X(genxjrbb) X(genyhssk) X(gendkhtjb) X(genskfkmx) X(genskfkmxkh) \
+    X(genskmx) X(genxzkhtjb) X(genyjhztjb) X(genlhtjbmx) X(genlhtjbhz) X(genlhtjbnb) X(genspxsmx)          \
+    X(genjxcqkb) X(genkhktjcrbb) X(genkhspccrbb) X(genyhxsmx) X(genyhxshbb) X(gencjrbb) X(genjxsjxcmx)     \
     X(genktfbqkb) X(genkhxsrmxhz) X(genkhsjqpb)
+
+// The generators whose report family is not built yet (the head-office and works reports);
+// generators_pending.cpp defines them as "not built yet".
+#define QRN_PENDING_GENERATORS(X)                                                                          \
+    X(genfytjb) X(genyhssk) X(genskmx) X(genxzkhtjb) X(genyjhztjb) X(genlhtjbmx) X(genlhtjbhz)             \
+    X(genlhtjbnb) X(genjxcqkb) X(genkhktjcrbb) X(genkhspccrbb) X(genyhxsmx) X(genyhxshbb) X(gencjrbb)      \
+    X(genjxsjxcmx) X(genktfbqkb) X(genkhsjqpb)
+// clang-format on
 
 #define QRN_DECLARE_GENERATOR(name) QString name(Session& s, const ReportArgs& a);
 QRN_GENERATORS(QRN_DECLARE_GENERATOR)

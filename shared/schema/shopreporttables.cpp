@@ -7,7 +7,7 @@ namespace qrn::schema {
 namespace {
 
 // The customer copy most rows carry.
-const char* const kCustomer = "GLHH V20, MC DZ V60, DHHM V75, KHLX V10, DY V20,";
+const char* const kCustomer = "GLHH V20, MC DZ V60, DHHM V75, KHLX V13, DY V20,";
 // Unit-level rows: period, unit, unit name and address.
 const char* const kUnitHead = "XH D, DATABB V16, DH V2, MC DZ V60,";
 
@@ -34,7 +34,7 @@ QVector<TableDef> shopReportTables() {
         makeTable("BB_SSTC",
                   "XH D, DATABB V16, JYDATA V8, DH V2, SSY V20, SSYDM V8, ZW V20, SHGJ MXHZ V4,"
                   "SSSL{1-20} I, SSTC{1-20} N9.2, HPSL{1-20} I, HPTC{1-20} N9.2, DHSL{1-20} SHSL{1-20} I,"
-                  "XJSL I, XJTC N9.2, HJSSSL I, HJSSTC N9.2, HJHPSL I, HJHPTC HJTC N9.2",
+                  "XJSL I, XJTC N9.2, HJSSSL I, HJSSTC N9.2, HJHPSL I, HJHPTC HJTC N9.2, SPCODE{1-20} V13",
                   "DH+DATABB, SSYDM+DH+DATABB"),
         makeTable(
             "BB_SPXSHZ",
@@ -80,12 +80,12 @@ QVector<TableDef> shopReportTables() {
                   "SR_SP N9.2, SRSL I, SR N9.2, ZCSL I, ZC JY N9.2, BZ V20, LOCKED I",
                   "DH+DATABB"),
         makeTable("BB_XJXSLRB",
-                  "XH D, DH V2, BH D, DATABB V16, SPCODE V8, SPNAME V60, SL JE CBDJ CBJE LR N9.2, BZ V100,"
+                  "XH D, DH V2, BH D, DATABB V16, SPCODE V13, SPNAME V60, SL JE CBDJ CBJE LR N9.2, BZ V100,"
                   "SKJE YSJE YJJE N9.2",
                   "DH+DATABB"),
         makeTable(
             "BB_KHXSRMXHZ",
-            "XH HH D!, DH V2!, DATABB V16!, GLHH V20, DZ MC V60, DHHM V75, KHLX V10, DY V20, HJ DAY{1-31} I",
+            "XH HH D!, DH V2!, DATABB V16!, GLHH V20, DZ MC V60, DHHM V75, KHLX V13, DY V20, HJ DAY{1-31} I",
             "HH+DH+DATABB, DH+DATABB"),
     };
 }

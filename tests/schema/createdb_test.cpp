@@ -74,8 +74,8 @@ TEST_P(CreateDb, StartsWithCounterUnitAdministratorCodesAndColumnDescriptions) {
     const QStringList admin = rowTexts(db, "YGZL", {"DH", "MM"}, "DM = ?", {"ADMIN"});
     ASSERT_EQ(admin.size(), 2);
     EXPECT_EQ(admin[0], "01");
-    EXPECT_TRUE(server::isPasswordHash(admin[1]));
-    EXPECT_TRUE(server::verifyPassword("geheim-1", admin[1]));
+    EXPECT_TRUE(isPasswordHash(admin[1]));
+    EXPECT_TRUE(verifyPassword("geheim-1", admin[1]));
 
     for (const auto& c : schema::codeCategories())
         EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM QRNBZDM WHERE BM = ?", {c.bm}), c.seeded)

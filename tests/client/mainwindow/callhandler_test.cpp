@@ -59,7 +59,7 @@ TEST_P(CallHandlerTest, CallersAreFoundShownAndLogged) {
             EXPECT_EQ(run.one("SELECT HH FROM QRNLDLS WHERE XH = ?", {xh}).toDouble(), c.hh);
             EXPECT_EQ(run.one("SELECT GLHH FROM QRNLDLS WHERE XH = ?", {xh}).toString(), c.glhh);
             EXPECT_EQ(run.one("SELECT DH FROM QRNLDLS WHERE XH = ?", {xh}).toString(), "01");
-            EXPECT_EQ(deskflags().callerfound, c.hh > 0 ? 1 : 0);
+            EXPECT_EQ(callerfound, c.hh > 0 ? 1 : 0);
             if (c.hh > 0) {
                 // The caller's customer is selected with his history, and keeps the number.
                 EXPECT_EQ(run.dm->CdsQrnyhzlindex.recordCount(), 1);

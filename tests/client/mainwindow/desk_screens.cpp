@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QScreen>
 #include <QStackedWidget>
@@ -48,16 +48,20 @@ int main(int argc, char** argv) {
     auto db = sys.database();
     const QStringList names{"张三", "李四水站", "王五", "赵六", "孙七"};
     for (int i = 0; i < names.size(); ++i)
-        db->exec("INSERT INTO QRNYHZL (XH, HH, GLHH, DH, LX, MC, DZ, DHHM, DY, KHLX, FKFS, YDSL, JPSL, YJ, LOCKED) "
-                 "VALUES (?, ?, ?, '01', 0, ?, ?, ?, '城东区', '家庭客户', '月结', ?, 2, 60, 0)",
-                 {101 + i, 101 + i, QString("A%1").arg(i + 1, 3, 10, QChar('0')), names[i],
-                  QString("东街%1号").arg(i + 3), QString("1391234%1").arg(5670 + i), 12 - i});
+        db->exec(
+            "INSERT INTO QRNYHZL (XH, HH, GLHH, DH, LX, MC, DZ, DHHM, DY, KHLX, FKFS, YDSL, JPSL, YJ, "
+            "LOCKED) "
+            "VALUES (?, ?, ?, '01', 0, ?, ?, ?, '城东区', '家庭客户', '月结', ?, 2, 60, 0)",
+            {101 + i, 101 + i, QString("A%1").arg(i + 1, 3, 10, QChar('0')), names[i],
+             QString("东街%1号").arg(i + 3), QString("1391234%1").arg(5670 + i), 12 - i});
     for (int i = 0; i < 6; ++i)
-        db->exec("INSERT INTO QRNLDZL (XH, HH, DH, DJHM, DJLX, DJLXSM, JYLX, JYDATA, TIM, SPCODE, SPNAME, SL, JE, SS, "
-                 "FKFS, RZBZ, JSR, LOCKED) VALUES (?, 101, '01', ?, 'X', '正下单', '送货', ?, '09:30:00', '1001', "
-                 "'桶装纯净水', 2, 20, 20, ?, ?, '管理员', 0)",
-                 {900 + i, QString("D%1").arg(100 + i), QDate::currentDate().addDays(-3 * i), i % 3 ? "现金" : "欠款",
-                  i < 3 ? 0 : 3});
+        db->exec(
+            "INSERT INTO QRNLDZL (XH, HH, DH, DJHM, DJLX, DJLXSM, JYLX, JYDATA, TIM, SPCODE, SPNAME, SL, JE, "
+            "SS, "
+            "FKFS, RZBZ, JSR, LOCKED) VALUES (?, 101, '01', ?, 'X', '正下单', '送货', ?, '09:30:00', '1001', "
+            "'桶装纯净水', 2, 20, 20, ?, ?, '管理员', 0)",
+            {900 + i, QString("D%1").arg(100 + i), QDate::currentDate().addDays(-3 * i),
+             i % 3 ? "现金" : "欠款", i < 3 ? 0 : 3});
     qrn::test::TempDir dir;
     appdir = dir.path();
     qputenv("QRN_PORT", QByteArray::number(sys.port()));

@@ -16,7 +16,7 @@ DeskRun::DeskRun(const qrn::test::ServerFixture& sys, bool started) {
     resetSession();
     clearSettings();
     formOpeners() = FormOpeners{};
-    deskflags().clearOrderFlags();
+    clearDeskFlags();
     appdir = dir.path();
     qputenv("XDG_CONFIG_HOME", (dir.path() + "config").toUtf8());
     setSecretStoreEnabled(false);

@@ -30,7 +30,7 @@ class FakeServer {
             HelloRequest r;
             if (!parseHello(req, &r, &e)) return makeError(id, e);
             return makeResponse(
-                id, encodeHelloResult({QStringLiteral("qrnsmain"), r.client, QStringLiteral("MDB")}));
+                id, encodeHelloResult({QStringLiteral("qrnsmain"), r.client, QStringLiteral("MDB"), QString()}));
         }
         if (op == op::kOpen) {
             OpenRequest r;

@@ -65,6 +65,7 @@ TEST_P(Spine, LoginGateAndPasswords) {
     EXPECT_EQ(hello.server, "qrnsmain");
     EXPECT_EQ(hello.classId, "{28802588-8ACB-11D7-8C8D-0080C77BA5A4}");
     EXPECT_EQ(hello.dialect, "MDB");
+    EXPECT_EQ(hello.engine, GetParam() == Engine::SQLite ? "SQLite" : "PostgreSQL");
 
     // Nothing but the login is served before a login.
     OpenRequest r;

@@ -2,7 +2,7 @@
 
 #include <sodium.h>
 
-namespace qrn::server {
+namespace qrn {
 
 namespace {
 bool sodiumReady() {
@@ -31,4 +31,4 @@ bool verifyPassword(const QString& typed, const QString& stored) {
     return crypto_pwhash_str_verify(h.constData(), pw.constData(), static_cast<unsigned long long>(pw.size())) == 0;
 }
 
-}  // namespace qrn::server
+}  // namespace qrn

@@ -2,7 +2,7 @@
 // Staff passwords are stored only as argon2id hashes ("$argon2id$..." text, libsodium).
 #include <QString>
 
-namespace qrn::server {
+namespace qrn {
 
 // Hash of a password for YGZL.MM. Empty on failure (out of memory).
 QString hashPassword(const QString& password);
@@ -12,4 +12,4 @@ bool isPasswordHash(const QString& stored);
 // (the caller then replaces it with its hash).
 bool verifyPassword(const QString& typed, const QString& stored);
 
-}  // namespace qrn::server
+}  // namespace qrn

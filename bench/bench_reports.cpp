@@ -1,0 +1,187 @@
+// The branch report generators over a month of 100,000 transaction lines in one unit.
+// Run: build/bench/bench_reports (PostgreSQL too when QRN_PG_HOST names a running cluster).
+#include <benchmark/benchmark.h>
+
+#include <QSqlQuery>
+#include <QVariant>
+#include <map>
+#include <memory>
+#include <random>
+
+#include "createdb.h"
+#include "reports/genreport.h"
+#include "session.h"
+#include "testdb.h"
+
+namespace {
+
+using qrn::db::Engine;
+
+constexpr int kLines = 100000;
+constexpr int kCustomers = 3000;
+constexpr int kProducts = 30;
+constexpr int kDeliverers = 10;
+
+struct Kind {
+    const char* jylx;
+    const char* djlx;
+    int weight;
+};
+
+const Kind kKinds[] = {{"送货", "X", 30}, {"销售", "X", 20}, {"收票", "X", 15}, {"预收", "X", 5},
+                       {"售票", "X", 3},  {"赠送", "X", 5},  {"月结", "X", 5},  {"回桶", "X", 5},
+                       {"出仓", "B", 3},  {"收款", "Y", 3},  {"费用", "Y", 1},  {"押桶", "Y", 2},
+                       {"退桶", "X", 1},  {"洗机", "X", 1},  {"提成", "X", 1}};
+const char* const kPayments[] = {"现金", "现金", "现金", "月结", "欠款", "收款"};
+const char* const kTypes[] = {"家庭", "团体", "档口", "水店"};
+const char* const kAreas[] = {"东区", "西区", "南区", "北区"};
+
+QString product(int i) { return QString::number(i < 15 ? 101 + i : 201 + i - 15); }
+
+// Fills the database with goods, customers, day-book rows and the month's lines.
+QString fill(qrn::db::Database& db) {
+    QSqlQuery q(db.handle());
+    auto run = [&](const QString& sql, const QVariantList& values) {
+        if (!q.prepare(sql)) return false;
+        for (const QVariant& v : values) q.addBindValue(db.bindable(v));
+        return q.exec();
+    };
+    db.begin();
+    double xh = 5000000;
+    for (int i = 0; i < 4; ++i)
+        run("INSERT INTO QRNBZDM (XH, BM, BH, SM) VALUES (?, 'DY', ?, ?)",
+            {++xh, i + 1, QString::fromUtf8(kAreas[i])});
+    for (int i = 0; i < kProducts; ++i)
+        run("INSERT INTO QRNWZZDMODEL (XH, SPCODE, SPNAME, DJ, BBCOL1, BBCOL2, BBCOL9) VALUES (?, ?, ?, ?, "
+            "?, ?, 1)",
+            {++xh, product(i), QStringLiteral("货品%1").arg(i), 2 + i % 7, 1 + i % 20, 1 + i % 20});
+    for (int c = 1; c <= kCustomers; ++c)
+        run("INSERT INTO QRNYHZL (XH, HH, GLHH, BBGLHH, DH, KHLX, DY, MC, DZ) VALUES (?, ?, ?, ?, '01', ?, "
+            "?, ?, ?)",
+            {++xh, c, QStringLiteral("C%1").arg(c, 5, 10, QChar('0')),
+             c % 20 == 0 ? QStringLiteral("C%1").arg(c - 1, 5, 10, QChar('0')) : QString(),
+             QString::fromUtf8(kTypes[c % 4]), QString::fromUtf8(kAreas[c % 4]),
+             QStringLiteral("客户%1").arg(c), QStringLiteral("地址%1").arg(c)});
+    for (int day = 1; day <= 31; ++day)
+        for (int i = 0; i < kProducts; ++i)
+            run("INSERT INTO QRNWZZDDATA (XH, DH, PCDATA, SPCODE, QCS, DQKC, J_GRS, X_LSS) VALUES (?, '01', "
+                "?, ?, 100, "
+                "90, 5, 15)",
+                {++xh, QStringLiteral("202401%1").arg(day, 2, 10, QChar('0')), product(i)});
+    std::mt19937 rng(42);
+    int total = 0;
+    for (const Kind& k : kKinds) total += k.weight;
+    const QString sql = QStringLiteral(
+        "INSERT INTO QRNLDZL (XH, HH, DH, DJHM, GLHH, MC, JYDATA, SPCODE, SPNAME, SL, JE, SS, TC, JYLX, "
+        "FKFS, DJLX, RZBZ, "
+        "SSY, BZ) VALUES (?, ?, '01', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    for (int i = 0; i < kLines; ++i) {
+        int w = int(rng() % total);
+        const Kind* k = kKinds;
+        while (w >= k->weight) w -= (k++)->weight;
+        const int c = 1 + int(rng() % kCustomers), p = int(rng() % kProducts);
+        const double sl = 1 + rng() % 5, je = sl * (10 + p % 5);
+        const char* fkfs = kPayments[rng() % 6];
+        run(sql, {++xh, c, QStringLiteral("D%1").arg(i / 2), QStringLiteral("C%1").arg(c, 5, 10, QChar('0')),
+                  QStringLiteral("客户%1").arg(c), QDate(2024, 1, 1 + i % 31), product(p),
+                  QStringLiteral("货品%1").arg(p), sl, je, qstrcmp(fkfs, "欠款") == 0 ? 0.0 : je, sl * 0.5,
+                  QString::fromUtf8(k->jylx), QString::fromUtf8(fkfs), QString::fromUtf8(k->djlx),
+                  rng() % 10 ? 3 : 0, QStringLiteral("送水员%1").arg(1 + int(rng() % kDeliverers)),
+                  QStringLiteral("备注")});
+    }
+    db.exec("UPDATE DUAL SET GID = ?", {xh});
+    const QString r = db.commit();
+    // A PostgreSQL server keeps its statistics by itself (autovacuum); SQLite has none unless
+    // asked, so it runs as it would in a shop.
+    if (r.isEmpty() && db.engine() == Engine::PostgreSQL) return db.exec("ANALYZE");
+    return r;
+}
+
+// One filled database per engine for the whole program.
+struct Bench {
+    std::unique_ptr<qrn::test::TestDb> test;
+    std::unique_ptr<qrn::server::Session> session;
+    QString problem;
+};
+
+std::map<Engine, Bench>& benches() {
+    static std::map<Engine, Bench> all;
+    return all;
+}
+
+Bench& bench(Engine e) {
+    Bench& b = benches()[e];
+    if (b.test || !b.problem.isEmpty()) return b;
+    b.test = std::make_unique<qrn::test::TestDb>(e);
+    if (!b.test->db()) {
+        b.problem = b.test->skipReason();
+        return b;
+    }
+    b.problem = qrn::server::createdb(*b.test->db(), QStringLiteral("bench-pw"));
+    if (b.problem.isEmpty()) b.problem = fill(*b.test->db());
+    if (b.problem.isEmpty())
+        b.session = std::make_unique<qrn::server::Session>(b.test->dir().path(), b.test->connectAgain());
+    return b;
+}
+
+void runReport(benchmark::State& state, Engine e, const char* bbdm, const char* from, const char* to,
+               const char* bz) {
+    Bench& b = bench(e);
+    if (!b.problem.isEmpty()) {
+        state.SkipWithError(qPrintable(b.problem));
+        return;
+    }
+    const qrn::server::ReportArgs a{"01", from, to, {}, {}, QString::fromUtf8(bbdm), QString::fromUtf8(bz)};
+    for (auto _ : state) {
+        const QString r = qrn::server::genreport(*b.session, a);
+        if (r != QLatin1String("Y")) state.SkipWithError(qPrintable(r));
+    }
+}
+
+struct Report {
+    const char* name;
+    const char* bbdm;
+    const char* from;
+    const char* to;
+    const char* bz;
+};
+
+// Daily reports over the month or one day, then the period reports.
+const Report kReports[] = {
+    {"gensstc", "bb_sstc", "20240101", "20240131", "送水员1"},
+    {"gensstclx", "bb_sstclx", "20240101", "20240131", "送水员1"},
+    {"genyysrrbb", "bb_yysrrbb", "20240101", "20240131", ""},
+    {"genxjrbb", "bb_xjrbb", "20240115", "20240115", ""},
+    {"genspxsmx", "bb_spxsmx", "20240101", "20240131", ""},
+    {"genspxsmx_khflxsb", "bb_khflxsb", "20240101", "20240131", ""},
+    {"genspxsmx_khdyxsbhz", "bb_khdyxsbhz", "20240101", "20240131", ""},
+    {"genspxshz", "bb_spxshz", "20240101", "20240131", ""},
+    {"genspxshzkh", "bb_spxshzkh", "20240101", "20240131", ""},
+    {"genxjxslrb", "bb_xjxslrb", "20240101", "20240131", ""},
+    {"genkccxhzlr", "kccxhzlr", "20240101", "20240131", ""},
+    {"genyjkhmxb", "bb_yjkhmxb", "20240101", "20240131", ""},
+    {"genskfkmx", "bb_dcdrmx", "20240101", "20240131", ""},
+    {"genyhxshz", "bb_yhxshz", "20240101", "20240131", ""},
+    {"gendkhtjb", "bb_dkhtjb", "20240101", "20240131", ""},
+    {"genkhxsrmxhz", "bb_khxsrmxhz", "20240101", "20240131", ""},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<Engine> engines{Engine::SQLite};
+    if (qrn::test::postgresAvailable()) engines.push_back(Engine::PostgreSQL);
+    for (Engine e : engines)
+        for (const Report& r : kReports)
+            benchmark::RegisterBenchmark(
+                (std::string(r.name) + (e == Engine::SQLite ? "/SQLite" : "/PostgreSQL")).c_str(),
+                [e, r](benchmark::State& s) { runReport(s, e, r.bbdm, r.from, r.to, r.bz); })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3)
+                ->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    benches().clear();  // before the database drivers go at exit
+    return 0;
+}

@@ -1,0 +1,32 @@
+#include "customerforms.h"
+
+#include "definevar.h"
+#include "ldzllist.h"
+#include "xszl.h"
+#include "yhzl.h"
+
+namespace qrn::client {
+
+namespace {
+
+template <class Form>
+void showModal(const QString& caption, QWidget* parent) {
+    Form form(parent);
+    form.setWindowTitle(caption);
+    form.exec();
+}
+
+}  // namespace
+
+void showxszl(const QString& caption, QWidget* parent) { showModal<Tfrmxszl>(caption, parent); }
+
+void showqrnldzllist(const QString& mode, const QString& caption, const QString& title, QWidget* parent) {
+    pstr_bbdm.BBDM = mode;
+    if (mode == QLatin1String("yhzlpop")) pstr_bbdm.BBMC = title;
+    showModal<Tfrmqrnldzllist>(caption, parent);
+}
+
+void showqrnyhzl(const QString& caption, QWidget* parent) { showModal<Tfrmqrnyhzl>(caption, parent); }
+void showqrnpop(const QString& caption, QWidget* parent) { showModal<Tfrmqrnpop>(caption, parent); }
+
+}  // namespace qrn::client

@@ -1,0 +1,22 @@
+#pragma once
+// Openers of the customer and document forms for the desk: each writes the function code, shows
+// the form modally with its caption and frees it.
+#include <QString>
+
+class QWidget;
+
+namespace qrn::client {
+
+// The document form on the document the caller loaded into CdsQrnldzl (curdjlx, curdjlxsm and the
+// desk flags set by the caller).
+void showxszl(const QString& caption, QWidget* parent = nullptr);
+// The transaction list in a mode ("ldzlrz", "ldzlcx", "gcldzlrz", "gcldzlcx", "ldzldelete",
+// "yhzlpop"; for "yhzlpop" title is the balance kind word).
+void showqrnldzllist(const QString& mode, const QString& caption, const QString& title = {},
+                     QWidget* parent = nullptr);
+// The customer card on CdsQrnyhzl (the caller appended or loaded the row and set the flags).
+void showqrnyhzl(const QString& caption, QWidget* parent = nullptr);
+// The reminder pop-up on CdsQrnpop.
+void showqrnpop(const QString& caption, QWidget* parent = nullptr);
+
+}  // namespace qrn::client

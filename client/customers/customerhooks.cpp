@@ -1,0 +1,104 @@
+// The hooks of the customer and document forms.
+#include "customerhooks.h"
+
+#include "numbering.h"
+#include "reportqrn.h"
+#include "rights.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace qrn::client {
+
+namespace {
+// The routines of the client foundation that stand behind the hooks until a caller (a test,
+// another form) installs its own.
+CustomerHooks foundationHooks() {
+    CustomerHooks h;
+    h.checkmodipass = [] { return qrn::client::checkmodipass(); };
+    h.printdj = [] {
+        if (frmreportqrn) frmreportqrn->printdj();
+    };
+    h.setprintbz = [] {
+        if (frmreportqrn) frmreportqrn->setprintbz();
+    };
+    h.newldzl = [](const QString& hh, const QString& dh, const QString& djlx, const QString& mode,
+                   const QString& djlxsm) { newldzl(hh, dh, djlx, djlxsm, mode); };
+    h.newyhzl = [](const QString& dhhm) { newyhzl(dhhm); };
+    h.applyright = [](QWidget* form) { applyrights(form); };
+    return h;
+}
+}  // namespace
+
+CustomerHooks& customerhooks() {
+    static CustomerHooks h = foundationHooks();
+    return h;
+}
+
+namespace {
+
+class RightsClicks : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick) return false;
+        const auto& h = customerhooks().rightseditor;
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (!h || !(me->modifiers() & Qt::ControlModifier)) return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        while (w && w->objectName().isEmpty()) w = w->parentWidget();
+        if (!w) return false;
+        h(w);
+        return true;
+    }
+};
+
+class EnterMoves : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
+        if (o->inherits("QPlainTextEdit") || o->inherits("QAbstractButton") ||
+            o->inherits("QAbstractItemView"))
+            return false;
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(o, &tab);
+        return true;
+    }
+};
+
+}  // namespace
+
+void installentermoves(QWidget* form) {
+    auto* f = new EnterMoves(form);
+    const auto children = form->findChildren<QWidget*>();
+    for (QWidget* w : children)
+        if (w->inherits("QLineEdit") || w->inherits("QComboBox") || w->inherits("QAbstractSpinBox"))
+            w->installEventFilter(f);
+}
+
+void installrightsclicks(QWidget* form) {
+    auto* f = new RightsClicks(form);
+    const auto children = form->findChildren<QWidget*>();
+    for (QWidget* w : children) w->installEventFilter(f);
+}
+
+bool modipassok() {
+    const auto& f = customerhooks().checkmodipass;
+    return f ? f() : false;
+}
+
+double getydsl(const QString& hh, const QString& dh, const QString& djhm) {
+    const auto& f = customerhooks().getydsl;
+    return f ? f(hh, dh, djhm) : 0;
+}
+
+}  // namespace qrn::client

@@ -1,0 +1,196 @@
+#include "rightsmodel.h"
+
+#include "dataaccess.h"
+#include "definevar.h"
+#include "messenger.h"
+#include "midas.h"
+#include "qrndm.h"
+#include "settings.h"
+
+namespace qrn::client {
+
+namespace {
+
+const QString kUsermenuProvider = QStringLiteral("PUsermenu");
+const QString kStaffProvider = QStringLiteral("PQrnygzl");
+const QString kLoginProvider = QStringLiteral("PQrnLogin");
+
+LoginServerFactory& loginFactory() {
+    static LoginServerFactory f;
+    return f;
+}
+
+// A second connection to the server the session uses.
+std::unique_ptr<AppServer> defaultLoginServer() {
+    auto m = std::make_unique<Midas>();
+    const Midas& session = frmqrndm->midas;
+    m->setHost(session.host());
+    m->setAddress(session.address());
+    m->setPort(session.port());
+    return m;
+}
+
+}  // namespace
+
+bool isControlAdmin(const QString& dm) { return isAdminCode(dm); }
+
+bool isColumnAdmin(const QString& dm) {
+    return dm.contains(QLatin1String("EDITOR")) || dm == QLatin1String("ADMIN");
+}
+
+bool rightsSetOpen() { return frmqrndm && frmqrndm->CdsUsermenu.active(); }
+
+bool holdsGrant(const QString& menuid) {
+    if (isControlAdmin(pstr_user.DM)) return true;
+    ClientDataSet& u = frmqrndm->CdsUsermenu;
+    if (!u.active()) return false;
+    u.fetchAll();
+    for (int r = 0; r < u.recordCount(); ++r)
+        if (u.value(r, QStringLiteral("MENUID")).toString() == menuid) return true;
+    return false;
+}
+
+QStringList deniedFields(const QString& gridName, const QString& code) {
+    QString sql =
+        QStringLiteral("SELECT DBGCOL, DBGCOLNAME FROM USERMENU WHERE MENUID = :code AND DBGNAME = :grid");
+    QVariantMap p{{QStringLiteral("code"), code}, {QStringLiteral("grid"), gridName}};
+    if (!isColumnAdmin(pstr_user.DM)) {
+        sql += QStringLiteral(" AND CODE = :dm");
+        p.insert(QStringLiteral("dm"), pstr_user.DM);
+    }
+    QStringList fields;
+    ClientDataSet& t = frmqrndm->CdsQrntemp1;
+    if (Openwithsql(t, sql, p)) {
+        t.fetchAll();
+        for (t.first(); !t.eof(); t.next()) {
+            const QString f = t.text(QStringLiteral("DBGCOLNAME")).trimmed();
+            if (f.size() >= 2) fields << f;
+        }
+    }
+    t.setFiltered(false);
+    t.setFilter(QString());
+    return fields;
+}
+
+QString rightsEditorTitle(const QString& caption) {
+    return QStringLiteral("定义:'") + caption + QStringLiteral("'权限");
+}
+
+DefRight::DefRight() {
+    rows.setRemote(&frmqrndm->server());
+    rows.setProviderName(kUsermenuProvider);
+    staff.setRemote(&frmqrndm->server());
+    staff.setProviderName(kStaffProvider);
+}
+
+void DefRight::whichone(const QString& id, const QString& grid, const QString& pos, const QString& fld,
+                        const QString& mode) {
+    menuid = id;
+    gridName = grid;
+    position = pos.trimmed().isEmpty() ? QStringLiteral("0") : pos;
+    field = fld;
+    columnMode_ = mode == QLatin1String("yes");
+    if (columnMode_)
+        Openwithsql(rows,
+                    QStringLiteral(
+                        "SELECT * FROM USERMENU WHERE MENUID = :id AND DBGNAME = :grid AND DBGCOLNAME = :f"),
+                    {{QStringLiteral("id"), menuid},
+                     {QStringLiteral("grid"), gridName},
+                     {QStringLiteral("f"), field}});
+    else
+        Openwithsql(rows, QStringLiteral("SELECT * FROM USERMENU WHERE MENUID = :id"),
+                    {{QStringLiteral("id"), menuid}});
+}
+
+void DefRight::loadStaff() {
+    QString sql =
+        QStringLiteral("SELECT * FROM YGZL WHERE LB = 0 AND DM <> 'ADMIN' AND DM NOT LIKE 'EDITOR%'");
+    QVariantMap p;
+    if (setting(QStringLiteral("呼叫中心")) != QStringLiteral("服务器")) {
+        sql += QStringLiteral(" AND DH = :dh");
+        p.insert(QStringLiteral("dh"), pstr_user.DH);
+    }
+    Openwithsql(staff, sql + QStringLiteral(" ORDER BY DM"), p);
+}
+
+void DefRight::loadStaffOfUnit(const QString& unit) {
+    QString sql = QStringLiteral("SELECT * FROM YGZL WHERE LB = 0");
+    QVariantMap p;
+    if (!unit.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND DH = :dh");
+        p.insert(QStringLiteral("dh"), unit.trimmed());
+    }
+    Openwithsql(staff, sql + QStringLiteral(" ORDER BY DH, DM"), p);
+}
+
+bool DefRight::grant() {
+    if (!staff.active() || staff.isEmpty() || !rows.active()) return false;
+    const QString dh = staff.text(QStringLiteral("DH"));
+    const QString dm = staff.text(QStringLiteral("DM"));
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        if (rows.value(r, QStringLiteral("DH")).toString() == dh &&
+            rows.value(r, QStringLiteral("CODE")).toString() == dm &&
+            rows.value(r, QStringLiteral("MENUID")).toString() == menuid) {
+            askyesno(kAlreadyDefined, kWarningCaption);
+            return false;
+        }
+    }
+    rows.append();
+    rows.setValue(QStringLiteral("XH"), getnextval(QStringLiteral("genxh")));
+    rows.setValue(QStringLiteral("DH"), dh);
+    rows.setValue(QStringLiteral("CODE"), dm);
+    rows.setValue(QStringLiteral("NAME"), staff.text(QStringLiteral("SM")));
+    rows.setValue(QStringLiteral("MENUID"), menuid);
+    rows.setValue(QStringLiteral("DBGCOL"), position);
+    rows.setValue(QStringLiteral("DBGNAME"), gridName);
+    rows.setValue(QStringLiteral("DBGCOLNAME"), field);
+    rows.post();
+    savecds(rows);
+    return true;
+}
+
+void DefRight::grantAll() {
+    for (staff.first(); !staff.eof(); staff.next())
+        if (!grant()) return;
+}
+
+void DefRight::removeCurrent() {
+    if (rows.active() && !rows.isEmpty()) rows.deleteRecord();
+}
+
+void DefRight::removeAll() {
+    // Each row is deleted through the change log, so that "保存" removes them from the table.
+    if (!rows.active()) return;
+    rows.first();
+    while (!rows.isEmpty()) rows.deleteRecord();
+}
+
+bool DefRight::save() { return rows.active() ? savecds(rows) : true; }
+
+void setAdminLoginServerFactory(LoginServerFactory f) { loginFactory() = std::move(f); }
+
+bool verifyAdminPassword(const QString& typed) {
+    const QString password = typed.trimmed();
+    ClientDataSet& t = frmqrndm->CdsQrntemp1;
+    if (!Openwithsql(t, QStringLiteral("SELECT DM FROM YGZL WHERE DM LIKE 'EDITOR%' OR DM LIKE 'ADMIN%'")))
+        return false;
+    QStringList codes;
+    t.fetchAll();
+    for (t.first(); !t.eof(); t.next()) codes << t.text(QStringLiteral("DM")).trimmed();
+    t.close();
+    if (codes.isEmpty()) return false;
+    std::unique_ptr<AppServer> server = loginFactory() ? loginFactory()() : defaultLoginServer();
+    if (!server) return false;
+    for (const QString& code : codes) {
+        wire::OpenRequest r;
+        r.provider = kLoginProvider;
+        r.params = {{QStringLiteral("as_dm"), code}, {QStringLiteral("as_mm"), password}};
+        wire::OpenResult out;
+        if (!server->open(r, &out)) continue;
+        if (out.cursor) server->close(out.cursor);
+        if (!out.rows.isEmpty()) return true;
+    }
+    return false;
+}
+
+}  // namespace qrn::client

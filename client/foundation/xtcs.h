@@ -1,0 +1,81 @@
+#pragma once
+// The system-parameter form: one panel per maintenance function, chosen by the function code the
+// opener puts into pstr_bbdm (modipassword, backup, djbh, glhh, jydata, skins, ycxz, xtcsbz,
+// fetion, delzl).
+#include <QDialog>
+#include <QList>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace qrn::grid {
+class QrnGrid;
+}
+
+namespace qrn::client {
+
+class Tfrmxtcs : public QDialog {
+    Q_OBJECT
+  public:
+    explicit Tfrmxtcs(QWidget* parent = nullptr);
+    ~Tfrmxtcs() override;
+
+    // The panel shown for the function code, nullptr for none.
+    QWidget* shownPanel() const;
+
+    void edit_renewpassEnter();
+    void btnpasswordsaveClick();
+    void bsSkinButton7Click();
+    void btnbfClick();
+    void btndjbhokClick();
+    void btnglhhokClick();
+    void BitBtn1Click();
+    void bsSkinComboBox1Change();
+    void bsSkinButton1Click();
+    void bsSkinButton3Click();
+    void bsSkinButton5Click();
+    void BitBtn7Click();
+
+    QWidget *pan_modipassword, *pan_backup, *pan_djbh, *pan_glhh, *pan_jydata, *pan_skins, *pan_ycxz,
+        *pan_xtcsbz, *pan_fetion, *pan_delzl;
+    QLineEdit *edit_oldpass, *edit_newpass, *edit_renewpass;
+    QPushButton *btnpasswordsave, *btnpasswordexit;
+    QLineEdit* edit_path;
+    QLabel* Label10;
+    QPushButton *bsSkinButton7, *btnbf;
+    QLineEdit* edit_djbh;
+    QPushButton* btndjbhok;
+    QLineEdit* edit_glhh;
+    QPushButton* btnglhhok;
+    QDateEdit* DTP_jydata;
+    QComboBox* bsSkinComboBox1;
+    QPushButton* bsSkinButton1;
+    grid::QrnGrid* DBG_dw;
+    QTabWidget* page_xtcsbz;
+    QList<QPlainTextEdit*> notes;  // 备注1 .. 备注10
+    QPushButton* bsSkinButton3;
+    QLineEdit *bde_FETIONHOSTID, *bde_FETIONPASS, *bde_FETIONSENDID;
+    QPushButton* bsSkinButton5;
+    QList<QCheckBox*> delBoxes;
+    QPushButton* BitBtn7;
+
+  protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+  private:
+    void buildPanels();
+    // The checks of the password boxes, with their message and focus; true when they agree.
+    bool passwordBoxesAgree();
+    void loadNotes();
+    void storeNotes();
+    QString mode_;
+};
+
+}  // namespace qrn::client

@@ -1,0 +1,156 @@
+#include "xtcsops.h"
+
+#include <QDir>
+
+#include "dataaccess.h"
+#include "definevar.h"
+#include "messenger.h"
+#include "password.h"
+#include "qrndm.h"
+
+namespace qrn::client {
+
+namespace {
+
+bool wholeNumber(const QString& text, qint64* n) {
+    bool ok = false;
+    *n = text.trimmed().toLongLong(&ok);
+    return ok;
+}
+
+bool report(bool ok, const QString& yes, const QString& no) {
+    showmsg(ok ? yes : no, 2, ok ? kMsgYes : kMsgNo);
+    return ok;
+}
+
+struct Group {
+    const char* caption;
+    QStringList statements;
+};
+
+QStringList deleteAll(const QStringList& tables) {
+    QStringList s;
+    for (const QString& t : tables) s << QStringLiteral("DELETE FROM ") + t;
+    return s;
+}
+
+const QList<Group>& groups() {
+    static const QList<Group> g = [] {
+        QStringList zero = {"KPSL", "YJ",   "YDSL", "QPS",  "JPSL", "QPSL", "ZPSL",
+                            "CPSL", "JJSL", "MJSL", "YJSL", "SJSL", "YE"};
+        for (int i = 1; i <= 5; ++i) zero << QStringLiteral("QPSL%1").arg(i) << QStringLiteral("YD%1").arg(i);
+        QStringList sets;
+        for (const QString& c : zero) sets << c + QStringLiteral(" = 0");
+        return QList<Group>{
+            {"代码数据", deleteAll({"QRNBZDM"})},
+            {"客户资料",
+             {QStringLiteral("DELETE FROM QRNYHZL WHERE GLHH NOT LIKE '%00000%'"),
+              QStringLiteral("DELETE FROM QRNYHZLJJ")}},
+            {"交易记录", deleteAll({"QRNLDZL"})},
+            {"来电资料", deleteAll({"QRNLDLS"})},
+            {"资料中押桶借桶欠桶欠票数字",
+             {QStringLiteral("UPDATE QRNYHZL SET ") + sets.join(QStringLiteral(", "))}},
+            {"报表数据",
+             deleteAll({"BB_DKHTJB",      "BB_FYTJB",      "BB_LHTJB",      "BB_SKFKMX",    "BB_SKMX",
+                        "BB_SPXSHZ",      "BB_SPXSMX",     "BB_SSTC",       "BB_XJRBB",     "BB_XZKHTJB",
+                        "BB_YHSSK",       "BB_YHXSHZ",     "BB_YJHZTJB",    "BB_YJKHMXB",   "BB_YYSRRBB",
+                        "BBGC_CJRBB",     "BBGC_JXCQKB",   "BBGC_JXSJXCMX", "BBGC_KHKTJCB", "BBGC_KHKTJCRBB",
+                        "BBGC_KHSPCCRBB", "BBGC_KTFBQKB",  "BBGC_YHXSMX",   "QRNWZZDDATA",  "QRNSP",
+                        "BB_KHXSRMXHZ",   "BBGC_KHXSNIAN", "QRNLDZLDELLOG"})},
+        };
+    }();
+    return g;
+}
+
+}  // namespace
+
+PasswordCheck checkPasswordChange(const QString& oldText, const QString& newText, const QString& again) {
+    if (pstr_user.MM.trimmed() != oldText.trimmed()) return PasswordCheck::OldWrong;
+    if (newText.trimmed() != again.trimmed()) return PasswordCheck::NewDiffers;
+    return PasswordCheck::Ok;
+}
+
+bool savePassword(const QString& newText) {
+    const QString hash = hashPassword(newText.trimmed());
+    ClientDataSet row;
+    row.setRemote(&frmqrndm->server());
+    row.setProviderName(QStringLiteral("PQrnygzl"));
+    bool ok = !hash.isEmpty() &&
+              Openwithsql(row, QStringLiteral("SELECT XH, MM FROM YGZL WHERE DM = :dm AND DH = :dh"),
+                          {{QStringLiteral("dm"), pstr_user.DM}, {QStringLiteral("dh"), pstr_user.DH}}) &&
+              row.recordCount() == 1;
+    if (ok) {
+        row.setValue(QStringLiteral("MM"), hash);
+        row.post();
+        const ApplyOutcome o = row.applyUpdates(0);
+        ok = o.ok() && o.applied == 1;
+    }
+    return report(ok, kPasswordSaved, kPasswordSaveError);
+}
+
+bool setDocumentCounter(const QString& number) {
+    qint64 n = 0;
+    bool ok = wholeNumber(number, &n);
+    ClientDataSet& t = frmqrndm->CdsQrntemp1;
+    if (ok && Openwithsql(t, QStringLiteral("SELECT GID FROM DUAL")) && !t.isEmpty()) {
+        const qint64 current = qint64(t.value(QStringLiteral("GID")).toDouble());
+        t.close();
+        ok = n > current && callexesql(QStringLiteral("UPDATE DUAL SET GID = %1 WHERE GID < %1").arg(n)) ==
+                                QLatin1String("Y");
+    } else {
+        ok = false;
+    }
+    return report(ok, kSaved, kSaveFailed);
+}
+
+bool setCardCounter(const QString& number) {
+    qint64 n = 0;
+    const QString dh = QString(pstr_user.DH).replace(QLatin1Char('\''), QStringLiteral("''"));
+    const bool ok =
+        wholeNumber(number, &n) &&
+        callexesql(QStringLiteral("UPDATE QRNXTCS SET NEXTVALGLHH = %1 WHERE DH = '%2'").arg(n).arg(dh)) ==
+            QLatin1String("Y");
+    return report(ok, kSaved, kSaveFailed);
+}
+
+bool backupTo(const QString& path) {
+    QString p = path.trimmed();
+    if (!p.endsWith(QLatin1Char('/')) && !p.endsWith(QLatin1Char('\\'))) p += QLatin1Char('/');
+    QString r;
+    const bool called = frmqrndm->server().call(QStringLiteral("backupqrn"), {p}, &r);
+    return report(called && r == QLatin1String("Y"), kBackupDone, kBackupFailed);
+}
+
+QStringList skinNames() {
+    QStringList out;
+    const QStringList all =
+        QDir(appdir + QStringLiteral("skins")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& n : all)
+        if (!n.contains(QLatin1Char('.'))) out << n;
+    return out;
+}
+
+QStringList deletionGroups() {
+    QStringList c;
+    for (const Group& g : groups()) c << QString::fromUtf8(g.caption);
+    return c;
+}
+
+QStringList deleteGroups(const QStringList& ticked) {
+    if (!askyesno(QStringLiteral("真的删除数据吗?"), QStringLiteral("提示"))) return {};
+    if (!askyesno(QStringLiteral("再提示一次,真的删除数据吗?"), QStringLiteral("再提示一次"))) return {};
+    QStringList lines;
+    for (const Group& g : groups()) {
+        const QString caption = QString::fromUtf8(g.caption);
+        if (!ticked.contains(caption)) continue;
+        QString outcome = QStringLiteral("完成");
+        for (const QString& s : g.statements) {
+            const QString r = callexesql(s);
+            if (r != QLatin1String("Y") && outcome == QStringLiteral("完成")) outcome = r;
+        }
+        lines << caption + QStringLiteral(": ") + outcome;
+    }
+    return lines;
+}
+
+}  // namespace qrn::client

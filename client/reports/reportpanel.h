@@ -1,0 +1,88 @@
+#pragma once
+// One panel of the report forms' family: period pickers, the unit choice, the buttons 生成, 查询,
+// 打印 and "Excel", room for the panel's own options, and its grid. Components are named after
+// the panel's key (pan_spxshz, DTP_spxshz_from, btnspxshzsc, ...), as the rights model keys them.
+#include <QWidget>
+#include <functional>
+
+#include "fgscolumns.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+
+namespace qrn::grid {
+class QrnGrid;
+}
+
+namespace qrn::client {
+
+// Rights tags: 5 disables and 4 hides a component unless the user holds its right.
+inline const char* const kTagProperty = "Tag";
+inline constexpr int kTagDisable = 5;
+inline constexpr int kTagHide = 4;
+
+struct PanelNames {
+    QString unitBox;  // the unit check box
+    QString lookup;   // the unit lookup
+    QString hint;     // the hint label
+};
+
+class ReportPanel : public QWidget {
+    Q_OBJECT
+  public:
+    // withTo: a second picker (the cash journal has one day only).
+    ReportPanel(const QString& key, const PanelNames& names, const QString& hint, bool withTo,
+                QWidget* parent);
+
+    const QString key;
+    QWidget* options;  // the row of the panel's own options
+    QDateEdit* from;
+    QDateEdit* to = nullptr;
+    QCheckBox* unitBox;
+    QComboBox* unitLookup;
+    QLabel* hint;
+    QPushButton* btnsc;
+    QPushButton* btncx;
+    QPushButton* btnprint;
+    QPushButton* btnexcel;
+    grid::QrnGrid* grid;
+
+    // Adds a named widget to the options row (and returns it).
+    template <class W>
+    W* addOption(W* w, const QString& name) {
+        w->setObjectName(name);
+        addOptionWidget(w);
+        return w;
+    }
+    QPushButton* addButton(const QString& name, const QString& caption, int tag);
+
+    // The grid's design columns.
+    void setColumns(const QVector<ColDef>& cols);
+    // Headings and visibility as the changes say.
+    void applyChanges(const QVector<ColChange>& changes);
+    // Fills the unit lookup from cds_xtcs and stands on dh.
+    void fillUnits(const QString& dh);
+    QString chosenUnit() const;
+
+  private:
+    void addOptionWidget(QWidget* w);
+    QHBoxLayout* optionRow_;
+};
+
+// The Ctrl-key rights hook of the buttons: with Ctrl held it hands the component to the rights
+// editor (when one is installed) and answers true, and the handler does nothing else.
+bool rightshook(QWidget* w);
+void setRightsEditor(std::function<void(QWidget*)> open);
+
+// The rights of a form's tagged components (applyright on each) and a grid's column rights
+// under a report code (applycolright); both do nothing until the rights model installs them.
+void applyformrights(QWidget* form);
+void applygridrights(grid::QrnGrid* grid, const QString& code);
+void setRightsAppliers(std::function<void(QWidget*)> form,
+                       std::function<void(grid::QrnGrid*, const QString&)> grid);
+
+}  // namespace qrn::client

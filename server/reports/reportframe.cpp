@@ -1,0 +1,276 @@
+#include "reportframe.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <cmath>
+
+#include "definevarfunser.h"
+#include "numtext.h"
+#include "qrndates.h"
+
+namespace qrn::server {
+
+Sql& Sql::bind(const QVariant& v) {
+    text += QLatin1Char('?');
+    params.append(v);
+    return *this;
+}
+
+Sql& Sql::in(const QStringList& words) {
+    QVariantList v;
+    for (const QString& w : words) v.append(w);
+    return inValues(v);
+}
+
+Sql& Sql::inValues(const QVariantList& values) {
+    text += QLatin1Char('(');
+    for (int i = 0; i < values.size(); ++i) {
+        if (i) text += QLatin1Char(',');
+        bind(values[i]);
+    }
+    text += QLatin1Char(')');
+    return *this;
+}
+
+Sql& Sql::days(const QString& column, const QDate& from, const QDate& to) {
+    // A half-open range also holds values that carry a time of day.
+    *this << column << QStringLiteral(" >= ");
+    bind(from);
+    *this << QStringLiteral(" AND ") << column << QStringLiteral(" < ");
+    return bind(to.addDays(1));
+}
+
+Sql operator+(Sql a, const Sql& b) {
+    a.text += b.text;
+    a.params += b.params;
+    return a;
+}
+
+QList<QDate> Period::days() const {
+    QList<QDate> out;
+    for (QDate d = from; d <= to; d = d.addDays(1)) out.append(d);
+    return out;
+}
+
+void Row::set(const QString& column, const QVariant& value) {
+    auto it = index_.constFind(column);
+    if (it != index_.constEnd()) {
+        values_[*it] = value;
+        return;
+    }
+    index_.insert(column, columns_.size());
+    columns_.append(column);
+    values_.append(value);
+}
+
+void Row::add(const QString& column, double value) { set(column, num(column) + value); }
+
+QVariant Row::value(const QString& column) const {
+    auto it = index_.constFind(column);
+    return it == index_.constEnd() ? QVariant() : values_[*it];
+}
+
+double Row::num(const QString& column) const { return qrn::server::num(value(column)); }
+
+void Row::zeros(const QString& prefix, int n) {
+    for (int i = 1; i <= n; ++i) set(prefix + QString::number(i), 0);
+}
+
+double Row::sum(const QString& prefix, int n) const {
+    double s = 0;
+    for (int i = 1; i <= n; ++i) s += num(prefix + QString::number(i));
+    return s;
+}
+
+ReportRun::ReportRun(Session& s) : s_(s) {
+    db::Database* d = connection(s_, &error_);
+    if (!d) return;
+    tx_ = std::make_unique<db::Transaction>(*d);
+    if (!tx_->ok()) error_ = tx_->error();
+}
+
+ReportRun::~ReportRun() = default;
+
+void ReportRun::fail(const QString& text) {
+    if (error_.isEmpty()) error_ = text.isEmpty() ? QStringLiteral("报表生成失败") : text;
+}
+
+void ReportRun::failed(const QString& dbText, const QString& sql) {
+    fail(withStatement_ ? dbText + QLatin1Char(' ') + sql : dbText);
+}
+
+bool ReportRun::exec(const Sql& q) {
+    if (!ok()) return false;
+    s_.sqlstr = q.text;
+    const QString r = execsql(s_, q.text, q.params);
+    if (r != QLatin1String("Y")) failed(r, q.text);
+    return ok();
+}
+
+bool ReportRun::removeRows(const QString& table,
+                           std::initializer_list<std::pair<const char*, QVariant>> key) {
+    Sql q(QStringLiteral("DELETE FROM ") + table);
+    const char* joint = " WHERE ";
+    for (const auto& [column, value] : key) {
+        q << QLatin1String(joint) << QLatin1String(column) << QStringLiteral(" = ");
+        q.bind(value);
+        joint = " AND ";
+    }
+    return exec(q);
+}
+
+bool ReportRun::select(const Sql& q, db::ResultSet* out) {
+    out->rows.clear();
+    out->columns.clear();
+    if (!ok()) return false;
+    s_.sqlstr = q.text;
+    const QString r = s_.db()->select(q.text, q.params, out);
+    if (!r.isEmpty()) {
+        s_.log().write(q.text);
+        failed(r, q.text);
+    }
+    return ok();
+}
+
+double ReportRun::nextXh() {
+    if (nextKey_ > lastKey_ && !reserveKeys(1)) return 0;
+    return ok() ? static_cast<double>(nextKey_++) : 0;
+}
+
+bool ReportRun::reserveKeys(int n) {
+    if (!ok()) return false;
+    if (n <= 0) return true;
+    // Raised and read in one statement, like every draw of the counter: no key twice.
+    const QString sql = QStringLiteral("UPDATE DUAL SET GID = GID + ? RETURNING GID");
+    db::ResultSet rs;
+    const QString err = s_.db()->select(sql, {n}, &rs);
+    if (!err.isEmpty()) {
+        s_.log().write(err);
+        fail(err);
+    } else if (rs.rows.isEmpty()) {
+        fail(QStringLiteral("DUAL表没有记录,不能取得行号"));
+    } else {
+        lastKey_ = static_cast<qint64>(num(rs.rows[0][0]));
+        nextKey_ = lastKey_ - n + 1;
+    }
+    return ok();
+}
+
+bool ReportRun::insert(const QString& table, const Row& row, double xh) {
+    if (xh == 0) xh = nextXh();
+    return ok() && insertRows(table, &row, 1, &xh);
+}
+
+bool ReportRun::insertAll(const QString& table, const QVector<Row>& rows) {
+    if (!reserveKeys(rows.size())) return false;
+    // Rows of one column list go in statements of many rows (bound values stay below the
+    // engines' limits).
+    for (int i = 0; i < rows.size();) {
+        const int perStatement =
+            qBound(1, kMaxBoundValues / int(rows[i].columns().size() + 1), kMaxRowsPerInsert);
+        int j = i + 1;
+        while (j < rows.size() && j - i < perStatement && rows[j].columns() == rows[i].columns()) ++j;
+        QVector<double> keys;
+        for (int k = i; k < j; ++k) keys.append(nextXh());
+        if (!ok() || !insertRows(table, rows.constData() + i, j - i, keys.constData())) return false;
+        i = j;
+    }
+    return true;
+}
+
+bool ReportRun::insertRows(const QString& table, const Row* rows, int n, const double* keys) {
+    const QStringList& cols = rows[0].columns();
+    QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (XH");
+    for (const QString& c : cols) sql += QLatin1Char(',') + c;
+    const QString one = QStringLiteral("(?") + QStringLiteral(",?").repeated(cols.size()) + QLatin1Char(')');
+    sql += QStringLiteral(") VALUES ") + one;
+    for (int k = 1; k < n; ++k) sql += QLatin1Char(',') + one;
+    s_.sqlstr = sql;
+    db::Database& d = *s_.db();
+    std::shared_ptr<QSqlQuery>& q = inserts_[sql];
+    bool good = true;
+    if (!q) {
+        q = std::make_shared<QSqlQuery>(d.handle());
+        good = q->prepare(sql);
+    }
+    if (good) {
+        int b = 0;
+        for (int k = 0; k < n; ++k) {
+            q->bindValue(b++, keys[k]);
+            for (const QVariant& v : rows[k].values()) q->bindValue(b++, d.bindable(v));
+        }
+        good = q->exec();
+    }
+    if (!good) {
+        const QSqlError e = q->lastError();
+        s_.log().write(sql);
+        failed(e.databaseText().trimmed().isEmpty() ? e.text().trimmed() : e.databaseText().trimmed(), sql);
+        inserts_.remove(sql);
+    }
+    return ok();
+}
+
+bool ReportRun::readPeriod(const ReportArgs& a, Period* p) {
+    for (const QString* day : {&a.from, &a.to})
+        if (isbaddate(*day)) {
+            fail(badDayText(*day));
+            return false;
+        }
+    p->fromText = a.from;
+    p->toText = a.to;
+    p->from = dayToDate(a.from);
+    p->to = dayToDate(a.to);
+    return ok();
+}
+
+QString ReportRun::finish() {
+    inserts_.clear();
+    if (ok()) {
+        const QString r = tx_->commit();
+        if (r.isEmpty()) return QStringLiteral("Y");
+        fail(r);
+    }
+    if (tx_) tx_->rollback();
+    return error_;
+}
+
+QList<QVariantList> chunks(const QVariantList& values, int n) {
+    QList<QVariantList> out;
+    for (int i = 0; i < values.size(); i += n) out.append(values.mid(i, n));
+    return out;
+}
+
+QString badDayText(const QString& day) {
+    return day + QStringLiteral("不是有效的日期(yyyymmdd),不能生成...");
+}
+
+QDate dateOf(const QVariant& v) {
+    if (v.isNull()) return {};
+    switch (v.metaType().id()) {
+        case QMetaType::QDate:
+            return v.toDate();
+        case QMetaType::QDateTime:
+            return v.toDateTime().date();
+        default:
+            return QDate::fromString(v.toString().left(10), Qt::ISODate);
+    }
+}
+
+QString dayText(const QDate& d) { return dateToDay(d); }
+
+double cents(double v) {
+    // Far from a half cent, plain rounding gives the same; the decimal rounding is for the rest.
+    const double t = v * 100;
+    if (std::fabs(v) < 1e6 && std::fabs(t - std::floor(t) - 0.5) > 1e-4) return std::round(t) / 100;
+    return roundHalfEven(v, 2);
+}
+
+double whole(double v) { return v == std::trunc(v) ? v : roundHalfEven(v, 0); }
+
+int slotOf(const QVariant& slot, int max) {
+    const double n = num(slot);
+    if (n < 1 || n > max || n != static_cast<int>(n)) return 0;
+    return static_cast<int>(n);
+}
+
+}  // namespace qrn::server
