@@ -1,22 +1,44 @@
 #include "qrnmain.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
+#include "balances.h"
+#include "calleridpaths.h"
 #include "chmessage.h"
+#include "customerhooks.h"
+#include "dataaccess.h"
 #include "definevar.h"
+#include "deskflags.h"
 #include "formmessenger.h"
+#include "formopeners.h"
 #include "frmlogin.h"
 #include "gbktext.h"
+#include "gridcols.h"
+#include "login.h"
 #include "messenger.h"
 #include "qrndm.h"
+#include "qrngrid.h"
+#include "sessionlists.h"
 #include "settings.h"
 
 namespace qrn::client {
@@ -54,18 +76,39 @@ Tfrmqrnmain::Tfrmqrnmain(QWidget* parent) : QMainWindow(parent) {
     timusb = timer("timusb");
     timquanovausb = timer("timquanovausb");
     timemsg = timer("timemsg");
+    timerzbz0 = timer("timerzbz0");
+    timubox = timer("timubox");
+    timswind = timer("timswind");
+    timtma4 = timer("timtma4");
+    timgxusb = timer("timgxusb");
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     for (int i = 0; i < 3; ++i) {
         panels_[i] = new QLabel(this);
         panels_[i]->setObjectName(QStringLiteral("StatusBar1_%1").arg(i));
         statusBar()->addWidget(panels_[i], i == 2 ? 1 : 0);
     }
-    setCentralWidget(new QWidget(this));
+    buildDesk();
 }
 
 Tfrmqrnmain::~Tfrmqrnmain() {
     if (messenger_ && &messenger() == messenger_.get()) setMessenger(nullptr);
-    if (frmqrndm == dm_.get()) frmqrndm = nullptr;
+    if (ownDm_ && frmqrndm == ownDm_.get()) frmqrndm = nullptr;
+}
+
+void Tfrmqrnmain::useDataModule(Tfrmqrndm* dm) {
+    dm_ = dm;
+    desk_ = std::make_unique<OrderDesk>(*dm_, *this);
+    calls_ = std::make_unique<CallHandler>(*dm_, *desk_, *this);
+    bindDataSets();
+    // What the customer and document forms use of the desk.
+    CustomerHooks& h = customerhooks();
+    h.getydsl = [this](const QString& hh, const QString& dh, const QString& djhm) {
+        return double(desk_->getydsl(hh, dh, djhm));
+    };
+    h.deleteyhzl = [this](const QString& hh) { return desk_->delyhzl(hh); };
+    h.popbalance = [this](const QString& routine, const QString& hh, const QString& dh, const QString& lx,
+                          const QString&) { showBalanceList(*dm_, routine, hh, dh, lx); };
+    h.callernumber = [this] { return lab_dhhm->text(); };
 }
 
 void Tfrmqrnmain::applySkinSetting() {
@@ -80,8 +123,9 @@ void Tfrmqrnmain::applySkinSetting() {
 bool Tfrmqrnmain::FormCreate() {
     applySkinSetting();
     loginbz = QStringLiteral("N");
-    dm_ = std::make_unique<Tfrmqrndm>();
-    frmqrndm = dm_.get();
+    ownDm_ = std::make_unique<Tfrmqrndm>();
+    frmqrndm = ownDm_.get();
+    useDataModule(ownDm_.get());
     message_ = new Tfrmmessage(this);
     messenger_ = std::make_unique<FormMessenger>(message_);
     setMessenger(messenger_.get());
@@ -99,9 +143,7 @@ bool Tfrmqrnmain::FormCreate() {
         TrayIcon1->setToolTip(QStringLiteral("Qirnel客户端"));
     }
     mainshown = 0;
-    for (QTimer* t :
-         {timeworkxj, timeworkls, timeworkdo, timeworkqk, timcomm, timusb, timquanovausb, timemsg})
-        t->stop();
+    for (QTimer* t : findChildren<QTimer*>()) t->stop();
     return true;
 }
 
@@ -110,13 +152,74 @@ void Tfrmqrnmain::showEvent(QShowEvent* e) {
     FormShow();
 }
 
+QList<grid::QrnGrid*> Tfrmqrnmain::layoutGrids() const {
+    return {DBG_Yhzl, DBG_ldls, DBG_Ldzl, DBG_qrnjylxhzlist, DBG_ldzlhzlist};
+}
+
+bool Tfrmqrnmain::loadgridcol() { return qrn::client::loadgridcol(layoutGrids(), DBG_ldlscs); }
+bool Tfrmqrnmain::savegridcol() { return qrn::client::savegridcol(layoutGrids()); }
+
+void Tfrmqrnmain::saveviewstate() {
+    writeini(QStringLiteral("运行环境"), ahmmx1->text());
+    writeini(QStringLiteral("满屏标志"), isFullScreen() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void Tfrmqrnmain::openCallerId() {
+    callerid::CallerIdHost host;
+    host.nextKey = [] { return getnextval(QStringLiteral("genxh")); };
+    host.callBusy = [] { return callbusy == 1; };
+    host.openSql = [this](const QString& sql, QList<QVariantMap>* rows) {
+        ClientDataSet& ds = dm_->CdsQrncallid;
+        if (!Openwithsql(ds, sql)) return false;
+        for (int i = 0; i < ds.recordCount(); ++i) {
+            QVariantMap row;
+            for (const QString& f : ds.fieldNames()) row.insert(f, ds.value(i, f));
+            rows->append(row);
+        }
+        ds.close();
+        return true;
+    };
+    host.exeSql = [](const QString& sql) { return callexesql(sql); };
+    paths_ = new callerid::CallerIdPaths(host, this);
+    auto* ev = paths_->events();
+    connect(ev, &callerid::CallerEvents::incomingNumber, this,
+            [this](const QString& n, qint64 key, const QString& note) {
+                calls_->newcall(n, QStringLiteral("来"), QStringLiteral("0"), note, key);
+            });
+    connect(ev, &callerid::CallerEvents::outgoingNumber, this, [this](const QString& n, qint64 key) {
+        calls_->newcall(n, QStringLiteral("去"), QStringLiteral("0"), {}, key);
+    });
+    connect(ev, &callerid::CallerEvents::numberShown, lab_dhhm, &QLabel::setText);
+    connect(ev, &callerid::CallerEvents::raiseWindow, this, &Tfrmqrnmain::raiseWindow);
+    connect(ev, &callerid::CallerEvents::timedMessage, this,
+            [](const QString& t, int s, const QString& k) { showmsg(t, s, k); });
+    connect(ev, &callerid::CallerEvents::messageBox, this,
+            [](const QString& t, const QString&) { messenger().errorbox(t); });
+    calls_->clearModemText = [this] { paths_->clearModemText(); };
+    paths_->open(callerid::CallerIdSettings::read(appdir, setting(QStringLiteral("来电日志"))));
+}
+
 void Tfrmqrnmain::FormShow() {
     if (mainshown == 1) return;
     if (loginbz == QLatin1String("N")) {
         QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
-    pstr_yhzl.CALLGLHH = QStringLiteral("NONO");
+    callbusy = 0;
+    clearDeskFlags();
+    loadgridcol();
+    const QDate today = QDate::currentDate();
+    DTP_jrxd_from->setDate(today);
+    if (QScreen* s = screen()) pan_yhzl->resize(qRound(s->geometry().width() / 3.0), pan_yhzl->height());
+    if (const auto& right = formOpeners().applyright)
+        for (QWidget* w : findChildren<QWidget*>())
+            if (w->property("tag").toInt() == 4 || w->property("tag").toInt() == 5) right(w);
+    setunitui(pstr_user.DH);
+    bsSkinPageControl1->setCurrentWidget(tab_ldzl);
+    openCallerId();
+    Notebook1->setCurrentIndex(0);
+    for (QDateEdit* d : {DTP_ldls_from, DTP_kccx_from, DTP_xjrbb_from})
+        d->setDate(pstr_xtcs.SYSDATA.isValid() ? pstr_xtcs.SYSDATA : today);
     const QLocale zh(QLocale::Chinese, QLocale::China);
     panels_[0]->setText(QStringLiteral("登录名:") + pstr_user.SM);
     panels_[1]->setText(
@@ -126,21 +229,205 @@ void Tfrmqrnmain::FormShow() {
     setWindowTitle(mainCaption(pstr_xtcs.MC));
     panels_[2]->setText(readconfig(QStringLiteral("主界面联系方式"), QStringLiteral("0"), kConfigCategory,
                                    QStringLiteral("联系方式:请联系软件供应商"), QStringLiteral("bz")));
+    lab_dhhm->clear();
+    lab_wait->setText(QStringLiteral("等待来电"));
+    ComboBox1->setCurrentIndex(0);
+    pstr_yhzl.CALLGLHH = QStringLiteral("NONO");
+    desk_->loadyhzl(QStringLiteral("init"), {QStringLiteral("1=1"), {}});
+    pstr_user.DH.startsWith(QLatin1Char('@')) ? setfactorymode(QStringLiteral("gccpgl"))
+                                              : setshopmode(QStringLiteral("xd"));
+    const QString nameOrAddress = setting(QStringLiteral("地址名称"));
+    DBG_Yhzl->setColumnVisible(QStringLiteral("MC"), nameOrAddress != QStringLiteral("地址"));
+    DBG_Yhzl->setColumnVisible(QStringLiteral("DZ"), nameOrAddress != QStringLiteral("名称"));
+    cb_rzbz->setChecked(setting(QStringLiteral("入帐标志")) == QLatin1String("1"));
+    const bool msgs = setting(QStringLiteral("内部信息")) == QLatin1String("1");
+    const QString role = desk_->role();
+    if (msgs || role == QStringLiteral("客户端") || role == QStringLiteral("服务器")) timemsg->start(30000);
+    const auto showTab = [this](QWidget* tab, const char* key) {
+        bsSkinPageControl1->setTabVisible(bsSkinPageControl1->indexOf(tab),
+                                          setting(QString::fromUtf8(key)) == QLatin1String("1"));
+    };
+    showTab(tab_lshz, "主界面显示历史汇总");
+    showTab(tab_brxd, "主界面显示本日下单");
+    showTab(tab_brtj, "主界面显示本日统计");
+    showTab(tab_brsz, "主界面显示本日收支");
+    showTab(tab_spmx, "主界面显示水票明细");
+    const bool server = role == QStringLiteral("服务器");
+    DBG_Yhzl->setColumnVisible(QStringLiteral("DH"), server);
+    DBG_Ldzl->setColumnVisible(QStringLiteral("DH"), server);
     pstr_bbdm.BBDM = QStringLiteral("qrnmain");
+    if (const auto& cols = formOpeners().applycolright) {
+        cols(*DBG_Yhzl, QStringLiteral("qrnmain"));
+        cols(*DBG_Ldzl, QStringLiteral("qrnmain"));
+    }
     showMaximized();
     mainshown = 1;
+    Openwithsql(dm_->CdsQrnldls, QStringLiteral("SELECT * FROM QRNLDLS WHERE 1=2"));
+    if (setting(QStringLiteral("登录系统自动刷新电话")) != QLatin1String("0")) calls_->pop_refreshClick();
+    Edit1->setFocus();
+}
+
+void Tfrmqrnmain::setunitui(const QString& unit) {
+    const bool works = unit.startsWith(QLatin1Char('@'));
+    CoolBar_sd->setVisible(!works);
+    CoolBar_sc->setVisible(works);
+    btnqrnmainaddcjzl->setVisible(!works);
+    btnqrnmainaddyhzl->setVisible(works);
+    btnqrnmainhdxszl->setVisible(!works);
+    pan_ldzladddelechange->setFixedWidth(works ? 204 : 245);
+    if (QMenuBar* bar = menuBar()) {
+        setMenuBar(nullptr);
+        setMenuBar(bar);
+    }
+}
+
+void Tfrmqrnmain::DBL_xtcsCloseUp(const QString& pickedUnit) {
+    if (dm_->cds_xtcs.isEmpty()) return;
+    unitBefore_ = pstr_user.DH;
+    pstr_user.DH = pickedUnit.trimmed();
+    if (pstr_user.DH == unitBefore_) return;
+    dm_->CdsQrnldzl.close();
+    dm_->CdsQrnyhzlindex.close();
+    initsession(QStringLiteral("select"));
+    desk_->loadyhzl(QStringLiteral("select"), {QStringLiteral("1=1"), {}});
+    loadygzl();
+    pstr_user.DH.startsWith(QLatin1Char('@')) ? setfactorymode(QStringLiteral("gccpgl"))
+                                              : setshopmode(QStringLiteral("xd"));
+    setunitui(pstr_user.DH);
+    dm_->CdsQrnldlscs.close();
+    Pan_DBG_ldlscs->hide();
+    Openwithsql(dm_->CdsQrnldls, QStringLiteral("SELECT * FROM QRNLDLS WHERE 1=2"));
+}
+
+void Tfrmqrnmain::pressTool(const QString& tool) {
+    for (QToolButton* b : tools_) b->setChecked(b->objectName() == tool);
+    Notebook1->setCurrentIndex(1);
+}
+
+void Tfrmqrnmain::setshopmode(const QString& mode) {
+    const QString tool = desk_->setshopmode(mode);
+    if (tool.isEmpty()) return;
+    pressTool(tool);
+    const bool supplier =
+        mode == QLatin1String("jh") || mode == QLatin1String("fy") || mode == QLatin1String("yh");
+    btnqrnmainaddcjzl->setVisible(supplier);
+    btnqrnmainaddyhzl->setVisible(!supplier);
+    btnqrnmainhdxszl->setVisible(mode == QLatin1String("xd"));
+    pan_ldzladddelechange->setFixedWidth(mode == QLatin1String("xd") ? 245 : 204);
+    for (const char* f : {"SPCODEH", "SPNAMEH", "HTS", "SPCODE1", "SPNAME1", "SL1"})
+        DBG_Ldzl->setColumnVisible(QString::fromLatin1(f), desk_->returnColumnsShown());
+    Edit1->clear();
+    btnsearchokClick();
+}
+
+void Tfrmqrnmain::setfactorymode(const QString& mode) {
+    const QString tool = desk_->setfactorymode(mode);
+    if (tool.isEmpty()) return;
+    pressTool(tool);
+    for (const char* f : {"SPCODEH", "SPNAMEH", "HTS", "SPCODE1", "SPNAME1", "SL1"})
+        DBG_Ldzl->setColumnVisible(QString::fromLatin1(f), desk_->returnColumnsShown());
+    btnsearchokClick();
+    desk_->DBG_YhzlCellClick();
+}
+
+void Tfrmqrnmain::btnsearchokClick() { desk_->btnsearchokClick(ComboBox1->currentText(), Edit1->text()); }
+
+void Tfrmqrnmain::closemain() {
+    // Every timer first, the device timers included, so that no tick reaches a closed device
+    // library or connection.
+    for (QTimer* t : findChildren<QTimer*>()) t->stop();
+    DBG_xjrbb->setFooterVisible(false);
+    DBG_kccx->setFooterVisible(false);
+    for (ClientDataSet* ds :
+         {&dm_->CdsQrntemp1, &dm_->CdsQrnwzzd, &dm_->CdsQrnxtcs, &dm_->cds_xtcs, &dm_->CdsQrnldzl,
+          &dm_->Cdsbb_xjrbb, &dm_->CdsQrnygzlmsg, &dm_->CdsQrnyhzlindex, &dm_->Cdsbb_yhssk, &dm_->cds_wzzd,
+          &dm_->CdsQrnbzdm, &dm_->CdsUsermenu, &dm_->CdsQrnsp})
+        ds->close();
+    // The caller-ID path closes before the connection: the seat poll and the device callbacks
+    // use it.
+    if (paths_) paths_->close();
+    dm_->midas.disconnect();
+    saveviewstate();
+    savegridcol();
 }
 
 void Tfrmqrnmain::closeEvent(QCloseEvent* e) {
-    if (loginbz == QLatin1String("Y") && updatebz != 1 &&
-        !askyesno(QStringLiteral("真的退出吗?选择'是(Y)'退出,选择'否(N)'最小化"), QStringLiteral("提示"))) {
-        e->ignore();
-        showMinimized();
+    if (loginbz != QLatin1String("Y")) {
+        e->accept();
         return;
     }
-    if (dm_) dm_->midas.disconnect();
+    if (updatebz != 1 &&
+        !askyesno(QStringLiteral("真的退出吗?选择'是(Y)'退出,选择'否(N)'最小化"), QStringLiteral("提示"))) {
+        e->ignore();
+        hide();
+        mainshown = 1;
+        return;
+    }
+    if (updatebz != 1) {
+        if (setting(QStringLiteral("内部信息")) == QLatin1String("1"))
+            callexesql(QStringLiteral("UPDATE YGZL SET DMONLINE = 0 WHERE DM = ") + sqlLiteral(pstr_user.DM));
+        if (setting(QStringLiteral("自动备份")) == QLatin1String("1")) {
+            QString r;
+            dm_->server().call(QStringLiteral("backupqrn"), {appdir + QStringLiteral("bak/")}, &r);
+            showmsg(r == QLatin1String("Y") ? QStringLiteral("备份成功! ") : QStringLiteral("备份错误! "), 2,
+                    r == QLatin1String("Y") ? kMsgYes : kMsgNo);
+        }
+    }
+    closemain();
     e->accept();
     requestProgramEnd();
 }
+
+// DeskView.
+void Tfrmqrnmain::showCaller(const QString& number, bool known) {
+    lab_dhhm->setText(number);
+    lab_dhhm->setStyleSheet(QStringLiteral("background:black;font:bold 18px monospace;padding:2px;color:") +
+                            (known ? QStringLiteral("lime") : QStringLiteral("red")));
+    lab_wait->setText(known ? QStringLiteral("来电号码") : kUnknownCaller);
+    lab_wait->setStyleSheet(known ? QStringLiteral("color:blue") : QStringLiteral("color:red"));
+    lab_dhhm->repaint();
+}
+void Tfrmqrnmain::raiseWindow() {
+    if (!isVisible()) show();
+    raise();
+    activateWindow();
+}
+void Tfrmqrnmain::trayBalloon(const QString& title, const QString& text) {
+    if (TrayIcon1 && TrayIcon1->isVisible())
+        TrayIcon1->showMessage(title, text, QSystemTrayIcon::Information, 30000);
+}
+void Tfrmqrnmain::showCallCount(int count) {
+    Pan_DBG_ldlscs->setVisible(count > 1);
+    lab_cs->setText(count > 1 ? QStringLiteral("本日次数:") + QString::number(count) : QString());
+    if (count > 1) Pan_DBG_ldlscs->setFixedHeight(qMin(21 * count, 105));
+}
+QDate Tfrmqrnmain::callListDay() const { return DTP_ldls_from->date(); }
+bool Tfrmqrnmain::orderPageShown() const { return Notebook1->currentIndex() == 1; }
+QString Tfrmqrnmain::activeTab() const {
+    return bsSkinPageControl1->tabText(bsSkinPageControl1->currentIndex());
+}
+bool Tfrmqrnmain::historyRowSelected() const {
+    return DBG_Ldzl->currentIndex().isValid() && DBG_Ldzl->selectionModel() &&
+           DBG_Ldzl->selectionModel()->isSelected(DBG_Ldzl->currentIndex());
+}
+bool Tfrmqrnmain::postedRowsShown() const { return cb_rzbz->isChecked(); }
+QString Tfrmqrnmain::pressedTool() const {
+    for (QToolButton* b : tools_)
+        if (b->isChecked()) return b->objectName();
+    return {};
+}
+void Tfrmqrnmain::showWalkIn(bool walkIn) {
+    edit_spcode->setVisible(walkIn);
+    cb_sptm->setVisible(walkIn);
+}
+void Tfrmqrnmain::maskAmounts(bool mask) {
+    for (const char* f : {"JE", "SS"})
+        DBG_Ldzl->setDisplayFormat(QString::fromLatin1(f), mask ? QStringLiteral("*") : QString());
+}
+void Tfrmqrnmain::setDebt(const QString& text) { LL_QK->setText(text); }
+void Tfrmqrnmain::showCustomerCount(int count) { qrnyhzl_hs->setText(QString::number(count)); }
+void Tfrmqrnmain::focusSearch() { Edit1->setFocus(); }
+void Tfrmqrnmain::focusCustomerGrid() { DBG_Yhzl->setFocus(); }
+void Tfrmqrnmain::setForwardText(const QString& text) { SendMsgToClient->setPlainText(text); }
 
 }  // namespace qrn::client

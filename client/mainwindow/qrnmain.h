@@ -1,15 +1,35 @@
 #pragma once
-// The main window. This part holds its start-up: the creation that builds the data module, the
-// message window and the login dialog and shows the login, and the first show that sets the
-// session's function code, the status panels and the caption and maximises the window. The
-// desk itself (menus, tool bars, grids, caller-ID paths, timers' work) joins it later.
+// The main window: its creation (data module, message window, login), the start-up when it is
+// first shown, the shop and works interfaces, the unit switch, the grid layouts, the order desk
+// and the call list with the caller display, and the shutdown. The desk's and the call handler's
+// work lives in OrderDesk and CallHandler; the window shows what they leave in the datasets.
 #include <QMainWindow>
-#include <QPointer>
 #include <memory>
 
+#include "callhandler.h"
+#include "deskview.h"
+#include "orderdesk.h"
+
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
 class QSystemTrayIcon;
+class QTabWidget;
 class QTimer;
+class QToolBar;
+class QToolButton;
+class QDateEdit;
+class QTextEdit;
+
+namespace qrn::callerid {
+class CallerIdPaths;
+}
+namespace qrn::grid {
+class QrnGrid;
+}
 
 namespace qrn::client {
 
@@ -18,7 +38,7 @@ class Tfrmlogin;
 class Tfrmmessage;
 class Tfrmqrndm;
 
-class Tfrmqrnmain : public QMainWindow {
+class Tfrmqrnmain : public QMainWindow, public DeskView {
     Q_OBJECT
   public:
     explicit Tfrmqrnmain(QWidget* parent = nullptr);
@@ -27,35 +47,100 @@ class Tfrmqrnmain : public QMainWindow {
     // The creation steps up to and including the login. False when the login failed: the window
     // is closed, the connection dropped and the end of the program requested.
     bool FormCreate();
+    // The start-up; returns at once once the window was shown by it (mainshown 1).
+    void FormShow();
+    // The shutdown: timers, datasets, the caller-ID path, then the connection, then the layouts.
+    void closemain();
+    // A data module of the caller's (tests); the window then does not create its own.
+    void useDataModule(Tfrmqrndm* dm);
 
-    Tfrmqrndm* dataModule() const { return dm_.get(); }
+    void setunitui(const QString& unit);
+    // The unit box's close-up with the unit of the picked row.
+    void DBL_xtcsCloseUp(const QString& pickedUnit);
+    bool loadgridcol();
+    bool savegridcol();
+    void saveviewstate();
+
+    // Commands.
+    void btnsearchokClick();
+    void qrnmain_file21Click() { calls_->simulateCall(); }
+    void setshopmode(const QString& mode);
+    void setfactorymode(const QString& mode);
+
+    Tfrmqrndm* dataModule() const { return dm_; }
     Tfrmmessage* frmmessage() const { return message_; }
     Tfrmlogin* frmlogin() const { return login_; }
-
+    OrderDesk& desk() { return *desk_; }
+    CallHandler& calls() { return *calls_; }
+    callerid::CallerIdPaths* callerIdPaths() const { return paths_; }
     QLabel* statusPanel(int i) const { return panels_[i]; }
+
+    // DeskView.
+    void showCaller(const QString& number, bool known) override;
+    void raiseWindow() override;
+    void trayBalloon(const QString& title, const QString& text) override;
+    void showCallCount(int count) override;
+    QDate callListDay() const override;
+    bool orderPageShown() const override;
+    QString activeTab() const override;
+    bool historyRowSelected() const override;
+    bool postedRowsShown() const override;
+    QString pressedTool() const override;
+    void showWalkIn(bool walkIn) override;
+    void maskAmounts(bool mask) override;
+    void setDebt(const QString& text) override;
+    void showCustomerCount(int count) override;
+    void focusSearch() override;
+    void focusCustomerGrid() override;
+    void setForwardText(const QString& text) override;
+
     QSystemTrayIcon* TrayIcon1 = nullptr;
-    QTimer* timeworkxj;
-    QTimer* timeworkls;
-    QTimer* timeworkdo;
-    QTimer* timeworkqk;
-    QTimer* timcomm;
-    QTimer* timusb;
-    QTimer* timquanovausb;
-    QTimer* timemsg;
+    QTimer *timeworkxj, *timeworkls, *timeworkdo, *timeworkqk, *timcomm, *timusb, *timquanovausb, *timemsg;
+    QTimer *timerzbz0, *timubox, *timswind, *timtma4, *timgxusb;
+    QStackedWidget* Notebook1;
+    QLabel *lab_wait, *lab_dhhm, *lab_cs, *qrnyhzl_hs, *LL_QK, *ahmmx1;
+    QLineEdit *Edit1, *edit_spcode;
+    QComboBox *ComboBox1, *DBL_xtcs;
+    QCheckBox *cb_rzbz, *cb_sptm;
+    QTabWidget *bsSkinPageControl1, *pagecontrol_ldls;
+    QWidget *tab_ldzl, *tab_lshz, *tab_spmx, *tab_brxd, *tab_brtj, *tab_brsz, *tab_ldls;
+    QWidget *pan_yhzl, *pal_pop, *Pan_DBG_ldlscs, *pan_ldzladddelechange;
+    grid::QrnGrid *DBG_Yhzl, *DBG_ldls, *DBG_ldlscs, *DBG_Ldzl, *DBG_qrnjylxhz, *DBG_qrnjylxhzlist, *DBG_pc,
+        *DBG_ldzlhz, *DBG_ldzlhzlist, *DBG_kccx, *DBG_xjrbb;
+    QToolBar *CoolBar_sd, *CoolBar_sc;
+    QPushButton *btnqrnmainaddyhzl, *btnqrnmainaddcjzl, *btnqrnmainchangeyhzl, *btnqrnmaindeleteyhzl,
+        *btnqrnmainrefreshyhzl, *btnsearch, *btnsearchok, *btnqrnmainaddxszl, *btnqrnmainchangexszl,
+        *btnqrnmaindeletexszl, *btnqrnmainfkfsxszl, *btnqrnmainhdxszl;
+    QDateEdit *DTP_ldls_from, *DTP_jrxd_from, *DTP_kccx_from, *DTP_xjrbb_from;
+    QTextEdit* SendMsgToClient;
 
   protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
   private:
-    void FormShow();
+    void buildDesk();
+    QWidget* buildSearchPanel();
+    QWidget* buildTabs();
+    void buildToolBars();
+    void bindDataSets();
     void applySkinSetting();
+    void openCallerId();
+    QList<grid::QrnGrid*> layoutGrids() const;
+    void pressTool(const QString& tool);
 
-    std::unique_ptr<Tfrmqrndm> dm_;
+    std::unique_ptr<Tfrmqrndm> ownDm_;
+    Tfrmqrndm* dm_ = nullptr;
     std::unique_ptr<FormMessenger> messenger_;
+    std::unique_ptr<OrderDesk> desk_;
+    std::unique_ptr<CallHandler> calls_;
+    callerid::CallerIdPaths* paths_ = nullptr;
     Tfrmmessage* message_ = nullptr;
     Tfrmlogin* login_ = nullptr;
     QLabel* panels_[3] = {};
+    QList<QToolButton*> tools_;
+    QList<QPair<QLabel*, QString>> balanceBoxes_;  // box of the balance panel, field it shows
+    QString unitBefore_;
 };
 
 // Loads the skin file (a Qt style sheet) into the application, applied to every form at once, and

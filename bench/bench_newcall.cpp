@@ -1,0 +1,104 @@
+// From a caller's number to his customer's row shown with his balances and history, with 100,000
+// customers in the database, in both states of the customer index (all customers cached in the
+// client, or one server query per call). Run: QRN_BIN_DIR=build/bin build/bench/bench_newcall
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include "definevar.h"
+#include "inifile.h"
+#include "login.h"
+#include "passwordstore.h"
+#include "qrndm.h"
+#include "qrnmain.h"
+#include "serverfixture.h"
+#include "settings.h"
+
+using namespace qrn::client;
+
+namespace {
+
+constexpr int kCustomers = 100000;
+
+// A logged-in main window over a system with kCustomers customers of unit 01.
+struct Desk {
+    Desk() {
+        if (!sys.problem().isEmpty()) {
+            fprintf(stderr, "%s\n", qPrintable(sys.problem()));
+            std::abort();
+        }
+        auto d = sys.database();
+        {
+            qrn::db::Transaction tx(*d);
+            for (int i = 1; i <= kCustomers; ++i)
+                d->exec(
+                    "INSERT INTO QRNYHZL (XH, HH, GLHH, DH, LX, MC, DZ, DHHM, DY, FKFS, YDSL, AQCS, LOCKED) "
+                    "VALUES (?, ?, ?, '01', 0, ?, ?, ?, '城东区', '月结', 5, 0, 0)",
+                    {i, i, QString("K%1").arg(i, 6, 10, QChar('0')), QString("客户%1").arg(i),
+                     QString("东街%1号").arg(i), QString("139%1").arg(i, 8, 10, QChar('0'))});
+            for (int i = 1; i <= 20; ++i)
+                d->exec(
+                    "INSERT INTO QRNLDZL (XH, HH, DH, DJHM, DJLX, JYLX, JYDATA, RZBZ, SL, JE, SS) "
+                    "VALUES (?, 4242, '01', ?, 'X', '送货', ?, 3, 1, 10, 10)",
+                    {1000000 + i, QString("D%1").arg(i), QDate::currentDate().addDays(-i)});
+            tx.commit();
+        }
+        appdir = dir.path();
+        qputenv("XDG_CONFIG_HOME", (dir.path() + "config").toUtf8());
+        setSecretStoreEnabled(false);
+        qputenv("QRN_PORT", QByteArray::number(sys.port()));
+        qrn::writeinistr(appdir, "来电选择", "9");
+        dm = std::make_unique<Tfrmqrndm>();
+        frmqrndm = dm.get();
+        connecthost("127.0.0.1");
+        loginuser("ADMIN", qrn::test::ServerFixture::kAdminPassword);
+        initsession("init");
+        loginbz = "Y";
+        win = std::make_unique<Tfrmqrnmain>();
+        win->useDataModule(dm.get());
+        win->FormShow();
+    }
+    void state(const char* inMemory) {
+        setSetting("客户端一次读取客户资料", inMemory);
+        win->desk().loadyhzl("refresh", {"1=1", {}});
+    }
+    qrn::test::ServerFixture sys{qrn::db::Engine::SQLite};
+    qrn::test::TempDir dir;
+    std::unique_ptr<Tfrmqrndm> dm;
+    std::unique_ptr<Tfrmqrnmain> win;
+};
+
+std::unique_ptr<Desk> theDesk;
+
+Desk& desk() {
+    if (!theDesk) theDesk = std::make_unique<Desk>();
+    return *theDesk;
+}
+
+void newcallTo(benchmark::State& state, const char* inMemory) {
+    Desk& d = desk();
+    d.state(inMemory);
+    qint64 xh = 2000000;
+    for (auto _ : state) {
+        d.win->calls().newcall("13900004242", "来", "yes", {}, ++xh);
+        if (d.dm->CdsQrnyhzlindex.text("GLHH") != "K004242" || !d.dm->CdsQrnldzl.active())
+            state.SkipWithError("the caller's row is not shown");
+    }
+}
+
+void BM_NewcallCachedIndex(benchmark::State& state) { newcallTo(state, "1"); }
+void BM_NewcallServerQuery(benchmark::State& state) { newcallTo(state, "0"); }
+BENCHMARK(BM_NewcallCachedIndex)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NewcallServerQuery)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    theDesk.reset();  // the window goes before the application object
+    return 0;
+}

@@ -1,0 +1,43 @@
+#include "formopeners.h"
+
+#include <QWidget>
+
+#include "customerforms.h"
+#include "numbering.h"
+#include "rights.h"
+
+namespace qrn::client {
+
+namespace {
+
+// The forms and routines of the other folders, as they are installed in the program.
+FormOpeners installed() {
+    FormOpeners o;
+    o.openDocumentForm = [](const QString& caption) { showxszl(caption); };
+    o.openCustomerCard = [](const QString& caption) { showqrnyhzl(caption); };
+    o.openTransactionList = [](const QString& caption) {
+        showqrnldzllist(QStringLiteral("yhzlpop"), caption);
+    };
+    o.openCustomerNotice = [](const QString& caption) { showqrnpop(caption); };
+    o.newdjhm = [](const QString& mode) { return newdjhm(mode); };
+    o.newldzl = [](const QString& hh, const QString& dh, const QString& djlx, const QString& djlxsm,
+                   const QString& mode) { newldzl(hh, dh, djlx, djlxsm, mode); };
+    o.copydj = [](const QString& hh, const QString& djhm, const QString& nd, const QString& note) {
+        return copydj(hh, djhm, nd, note);
+    };
+    o.newyhzl = [](const QString& phone) { newyhzl(phone); };
+    o.applyright = [](QWidget* w) { applyright(w); };
+    o.applycolright = [](grid::QrnGrid& g, const QString& code) { applycolright(g, code); };
+    o.checkmodipass = [] { return checkmodipass() ? 1 : 0; };
+    o.getspname = [](const QString& code) { return getspname(code); };
+    return o;
+}
+
+}  // namespace
+
+FormOpeners& formOpeners() {
+    static FormOpeners o = installed();
+    return o;
+}
+
+}  // namespace qrn::client

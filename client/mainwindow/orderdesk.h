@@ -1,0 +1,99 @@
+#pragma once
+// The order desk of the main window without its widgets: the customer index in its two loading
+// states, the customer search, the selected customer's tabs, and the order and customer commands
+// with their checks. The main window calls these and shows what they leave in the datasets.
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include "deskcondition.h"
+
+namespace qrn::client {
+
+class ClientDataSet;
+class DeskView;
+class Tfrmqrndm;
+
+// The seven fields of the search box, in the order of ComboBox1.
+const QStringList& searchFields();
+
+// Refusal texts of the desk.
+inline const QString kNoCustomers = QStringLiteral("请先增加客户或供应商基本资料");
+inline const QString kNoHistory = QStringLiteral("请先选择客户");
+inline const QString kNoRepeatOrder = QStringLiteral("本日已下单,不允许重复下单");
+inline const QString kRepeatOrderQuestion = QStringLiteral("已下单,是否继续下单!是(Y)/否(N)");
+inline const QString kCustomerLocked = QStringLiteral("该用户被锁定，不能增加交易资料");
+inline const QString kPostedNoChange = QStringLiteral("已下单、已出单或已回单后不能修改! ");
+inline const QString kReceiptNoChange = QStringLiteral("收款纪录不能修改! ");
+inline const QString kNotYoursChange = QStringLiteral("不是你下的单,你不能修改,请联系管理员! ");
+inline const QString kPostedNoDelete = QStringLiteral("已下单、已出单或已回单后不能删除! ");
+inline const QString kReceiptNoDelete = QStringLiteral("收款纪录不能删除! ");
+inline const QString kNotYoursDelete = QStringLiteral("不是你下的单,你不能删除,请联系管理员! ");
+inline const QString kReallyDelete = QStringLiteral("真的删除吗?");
+inline const QString kPostedCustomer = QStringLiteral("该客户有已入账的交易记录,不能删除! ");
+
+class OrderDesk {
+  public:
+    OrderDesk(Tfrmqrndm& dm, DeskView& view);
+
+    // Station role 呼叫中心 and the one-time-load state of the index.
+    QString role() const;
+    bool serverStation() const;
+    bool inMemory() const;
+
+    void loadyhzl(const QString& mode, const DeskCondition& condition);
+    // The party type of the current mode (curdjlx, curdjlxsm, the user's unit).
+    DeskCondition partyType() const;
+    // Shows the customers of condition and the party type; marker "来电" with a number of more
+    // than 5 characters stores the number in HTBH of the rows shown (client set only).
+    void cxyhzl(const QString& hint, const DeskCondition& condition, const QString& number,
+                const QString& marker);
+    // The condition of the search box; false when nothing is to be searched.
+    static bool searchCondition(const QString& field, const QString& text, DeskCondition* out);
+    void btnsearchokClick(const QString& field, const QString& text);
+    // Moves the index to the first card number beginning with text (typing in the search box).
+    void locateCard(const QString& text);
+    // Loads the selected customer's active tab.
+    void DBG_YhzlCellClick();
+    void loadSummaryDetail();
+    void btnqrnmainrefreshyhzlClick(const QString& field, const QString& text);
+
+    // Orders.
+    void btnqrnmainaddxszlClick();
+    void btnqrnmainchangexszlClick(bool returnSlip = false);
+    void btnqrnmainfkfsxszlClick();
+    void btnqrnmaindeletexszlClick();
+    // The same-day check of a new order: true when the order may go on.
+    bool sameDayCheck(const QString& hh, int lx);
+    // The caption of the document form for a new order by the tool button that is down.
+    static QString newOrderCaption(const QString& pressedTool);
+
+    // Customers.
+    void btnqrnmainaddyhzlClick(const QString& phone);
+    void btnqrnmainchangeyhzlClick();
+    void btnqrnmaindeleteyhzlClick();
+    // "Y" deleted, "No" declined, else the database's text (or the refusal of posted rows).
+    QString delyhzl(const QString& hh);
+
+    int getydsl(const QString& hh, const QString& dh, const QString& djhm);
+    QString barcodesale(const QString& code);
+
+    // Tool-bar modes; the name of the tool button to press, empty for an unknown code.
+    QString setshopmode(const QString& mode);
+    QString setfactorymode(const QString& mode);
+    // The returned-bucket columns of the history are shown for the current mode.
+    bool returnColumnsShown() const;
+
+  private:
+    enum class RowOp { Change, Delete };
+    bool mayTouchRow(ClientDataSet& rows, RowOp op);
+    bool passwordGiven();
+    void openDocumentOrDispatch(const QString& caption);
+    void reopenDocument(ClientDataSet& row, bool unpostedOnly, bool withClass);
+
+    Tfrmqrndm& dm_;
+    DeskView& view_;
+    bool factoryMode_ = false;
+};
+
+}  // namespace qrn::client

@@ -1,0 +1,151 @@
+// The call handler against a running system: known, unknown and too-short callers in both states
+// of the customer index, the call-log row, the automatic order copy, the safety-stock warning
+// and the forwarded number.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "dataaccess.h"
+#include "definevar.h"
+#include "deskflags.h"
+#include "deskrun.h"
+#include "formopeners.h"
+#include "gbktext.h"
+#include "inifile.h"
+#include "settings.h"
+
+using namespace qrn::client;
+using namespace qrn::client::test;
+using qrn::db::Engine;
+
+namespace {
+
+class CallHandlerTest : public ::testing::TestWithParam<Engine> {};
+
+}  // namespace
+
+TEST_P(CallHandlerTest, CallersAreFoundShownAndLogged) {
+    QRN_START_SERVER(sys);
+    DeskRun run(sys, false);
+    run.customer(101, "A001", "13912345678/0571-888", "张三");
+    struct Case {
+        const char* number;
+        const char* dhhm;  // the log row's DHHM, 15 bytes
+        const char* sm;
+        double hh;
+        const char* glhh;
+        const char* wait;
+    };
+    const Case cases[] = {
+        {"13912345678", "来:13912345678 ", "张三", 101, "A001", "来电号码"},
+        {"02188889999", "来:2188889999  ", "新来电话", 0, "0", "新来电话"},  // the leading 0 is dropped
+        {"9123", "来:未收到号码  ", "新来电话", 0, "0", "新来电话"},
+        {"1391234567890", "来:139123456789", "新来电话", 0, "0", "新来电话"},
+    };
+    for (const char* inMemory : {"1", "0"}) {
+        SCOPED_TRACE(inMemory);
+        run.sql("DELETE FROM QRNLDLS");
+        run.start();
+        setSetting("客户端一次读取客户资料", inMemory);
+        run.win->desk().loadyhzl("refresh", {"1=1", {}});
+        qint64 xh = 5000;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.number);
+            run.win->calls().newcall(c.number, "来", "0", {}, ++xh);
+            EXPECT_EQ(callbusy, 0);
+            EXPECT_EQ(run.win->lab_wait->text(), c.wait);
+            EXPECT_EQ(run.one("SELECT DHHM FROM QRNLDLS WHERE XH = ?", {xh}).toString(), c.dhhm);
+            EXPECT_EQ(run.one("SELECT SM FROM QRNLDLS WHERE XH = ?", {xh}).toString(), c.sm);
+            EXPECT_EQ(run.one("SELECT HH FROM QRNLDLS WHERE XH = ?", {xh}).toDouble(), c.hh);
+            EXPECT_EQ(run.one("SELECT GLHH FROM QRNLDLS WHERE XH = ?", {xh}).toString(), c.glhh);
+            EXPECT_EQ(run.one("SELECT DH FROM QRNLDLS WHERE XH = ?", {xh}).toString(), "01");
+            EXPECT_EQ(callerfound, c.hh > 0 ? 1 : 0);
+            if (c.hh > 0) {
+                // The caller's customer is selected with his history, and keeps the number.
+                EXPECT_EQ(run.dm->CdsQrnyhzlindex.recordCount(), 1);
+                EXPECT_EQ(run.dm->CdsQrnyhzlindex.text("GLHH"), "A001");
+                EXPECT_EQ(run.dm->CdsQrnyhzlindex.text("HTBH"), "13912345678");
+                EXPECT_TRUE(run.dm->CdsQrnldzl.active())
+                    << errorLogValues(appdir).join("\n").toStdString() << run.win->activeTab().toStdString();
+                EXPECT_EQ(pstr_yhzl.CALLGLHH, "A001");
+                EXPECT_EQ(run.one("SELECT SMSHM FROM QRNYHZL WHERE HH = 101").toString(), "13912345678");
+            } else {
+                EXPECT_EQ(run.one("SELECT DZ FROM QRNLDLS WHERE XH = ?", {xh}).toString(), "0");
+            }
+        }
+        // Seven zeros in a row: nothing at all.
+        callbusy = 7;
+        run.win->calls().newcall("13900000001", "来", "0", {}, 6000);
+        EXPECT_EQ(callbusy, 7);
+        callbusy = 0;
+        EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNLDLS").toInt(), 4);
+        // The call list shows the day's calls; its status cycle.
+        run.win->calls().pop_refreshClick();
+        EXPECT_EQ(run.dm->CdsQrnldls.recordCount(), 4);
+        QStringList marks;
+        for (int i = 0; i < 4; ++i) {
+            run.win->calls().DBG_ldlsCellClick("STATUS");
+            marks << run.dm->CdsQrnldls.text("STATUS");
+        }
+        EXPECT_EQ(marks, QStringList({"送出", "无人", "", "送出"}));
+    }
+}
+
+TEST_P(CallHandlerTest, AutomaticOrderAndSafetyStockBySettings) {
+    QRN_START_SERVER(sys);
+    DeskRun run(sys, false);
+    run.customer(101, "A001", "13912345678", "张三", "YDSL = ?, AQCS = ?", {3, 10});
+    run.line(1, 101, "D050", "送货", QDate::currentDate().addDays(-9));
+    run.line(2, 101, "D100", "送货", QDate::currentDate().addDays(-2));
+    run.line(3, 101, "D200", "借桶", QDate::currentDate().addDays(-30));
+    run.line(4, 101, "D300", "借桶", QDate::currentDate());
+    run.start();
+    QStringList copies;
+    formOpeners().newdjhm = [](const QString&) { return QStringLiteral("D900"); };
+    formOpeners().copydj = [&](const QString& hh, const QString& djhm, const QString& nd,
+                               const QString& note) {
+        copies << QStringList{hh, djhm, nd, note}.join(",");
+        return QStringLiteral("Y");
+    };
+    setSetting("来电增加", "1");
+    setSetting("安全存量", "1");
+    auto& calls = run.win->calls();
+    calls.newcall("13912345678", "来", "0", {}, 7001);
+    EXPECT_EQ(copies, QStringList{"101,D100,D900,来电自动下单"});
+    EXPECT_EQ(run.ui.m.texts(), QStringList{kSafetyStockWarning});
+    EXPECT_EQ(run.ui.m.shown.value(0).kind, "caution");
+    calls.newcall("13912345678", "来", "0", {}, 7002);  // second call of the day
+    calls.newcall("02188889999", "来", "0", {}, 7003);  // unknown caller
+    EXPECT_EQ(copies.size(), 1);
+
+    setSetting("来电增加", "0");
+    setSetting("安全存量", "0");
+    run.ui.m.shown.clear();
+    run.sql("DELETE FROM QRNLDLS");
+    calls.newcall("13912345678", "来", "0", {}, 7004);
+    EXPECT_EQ(copies.size(), 1);
+    EXPECT_TRUE(run.ui.m.texts().isEmpty());
+    // Four order days spread over 30 days: 7.5, rounded half to even.
+    EXPECT_EQ(run.one("SELECT SSPD FROM QRNYHZL WHERE HH = 101").toInt(), 8);
+}
+
+TEST_P(CallHandlerTest, ForwardedNumberCarriesTheCustomerAndFitsItsColumn) {
+    QRN_START_SERVER(sys);
+    DeskRun run(sys, false);
+    run.customer(101, "A001", "13912345678", "张三", "DZ = ?", {QString(60, QChar(0x4e1c))});
+    qrn::writeinistr(appdir, "呼叫中心", "服务器");
+    run.start();
+    setSetting("呼叫中心", "服务器");
+    setSetting("向客户端发送电话号码", "1");
+    pstr_user.SM = QString(10, QChar(0x738b));
+    run.win->calls().newcall("13912345678", "来", "0", {}, 8001);
+    EXPECT_TRUE(run.ui.m.texts().isEmpty()) << run.ui.m.texts().join("|").toStdString();
+    EXPECT_EQ(run.one("SELECT HH FROM YGZLMSG WHERE NEWBZ = 6").toDouble(), 101);
+    EXPECT_EQ(run.one("SELECT GLHH FROM YGZLMSG WHERE NEWBZ = 6").toString(), "A001");
+    EXPECT_EQ(run.one("SELECT DHHM FROM YGZLMSG WHERE NEWBZ = 6").toString(), "13912345678");
+    const QString msg = run.one("SELECT SENDMSG FROM YGZLMSG WHERE NEWBZ = 6").toString();
+    EXPECT_TRUE(msg.startsWith("信息来自:")) << msg.toStdString();
+    EXPECT_LE(qrn::gbkLength(msg), 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CallHandlerTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL));

@@ -1,0 +1,92 @@
+// Takes the screenshots of the desk in docs/screens on an X display: the main window after the
+// login, and the same window with a caller popped up. SHOTS names the folder of the pictures.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTimer>
+
+#include "dataaccess.h"
+#include "definevar.h"
+#include "frmlogin.h"
+#include "inifile.h"
+#include "login.h"
+#include "qrnapplication.h"
+#include "qrndm.h"
+#include "qrnmain.h"
+#include "serverfixture.h"
+#include "settings.h"
+
+using namespace qrn::client;
+
+static void wait(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+static void shot(QWidget* w, const QString& path) {
+    wait(800);
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, w->frameGeometry().x(), w->frameGeometry().y(), w->frameGeometry().width(),
+                     w->frameGeometry().height())
+        .save(path);
+}
+
+int main(int argc, char** argv) {
+    QrnApplication app(argc, argv);
+    qrn::test::ServerFixture sys(qrn::db::Engine::SQLite);
+    const QString out = QString::fromLocal8Bit(qgetenv("SHOTS"));
+    if (!sys.problem().isEmpty() || out.isEmpty()) {
+        qWarning("needs a running system and SHOTS");
+        return 1;
+    }
+    auto db = sys.database();
+    const QStringList names{"张三", "李四水站", "王五", "赵六", "孙七"};
+    for (int i = 0; i < names.size(); ++i)
+        db->exec(
+            "INSERT INTO QRNYHZL (XH, HH, GLHH, DH, LX, MC, DZ, DHHM, DY, KHLX, FKFS, YDSL, JPSL, YJ, "
+            "LOCKED) "
+            "VALUES (?, ?, ?, '01', 0, ?, ?, ?, '城东区', '家庭客户', '月结', ?, 2, 60, 0)",
+            {101 + i, 101 + i, QString("A%1").arg(i + 1, 3, 10, QChar('0')), names[i],
+             QString("东街%1号").arg(i + 3), QString("1391234%1").arg(5670 + i), 12 - i});
+    for (int i = 0; i < 6; ++i)
+        db->exec(
+            "INSERT INTO QRNLDZL (XH, HH, DH, DJHM, DJLX, DJLXSM, JYLX, JYDATA, TIM, SPCODE, SPNAME, SL, JE, "
+            "SS, "
+            "FKFS, RZBZ, JSR, LOCKED) VALUES (?, 101, '01', ?, 'X', '正下单', '送货', ?, '09:30:00', '1001', "
+            "'桶装纯净水', 2, 20, 20, ?, ?, '管理员', 0)",
+            {900 + i, QString("D%1").arg(100 + i), QDate::currentDate().addDays(-3 * i),
+             i % 3 ? "现金" : "欠款", i < 3 ? 0 : 3});
+    qrn::test::TempDir dir;
+    appdir = dir.path();
+    qputenv("QRN_PORT", QByteArray::number(sys.port()));
+    qrn::writeinistr(appdir, "最佳像素", "0");
+    qrn::writeinistr(appdir, "username", "ADMIN");
+    qrn::writeinistr(appdir, "来电选择", "9");
+    QDir().mkpath(appdir + "skins/Modern");
+    QFile::copy(QString::fromLocal8Bit(qgetenv("QRN_BIN_DIR")) + "/skins/Modern/skin.ini",
+                appdir + "skins/Modern/skin.ini");
+    Tfrmqrnmain main;
+    QTimer::singleShot(500, [&] {
+        Tfrmlogin* d = main.findChild<Tfrmlogin*>();
+        d->ed_ip->setEditText("本机");
+        d->ed_password->setText(qrn::test::ServerFixture::kAdminPassword);
+        d->btnokClick();
+    });
+    if (!main.FormCreate()) return 2;
+    main.show();
+    wait(300);
+    main.setGeometry(0, 0, 1280, 760);  // no window manager under Xvfb to maximise it
+    main.Notebook1->setCurrentIndex(1);
+    shot(&main, out + "/desk.png");
+    main.calls().newcall("13912345670", "来", "0", {}, getnextval("genxh"));
+    main.calls().newcall("02188886666", "来", "0", {}, getnextval("genxh"));
+    main.calls().newcall("13912345670", "来", "0", {}, getnextval("genxh"));
+    shot(&main, out + "/caller.png");
+    return 0;
+}
