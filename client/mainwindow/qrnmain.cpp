@@ -32,6 +32,8 @@
 #include "formmessenger.h"
 #include "formopeners.h"
 #include "frmlogin.h"
+#include "reportqrn.h"
+#include "rights.h"
 #include "gbktext.h"
 #include "gridcols.h"
 #include "login.h"
@@ -137,6 +139,8 @@ bool Tfrmqrnmain::FormCreate() {
         requestProgramEnd();
         return false;
     }
+    createReportHost(this);
+    installRightsHook();
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         TrayIcon1 = new QSystemTrayIcon(windowIcon(), this);
         TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
