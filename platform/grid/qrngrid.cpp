@@ -9,24 +9,13 @@
 #include "gridheader.h"
 #include "numberformat.h"
 #include "numtext.h"
+#include "valuetypes.h"
 
 namespace qrn::grid {
 
 namespace {
 
-bool isNumber(const QVariant& v) {
-    switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return true;
-        default:
-            return false;
-    }
-}
+bool isNumber(const QVariant& v) { return isNumberValue(v); }
 
 class GridDelegate : public QStyledItemDelegate {
   public:

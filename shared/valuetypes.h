@@ -2,7 +2,7 @@
 // Kinds of the values that rows hold (the wire protocol's types as QVariant).
 #include <QVariant>
 
-namespace qrn::client {
+namespace qrn {
 
 // An integer or floating value (a boolean counts when withBool).
 inline bool isNumberValue(const QVariant& v, bool withBool = false) {
@@ -25,4 +25,4 @@ inline bool isDateValue(const QVariant& v) {
     return v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime;
 }
 
-}  // namespace qrn::client
+}  // namespace qrn
