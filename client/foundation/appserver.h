@@ -27,6 +27,8 @@ class AppServer {
     // A remote method of Iclass_qrn by name, with text arguments.
     virtual bool call(const QString& method, const QStringList& args, QString* result) = 0;
     virtual bool nextval(const QString& name, qint64* value) = 0;
+    // The operator's password was changed: a later automatic login uses the new one.
+    virtual void loginPasswordChanged(const QString& password) { (void)password; }
     // Of the last operation.
     virtual RemoteFailure failure() const = 0;
     virtual QString error() const = 0;

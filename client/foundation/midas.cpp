@@ -67,6 +67,10 @@ bool Midas::connected() const { return wire_->isConnected(); }
 
 void Midas::forgetLogin() { login_.clear(); }
 
+void Midas::loginPasswordChanged(const QString& password) {
+    if (!login_.isEmpty()) login_.insert(QStringLiteral("as_mm"), password.trimmed());
+}
+
 bool Midas::ensureConnected() {
     failure_ = RemoteFailure::None;
     error_.clear();

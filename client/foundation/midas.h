@@ -38,6 +38,7 @@ class Midas : public AppServer {
     bool connected() const;
     // Forgets the login that a reconnection replays (the operator logged out).
     void forgetLogin();
+    void loginPasswordChanged(const QString& password) override;
 
     bool open(const wire::OpenRequest& r, wire::OpenResult* out) override;
     bool fetch(qint64 cursor, int packet, wire::FetchResult* out) override;

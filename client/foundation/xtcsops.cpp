@@ -85,6 +85,11 @@ bool savePassword(const QString& newText) {
         const ApplyOutcome o = row.applyUpdates(0);
         ok = o.ok() && o.applied == 1;
     }
+    if (ok) {
+        // The session and a reconnection's login go on with the new password.
+        pstr_user.MM = newText.trimmed();
+        frmqrndm->server().loginPasswordChanged(pstr_user.MM);
+    }
     return report(ok, kPasswordSaved, kPasswordSaveError);
 }
 

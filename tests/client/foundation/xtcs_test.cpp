@@ -58,6 +58,10 @@ TEST_P(Xtcs, PasswordChangeAndCounters) {
             EXPECT_EQ(ui.m.texts().last(), kPasswordSaved);
         }
         EXPECT_TRUE(one(*db, "SELECT MM FROM YGZL WHERE DM = 'ADMIN'").toString().startsWith("$argon2id$"));
+        // The new password is the session's now, and a dropped connection logs in again with it.
+        EXPECT_EQ(pstr_user.MM, "new1");
+        s.dm->midas.disconnect();
+        EXPECT_TRUE(Openwithsql(frmqrndm->CdsQrntemp1, "SELECT * FROM QRNXTCS"));
 
         // The document counter only rises (it is the key counter too).
         ui.m.shown.clear();
