@@ -33,6 +33,9 @@ namespace {
 enum class Kind { Edit, ReadOnly, Memo, Lookup, Combo, Date };
 
 struct CardField {
+    CardField() = default;
+    CardField(QString c, QString cap, Kind k = Kind::Edit, int t = 0)
+        : column(std::move(c)), caption(std::move(cap)), kind(k), tag(t) {}
     QString column;
     QString caption;
     Kind kind = Kind::Edit;

@@ -97,7 +97,6 @@ void CallHandler::newcall(const QString& number, const QString& direction, const
     QString address = QStringLiteral("0"), region = QStringLiteral("0"), payment = QStringLiteral("0");
     QString unit = pstr_user.DH, remark, info;
     int prepaid = 0, safety = 0;
-    DeskFlags& flags = deskflags();
     if (!known) {
         callerfound = 0;
         playcallsound(QStringLiteral("新"));
