@@ -16,24 +16,15 @@
 #include "qrnapplication.h"
 #include "qrndm.h"
 #include "qrnmain.h"
+#include "screenshot.h"
 #include "serverfixture.h"
 #include "settings.h"
 
 using namespace qrn::client;
 
-static void wait(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using qrn::test::screenshot;
+using qrn::test::waitEvents;
 
-static void shot(QWidget* w, const QString& path) {
-    wait(800);
-    QScreen* s = QGuiApplication::primaryScreen();
-    s->grabWindow(0, w->frameGeometry().x(), w->frameGeometry().y(), w->frameGeometry().width(),
-                  w->frameGeometry().height())
-        .save(path);
-}
 
 int main(int argc, char** argv) {
     QrnApplication app(argc, argv);
@@ -67,13 +58,13 @@ int main(int argc, char** argv) {
         Tfrmlogin* d = main.findChild<Tfrmlogin*>();
         d->ed_ip->setEditText("本机");
         d->ed_password->setText(qrn::test::ServerFixture::kAdminPassword);
-        shot(d, out + "/login.png");
+        screenshot(d, out + "/login.png");
         d->btnokClick();
     });
     if (!main.FormCreate()) return 2;
     main.show();
-    wait(300);
+    waitEvents(300);
     main.setGeometry(0, 0, 1024, 640);  // no window manager under Xvfb to maximise it
-    shot(&main, out + "/mainwindow.png");
+    screenshot(&main, out + "/mainwindow.png");
     return 0;
 }

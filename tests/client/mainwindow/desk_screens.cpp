@@ -18,24 +18,15 @@
 #include "qrnapplication.h"
 #include "qrndm.h"
 #include "qrnmain.h"
+#include "screenshot.h"
 #include "serverfixture.h"
 #include "settings.h"
 
 using namespace qrn::client;
 
-static void wait(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using qrn::test::screenshot;
+using qrn::test::waitEvents;
 
-static void shot(QWidget* w, const QString& path) {
-    wait(800);
-    QGuiApplication::primaryScreen()
-        ->grabWindow(0, w->frameGeometry().x(), w->frameGeometry().y(), w->frameGeometry().width(),
-                     w->frameGeometry().height())
-        .save(path);
-}
 
 int main(int argc, char** argv) {
     QrnApplication app(argc, argv);
@@ -80,13 +71,13 @@ int main(int argc, char** argv) {
     });
     if (!main.FormCreate()) return 2;
     main.show();
-    wait(300);
+    waitEvents(300);
     main.setGeometry(0, 0, 1280, 760);  // no window manager under Xvfb to maximise it
     main.Notebook1->setCurrentIndex(1);
-    shot(&main, out + "/desk.png");
+    screenshot(&main, out + "/desk.png");
     main.calls().newcall("13912345670", "来", "0", {}, getnextval("genxh"));
     main.calls().newcall("02188886666", "来", "0", {}, getnextval("genxh"));
     main.calls().newcall("13912345670", "来", "0", {}, getnextval("genxh"));
-    shot(&main, out + "/caller.png");
+    screenshot(&main, out + "/caller.png");
     return 0;
 }
