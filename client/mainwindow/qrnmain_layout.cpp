@@ -181,6 +181,7 @@ QWidget* Tfrmqrnmain::buildTabs() {
     DBG_xjrbb = grid(tab_brsz, "DBG_xjrbb");
     tab_brsz->layout()->addWidget(DTP_xjrbb_from);
     tab_brsz->layout()->addWidget(DBG_xjrbb);
+    buildTodayTabs();
     v->addWidget(bsSkinPageControl1, 2);
 
     pagecontrol_ldls = named(new QTabWidget(right), "pagecontrol_ldls");
@@ -245,6 +246,7 @@ void Tfrmqrnmain::buildDesk() {
     Notebook1->addWidget(home);
     Notebook1->addWidget(order);
     setCentralWidget(Notebook1);
+    buildCallCommands();
 }
 
 void Tfrmqrnmain::bindDataSets() {
