@@ -178,6 +178,14 @@ void balanceLabelClick(Tfrmqrndm& dm, OrderDesk& desk, const QString& label) {
     if (routine != QLatin1String("popys")) desk.DBG_YhzlCellClick();
 }
 
+QString productName(const ClientDataSet& products, const QString& code) {
+    if (!products.active() || code.trimmed().isEmpty()) return {};
+    for (int i = 0; i < products.recordCount(); ++i)
+        if (products.value(i, QStringLiteral("SPCODE")).toString().trimmed() == code.trimmed())
+            return products.value(i, QStringLiteral("SPNAME")).toString();
+    return {};
+}
+
 QString locationPictureFile(const QString& glhh) {
     // The card number names a file of gis/ only: no folder part, no way out of the folder.
     if (glhh.isEmpty() || glhh.contains(QLatin1Char('/')) || glhh.contains(QLatin1Char('\\')) ||

@@ -46,6 +46,9 @@ void balanceLabelClick(Tfrmqrndm& dm, OrderDesk& desk, const QString& label);
 QString balanceLabelRoutine(const QString& label);
 QString balanceLabelTitle(const QString& label);
 
+// The product name of code in a product list (SPCODE, SPNAME); empty when it has none.
+QString productName(const ClientDataSet& products, const QString& code);
+
 // The location picture of a card number: the program folder's gis/ + card + ".jpg". Empty when
 // the card number cannot name a file of that folder.
 QString locationPictureFile(const QString& glhh);

@@ -128,6 +128,7 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     QCheckBox *CB_ldzlrzcxxtcs, *cb_ldzlcxrz_jsr, *rb_wzzd_spcode;
     QComboBox *bsSkinDBLookupComboBox1, *wwDBLookupCombo2;
     QLineEdit* cb_wzzd_spcode_edit;
+    QLabel *lab_dccsmx, *dbl_pp1, *dbl_pp2;
     QPushButton *bsSkinButton1, *btnwzzdrefresh, *btnxjrbbcx;
 
   protected:

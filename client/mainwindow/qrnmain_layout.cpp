@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "balances.h"
 #include "gridcols.h"
 #include "gridhelpers.h"
 #include "qrndm.h"
@@ -268,6 +269,8 @@ void Tfrmqrnmain::bindDataSets() {
     const auto show = [this, idx] {
         const bool row = idx->active() && !idx->isEmpty() && idx->recNo() >= 0;
         for (const auto& [box, field] : balanceBoxes_) box->setText(row ? idx->text(field) : QString());
+        dbl_pp1->setText(row ? productName(dm_->cds_wzzdss, idx->text(QStringLiteral("PP1"))) : QString());
+        dbl_pp2->setText(row ? productName(dm_->cds_wzzdss, idx->text(QStringLiteral("PP2"))) : QString());
     };
     connect(idx, &ClientDataSet::currentChanged, this, show);
     connect(idx, &ClientDataSet::dataReset, this, show);

@@ -49,14 +49,19 @@ void clickLabel(DeskRun& run, const char* name) {
 TEST_P(BalancesTest, CaptionOpensTheCountersListWithReversedSignsAndTitle) {
     QRN_START_SERVER(sys);
     DeskRun run(sys, false);
-    run.customer(101, "A001", "13912345678");
+    run.customer(101, "A001", "13912345678", "张三", "PP1 = ?, PP2 = ?", {"1001", "9999"});
+    run.sql("INSERT INTO QRNWZZDMODEL (XH, BH, SPCODE, SPNAME) VALUES (1, 1, '1001', '纯净水')");
     run.line(1, 101, "D1", "借桶", QDate::currentDate().addDays(-3), 3);
     run.line(2, 101, "D2", "还桶", QDate::currentDate().addDays(-1), 3);
     run.line(3, 101, "D3", "借桶", QDate::currentDate(), 0);  // not posted
     run.sql("UPDATE QRNLDZL SET SL = 5 WHERE XH = 1");
     run.sql("UPDATE QRNLDZL SET SL = 2 WHERE XH = 2");
+    loadwzzd();
     run.start();
     run.select("A001");
+    // 品种 shows the brands by name (none for an unknown code).
+    EXPECT_EQ(run.win->dbl_pp1->text(), "纯净水");
+    EXPECT_EQ(run.win->dbl_pp2->text(), "");
     struct Seen {
         QString caption, title;
         double total = 0;
