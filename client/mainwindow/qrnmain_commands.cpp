@@ -163,8 +163,14 @@ void Tfrmqrnmain::buildCallCommands() {
     F8pastedhhm = named(new QAction(QStringLiteral("粘贴电话"), this), "F8pastedhhm");
     F8pastedhhm->setShortcut(Qt::Key_F8);
     addAction(F8pastedhhm);
-    connect(F8pastedhhm, &QAction::triggered, this,
-            [this] { calls_->F8pastedhhmClick(lab_dhhm->text(), lab_wait->text() == kUnknownCaller); });
+    connect(F8pastedhhm, &QAction::triggered, this, [this] {
+        const bool unknown = lab_wait->text() == kUnknownCaller;
+        // With no customer to attach the number to, the desk searches anew from an empty box.
+        const ClientDataSet& idx = dm_->CdsQrnyhzlindex;
+        if (unknown && lab_dhhm->text().trimmed().length() >= 5 && (!idx.active() || idx.isEmpty()))
+            Edit1->clear();
+        calls_->F8pastedhhmClick(lab_dhhm->text(), unknown);
+    });
     N26 = named(new QAction(QStringLiteral("测试声音"), this), "N26");
     connect(N26, &QAction::triggered, this, [this] { calls_->N26Click(); });
 
