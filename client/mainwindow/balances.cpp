@@ -171,11 +171,15 @@ void balanceLabelClick(Tfrmqrndm& dm, OrderDesk& desk, const QString& label) {
     if (l->title) pstr_bbdm.BBMC = QString::fromUtf8(l->title);
     ClientDataSet& idx = dm.CdsQrnyhzlindex;
     if (!idx.active() || idx.isEmpty()) return;
-    const QString routine = QString::fromLatin1(l->routine);
-    if (!showBalanceList(dm, routine, hhText(idx.value(QStringLiteral("HH"))), idx.text(QStringLiteral("DH")),
-                         idx.text(QStringLiteral("LX"))))
-        return;
+    popbalance(dm, desk, QString::fromLatin1(l->routine), hhText(idx.value(QStringLiteral("HH"))),
+               idx.text(QStringLiteral("DH")), idx.text(QStringLiteral("LX")));
+}
+
+bool popbalance(Tfrmqrndm& dm, OrderDesk& desk, const QString& routine, const QString& hh, const QString& dh,
+                const QString& lx) {
+    if (!showBalanceList(dm, routine, hh, dh, lx)) return false;
     if (routine != QLatin1String("popys")) desk.DBG_YhzlCellClick();
+    return true;
 }
 
 QString productName(const ClientDataSet& products, const QString& code) {

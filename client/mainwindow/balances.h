@@ -36,6 +36,9 @@ bool openBalanceList(Tfrmqrndm& dm, const BalanceList& list, const QString& hh, 
 // Returns false when the customer has no such list.
 bool showBalanceList(Tfrmqrndm& dm, const QString& routine, const QString& hh, const QString& dh,
                      const QString& lx);
+// showBalanceList, then the selected customer's tabs are loaded again (not after popys).
+bool popbalance(Tfrmqrndm& dm, OrderDesk& desk, const QString& routine, const QString& hh, const QString& dh,
+                const QString& lx);
 
 // A caption of the balance panel (Label24, Label3, ...): the list of the index's selected customer
 // with the title of its counter, then the customer's tabs again (not after 余水). Nothing when the
