@@ -153,10 +153,13 @@ TEST_P(BalancesTest, TodaysOrdersShowTheDaysRowsOfTheChosenUnitAndStaff) {
         return x;
     };
 
-    // Every unit: two groups; the rows of the first.
+    // Every unit: two groups; a click on a group shows its rows.
     w.DTP_jrxd_from->setDate(today);
     w.bsSkinButton1->click();
     EXPECT_EQ(groups.recordCount(), 2);
+    ASSERT_TRUE(groups.locate("DH", {"02"}));
+    w.DBG_ldzlhzCellClick();
+    EXPECT_EQ(xhs(), QList<int>({5}));
     // The unit's own rows of the day, newest first.
     w.CB_ldzlrzcxxtcs->setChecked(true);
     w.bsSkinButton1->click();

@@ -15,6 +15,7 @@
 #include "formopeners.h"
 #include "gbktext.h"
 #include "inifile.h"
+#include "qrngrid.h"
 #include "settings.h"
 #include "soundplayer.h"
 
@@ -201,6 +202,11 @@ TEST_P(CallHandlerTest, PlaybackPlaysTheRowsRecordingAndReportsAMissingOne) {
     EXPECT_EQ(run.ui.m.shown.value(0).kind, "caution");
     EXPECT_TRUE(run.win->pop_play->isEnabled());
 
+    // A click on the row's status cell steps its mark.
+    const QModelIndex status =
+        run.win->DBG_ldls->model()->index(log.recNo(), run.win->DBG_ldls->sectionOf("STATUS"));
+    emit run.win->DBG_ldls->clicked(status);
+    EXPECT_EQ(run.one("SELECT STATUS FROM QRNLDLS WHERE XH = 502").toString(), "送出");
     // The status items mark the current row and store it.
     run.win->setwr->trigger();
     EXPECT_EQ(run.one("SELECT STATUS FROM QRNLDLS WHERE XH = 502").toString(), "无人");
