@@ -7,7 +7,6 @@
 #include "definevar.h"
 #include "deskflags.h"
 #include "formopeners.h"
-#include "inifile.h"
 #include "messenger.h"
 #include "orderdesk.h"
 #include "qrndm.h"
@@ -159,11 +158,6 @@ QString balanceLabelRoutine(const QString& label) {
     return l ? QString::fromLatin1(l->routine) : QString();
 }
 
-QString balanceLabelTitle(const QString& label) {
-    const PanelLabel* l = panelLabel(label);
-    return l && l->title ? QString::fromUtf8(l->title) : QString();
-}
-
 void balanceLabelClick(Tfrmqrndm& dm, OrderDesk& desk, const QString& label) {
     const PanelLabel* l = panelLabel(label);
     if (!l) return;
@@ -215,7 +209,7 @@ void DBG_ldzlhzlistDblClick(Tfrmqrndm& dm) {
     if (rows.value(QStringLiteral("LOCKED")).toInt() == 1 && !password()) return;
     if (rows.value(QStringLiteral("RZBZ")).toInt() != 0) return showmsg(kPostedNoModify, 2, kMsgNo);
     if (rows.text(QStringLiteral("JYLX")).trimmed() == QStringLiteral("收款")) {
-        showmsg(kReceiptNoModify, 2, kMsgNo);
+        showmsg(kReceiptNoChange, 2, kMsgNo);
         if (!password()) return;
     }
     DeskFlags& f = deskflags();

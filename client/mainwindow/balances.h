@@ -14,7 +14,6 @@ class Tfrmqrndm;
 
 inline const QString kNoLocationPicture = QStringLiteral("未找到此用户的位置图");
 inline const QString kPostedNoModify = QStringLiteral("已入帐的单据不能修改! ");
-inline const QString kReceiptNoModify = QStringLiteral("收款纪录不能修改! ");
 
 // One balance-detail list: its selection, the reversed types and the caption.
 struct BalanceList {
@@ -44,10 +43,8 @@ bool popbalance(Tfrmqrndm& dm, OrderDesk& desk, const QString& routine, const QS
 // with the title of its counter, then the customer's tabs again (not after 余水). Nothing when the
 // label opens no list or the index is closed or empty.
 void balanceLabelClick(Tfrmqrndm& dm, OrderDesk& desk, const QString& label);
-// The routine a caption label runs ("xj" for the cleaning list) and the title it sets (empty: the
-// title stays).
+// The routine a caption label runs ("xj" for the cleaning list); empty for other labels.
 QString balanceLabelRoutine(const QString& label);
-QString balanceLabelTitle(const QString& label);
 
 // The product name of code in a product list (SPCODE, SPNAME); empty when it has none.
 QString productName(const ClientDataSet& products, const QString& code);
