@@ -342,7 +342,7 @@ void CallHandler::pop_refreshClick() {
 void CallHandler::DBG_ldlsCellClick(const QString& column) {
     ClientDataSet& log = dm_.CdsQrnldls;
     if (!log.active() || log.isEmpty()) return;
-    if (column == QLatin1String("STATUS")) {
+    if (column.compare(QLatin1String("STATUS"), Qt::CaseInsensitive) == 0) {  // field names without case
         log.setValue(QStringLiteral("STATUS"), nextCallStatus(log.text(QStringLiteral("STATUS"))));
         savecds(log);
     }

@@ -199,18 +199,18 @@ void Tfrmqrnmain::buildCallCommands() {
             l->setCursor(Qt::PointingHandCursor);
         }
     // 品种: the customer's brands PP1 and PP2 by product name, following the index's current row.
-    auto* grid = static_cast<QGridLayout*>(pal_pop->layout());
-    const int col = grid->columnCount();
+    auto* panel = static_cast<QGridLayout*>(pal_pop->layout());
+    const int col = panel->columnCount();
     lab_dccsmx = named(new QLabel(QStringLiteral("品种"), pal_pop), "lab_dccsmx");
-    grid->addWidget(lab_dccsmx, 0, col, 1, 2);
+    panel->addWidget(lab_dccsmx, 0, col, 1, 2);
     dbl_pp1 = named(new QLabel(pal_pop), "dbl_pp1");
     dbl_pp2 = named(new QLabel(pal_pop), "dbl_pp2");
     for (QLabel* box : {dbl_pp1, dbl_pp2}) {
         box->setFrameShape(QFrame::StyledPanel);
         box->setMinimumWidth(60);
     }
-    grid->addWidget(dbl_pp1, 1, col);
-    grid->addWidget(dbl_pp2, 1, col + 1);
+    panel->addWidget(dbl_pp1, 1, col);
+    panel->addWidget(dbl_pp2, 1, col + 1);
     connect(bsSkinPageControl1, &QTabWidget::currentChanged, this, &Tfrmqrnmain::bsSkinPageControl1Change);
 }
 
