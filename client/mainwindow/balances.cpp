@@ -1,8 +1,14 @@
 #include "balances.h"
 
+#include <QFileInfo>
+
+#include "callhandler.h"
 #include "dataaccess.h"
 #include "definevar.h"
+#include "deskflags.h"
 #include "formopeners.h"
+#include "messenger.h"
+#include "orderdesk.h"
 #include "qrndm.h"
 #include "settings.h"
 
@@ -124,6 +130,120 @@ bool showBalanceList(Tfrmqrndm& dm, const QString& routine, const QString& hh, c
     return true;
 }
 
+namespace {
+
+struct PanelLabel {
+    const char* label;
+    const char* routine;
+    const char* title;  // nullptr: the title stays
+};
+
+// The captions of the balance panel that open a list.
+constexpr PanelLabel kPanelLabels[] = {
+    {"Label24", "popys", "欠水"},  {"Label3", "popqk", nullptr}, {"Label1", "popjj", "借机"},
+    {"Label9", "popjt", "借桶"},   {"Label7", "popyt", "押桶"},  {"Label11", "popqt", "欠桶"},
+    {"Label13", "popct", nullptr}, {"Label19", "xj", nullptr},
+};
+
+const PanelLabel* panelLabel(const QString& label) {
+    for (const PanelLabel& l : kPanelLabels)
+        if (label == QLatin1String(l.label)) return &l;
+    return nullptr;
+}
+
+}  // namespace
+
+QString balanceLabelRoutine(const QString& label) {
+    const PanelLabel* l = panelLabel(label);
+    return l ? QString::fromLatin1(l->routine) : QString();
+}
+
+void balanceLabelClick(Tfrmqrndm& dm, OrderDesk& desk, const QString& label) {
+    const PanelLabel* l = panelLabel(label);
+    if (!l) return;
+    pstr_bbdm.BBDM = QStringLiteral("yhzlpop");
+    if (l->title) pstr_bbdm.BBMC = QString::fromUtf8(l->title);
+    ClientDataSet& idx = dm.CdsQrnyhzlindex;
+    if (!idx.active() || idx.isEmpty()) return;
+    popbalance(dm, desk, QString::fromLatin1(l->routine), hhText(idx.value(QStringLiteral("HH"))),
+               idx.text(QStringLiteral("DH")), idx.text(QStringLiteral("LX")));
+}
+
+bool popbalance(Tfrmqrndm& dm, OrderDesk& desk, const QString& routine, const QString& hh, const QString& dh,
+                const QString& lx) {
+    if (!showBalanceList(dm, routine, hh, dh, lx)) return false;
+    if (routine != QLatin1String("popys")) desk.DBG_YhzlCellClick();
+    return true;
+}
+
+QString productName(const ClientDataSet& products, const QString& code) {
+    if (!products.active() || code.trimmed().isEmpty()) return {};
+    for (int i = 0; i < products.recordCount(); ++i)
+        if (products.value(i, QStringLiteral("SPCODE")).toString().trimmed() == code.trimmed())
+            return products.value(i, QStringLiteral("SPNAME")).toString();
+    return {};
+}
+
+QString locationPictureFile(const QString& glhh) {
+    // The card number names a file of gis/ only: no folder part, no way out of the folder.
+    if (glhh.isEmpty() || glhh.contains(QLatin1Char('/')) || glhh.contains(QLatin1Char('\\')) ||
+        glhh.contains(QStringLiteral("..")) || glhh.contains(QChar(0)))
+        return {};
+    return appdir + QStringLiteral("gis/") + glhh + QStringLiteral(".jpg");
+}
+
+void pop_minmaxmapClick(Tfrmqrndm& dm) {
+    ClientDataSet& idx = dm.CdsQrnyhzlindex;
+    const QString file =
+        idx.active() && !idx.isEmpty() ? locationPictureFile(idx.text(QStringLiteral("GLHH"))) : QString();
+    if (file.isEmpty() || !QFileInfo(file).isFile()) return showmsg(kNoLocationPicture, 2, kMsgCaution);
+    if (formOpeners().openLocationPicture) formOpeners().openLocationPicture(file);
+}
+
+void DBG_ldzlhzlistDblClick(Tfrmqrndm& dm) {
+    pstr_bbdm.BBDM = QStringLiteral("ldzlrz");
+    ClientDataSet& rows = dm.CdsQrnldzlcx;
+    if (!rows.active() || rows.isEmpty()) return;
+    const auto& o = formOpeners();
+    const auto password = [&o] { return o.checkmodipass && o.checkmodipass() == 1; };
+    if (rows.value(QStringLiteral("LOCKED")).toInt() == 1 && !password()) return;
+    if (rows.value(QStringLiteral("RZBZ")).toInt() != 0) return showmsg(kPostedNoModify, 2, kMsgNo);
+    if (rows.text(QStringLiteral("JYLX")).trimmed() == QStringLiteral("收款")) {
+        showmsg(kReceiptNoChange, 2, kMsgNo);
+        if (!password()) return;
+    }
+    DeskFlags& f = deskflags();
+    f.xszlnew = 0;
+    f.xszlsaved = 0;
+    f.xszlopen = 1;
+    const QString savedDjlx = curdjlx, savedDjlxsm = curdjlxsm;
+    curdjlx = rows.text(QStringLiteral("DJLX")).trimmed();
+    curdjlxsm = rows.text(QStringLiteral("DJLXSM")).trimmed();
+    const bool dispatch = curdjlx == QLatin1String("Q") &&
+                          rows.text(QStringLiteral("JYLX")).trimmed() == QStringLiteral("调度");
+    const int row = rows.recNo();
+    rows.disableControls();
+    ClientDataSet& doc = dm.CdsQrnldzl;
+    Openwithsql(doc,
+                QStringLiteral("SELECT * FROM QRNLDZL WHERE HH = :hh AND DJHM = :djhm AND DJLX = :djlx AND "
+                               "DH = :dh ORDER BY SPCODE"),
+                {{QStringLiteral("hh"), rows.value(QStringLiteral("HH")).toDouble()},
+                 {QStringLiteral("djhm"), rows.text(QStringLiteral("DJHM"))},
+                 {QStringLiteral("djlx"), rows.text(QStringLiteral("DJLX"))},
+                 {QStringLiteral("dh"), rows.text(QStringLiteral("DH"))}});
+    if (doc.active() && !doc.isEmpty()) doc.edit();
+    if (dispatch) {
+        if (o.openDispatchForm) o.openDispatchForm();
+    } else if (o.openDocumentForm) {
+        o.openDocumentForm({});
+    }
+    curdjlx = savedDjlx;
+    curdjlxsm = savedDjlxsm;
+    if (rows.active() && rows.recordCount() > 0) rows.setRecNo(std::min(row, rows.recordCount() - 1));
+    rows.enableControls();
+    pstr_bbdm.BBDM = QStringLiteral("ldzlrz");
+}
+
 void loadTodayOrders(Tfrmqrndm& dm, const QDate& day, const QString& unit, const QString& staffDm,
                      const QString& staffSm) {
     QString where = QStringLiteral("JYDATA = :d");
@@ -197,7 +317,7 @@ QString loadTodayCash(Tfrmqrndm& dm, const QDate& day) {
     cash.setPacketRecords(-1);
     Openwithsql(cash,
                 QStringLiteral("SELECT * FROM BB_XJRBB WHERE DATABB = :d AND DH = :dh ORDER BY DATABB, BH"),
-                {{QStringLiteral("d"), day}, {QStringLiteral("dh"), pstr_user.DH}});
+                {{QStringLiteral("d"), d}, {QStringLiteral("dh"), pstr_user.DH}});
     if (cash.active() && cash.hasField(QStringLiteral("XHXH"))) {
         cash.disableControls();
         for (int i = 0; i < cash.recordCount(); ++i) {

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <cmath>
 
 #include "callersettings.h"
@@ -24,12 +25,12 @@
 
 namespace qrn::client {
 
-namespace {
-
 QString hhText(const QVariant& v) {
     const QString t = v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 0);
     return t.isEmpty() ? QStringLiteral("0") : t;
 }
+
+namespace {
 
 DeskCondition numberCondition(const QString& number) {
     return {QStringLiteral("DHHM LIKE :num"),
@@ -340,7 +341,7 @@ void CallHandler::pop_refreshClick() {
 void CallHandler::DBG_ldlsCellClick(const QString& column) {
     ClientDataSet& log = dm_.CdsQrnldls;
     if (!log.active() || log.isEmpty()) return;
-    if (column == QLatin1String("STATUS")) {
+    if (column.compare(QLatin1String("STATUS"), Qt::CaseInsensitive) == 0) {  // field names without case
         log.setValue(QStringLiteral("STATUS"), nextCallStatus(log.text(QStringLiteral("STATUS"))));
         savecds(log);
     }
@@ -365,18 +366,26 @@ void CallHandler::setStatus(const QString& status) {
     savecds(log);
 }
 
-bool CallHandler::playRecording() {
+bool CallHandler::pop_playClick() {
     ClientDataSet& log = dm_.CdsQrnldls;
     if (!log.active() || log.isEmpty()) return false;
+    playItemEnabled = false;
+    stopItemEnabled = true;
     callerid::CallerIdSettings s;
     s.recordFolder = setting(QStringLiteral("录音路径"));
     const QString file = s.recordingFile(qint64(log.value(QStringLiteral("XH")).toDouble()));
-    if (!QFile::exists(file)) {
+    if (!QFileInfo(file).isFile()) {
         showmsg(QStringLiteral("请检查录音文件:") + file + QStringLiteral("是否存在"), 2, kMsgCaution);
+        playItemEnabled = true;
         return false;
     }
     playwav(file);
     return true;
+}
+
+void CallHandler::pop_stopClick() {
+    playItemEnabled = stopItemEnabled = true;
+    soundPlayer().stop();
 }
 
 void CallHandler::simulateCall() {

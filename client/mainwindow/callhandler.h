@@ -3,6 +3,7 @@
 // status marks, the count of a number's calls, the delivery period, the call simulation and the
 // commands that attach a caller's number to a customer.
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 namespace qrn::client {
@@ -16,6 +17,8 @@ inline const QString kSafetyStockWarning =
     QStringLiteral("该客户现存水票数量小于安全存量,注意和客户联系购买水票");
 inline const QString kAutoOrderNote = QStringLiteral("来电自动下单");
 
+// A customer key HH as text, "0" when empty.
+QString hhText(const QVariant& v);
 // The next status mark of a call-list row: "" and "下单" become "送出", "送出" "无人", "无人" "".
 QString nextCallStatus(const QString& status);
 // text padded with blanks and cut to bytes GBK bytes.
@@ -40,8 +43,14 @@ class CallHandler {
     void pop_refreshClick();
     void DBG_ldlsCellClick(const QString& column);
     void setStatus(const QString& status);
-    // "放音": false when the recording is missing (reported).
-    bool playRecording();
+    // "放音": plays the recording of the current row; false when the list is empty or the recording
+    // is missing (reported). "停止放音" stops it. Both keep the enabled state of the two items.
+    bool pop_playClick();
+    void pop_stopClick();
+    bool playItemEnabled = true;
+    bool stopItemEnabled = true;
+    // "测试声音": the known-caller sound, when caller sounds are on.
+    void N26Click() { playcallsound(QStringLiteral("老")); }
 
     // "来电模拟".
     void simulateCall();

@@ -3,8 +3,10 @@
 #include <QWidget>
 
 #include "customerforms.h"
+#include "definevar.h"
 #include "numbering.h"
 #include "rights.h"
+#include "yhzlbmp.h"
 
 namespace qrn::client {
 
@@ -16,9 +18,11 @@ FormOpeners installed() {
     o.openDocumentForm = [](const QString& caption) { showxszl(caption); };
     o.openCustomerCard = [](const QString& caption) { showqrnyhzl(caption); };
     o.openTransactionList = [](const QString& caption) {
-        showqrnldzllist(QStringLiteral("yhzlpop"), caption);
+        // The title (the counter of the list's initial-balance buttons) stays what the caller set.
+        showqrnldzllist(QStringLiteral("yhzlpop"), caption, pstr_bbdm.BBMC);
     };
     o.openCustomerNotice = [](const QString& caption) { showqrnpop(caption); };
+    o.openLocationPicture = [](const QString& file) { showqrnyhzlbmp(file); };
     o.newdjhm = [](const QString& mode) { return newdjhm(mode); };
     o.newldzl = [](const QString& hh, const QString& dh, const QString& djlx, const QString& djlxsm,
                    const QString& mode) { newldzl(hh, dh, djlx, djlxsm, mode); };

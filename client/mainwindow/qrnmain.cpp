@@ -109,7 +109,7 @@ void Tfrmqrnmain::useDataModule(Tfrmqrndm* dm) {
     };
     h.deleteyhzl = [this](const QString& hh) { return desk_->delyhzl(hh); };
     h.popbalance = [this](const QString& routine, const QString& hh, const QString& dh, const QString& lx,
-                          const QString&) { showBalanceList(*dm_, routine, hh, dh, lx); };
+                          const QString&) { popbalance(*dm_, *desk_, routine, hh, dh, lx); };
     h.callernumber = [this] { return lab_dhhm->text(); };
 }
 

@@ -14,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QSystemTrayIcon;
@@ -114,6 +115,22 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     QDateEdit *DTP_ldls_from, *DTP_jrxd_from, *DTP_kccx_from, *DTP_xjrbb_from;
     QTextEdit* SendMsgToClient;
 
+    // The call list's commands, the balance panel, the map and the today tabs (qrnmain_commands.cpp).
+    void DBG_ldlsDblClick();
+    void bsSkinPageControl1Change();
+    void bsSkinButton1Click();
+    void DBG_ldzlhzCellClick();
+    void btnwzzdrefreshClick();
+    void btnxjrbbcxClick();
+    QMenu *pop_dhhmrefresh, *pop_yhzl;
+    QAction *pop_refresh, *pop_pastedhhm, *pop_play, *pop_stop, *setsc, *setwr, *setqx, *F8pastedhhm,
+        *pop_minmaxmap, *N26;
+    QCheckBox *CB_ldzlrzcxxtcs, *cb_ldzlcxrz_jsr, *rb_wzzd_spcode;
+    QComboBox *bsSkinDBLookupComboBox1, *wwDBLookupCombo2;
+    QLineEdit* cb_wzzd_spcode_edit;
+    QLabel *lab_dccsmx, *dbl_pp1, *dbl_pp2;
+    QPushButton *bsSkinButton1, *btnwzzdrefresh, *btnxjrbbcx;
+
   protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -123,6 +140,8 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     QWidget* buildSearchPanel();
     QWidget* buildTabs();
     void buildToolBars();
+    void buildTodayTabs();
+    void buildCallCommands();
     void bindDataSets();
     void applySkinSetting();
     void openCallerId();

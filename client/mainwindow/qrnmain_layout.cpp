@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "balances.h"
 #include "gridcols.h"
 #include "gridhelpers.h"
 #include "qrndm.h"
@@ -181,6 +182,7 @@ QWidget* Tfrmqrnmain::buildTabs() {
     DBG_xjrbb = grid(tab_brsz, "DBG_xjrbb");
     tab_brsz->layout()->addWidget(DTP_xjrbb_from);
     tab_brsz->layout()->addWidget(DBG_xjrbb);
+    buildTodayTabs();
     v->addWidget(bsSkinPageControl1, 2);
 
     pagecontrol_ldls = named(new QTabWidget(right), "pagecontrol_ldls");
@@ -245,6 +247,7 @@ void Tfrmqrnmain::buildDesk() {
     Notebook1->addWidget(home);
     Notebook1->addWidget(order);
     setCentralWidget(Notebook1);
+    buildCallCommands();
 }
 
 void Tfrmqrnmain::bindDataSets() {
@@ -266,6 +269,8 @@ void Tfrmqrnmain::bindDataSets() {
     const auto show = [this, idx] {
         const bool row = idx->active() && !idx->isEmpty() && idx->recNo() >= 0;
         for (const auto& [box, field] : balanceBoxes_) box->setText(row ? idx->text(field) : QString());
+        dbl_pp1->setText(row ? productName(dm_->cds_wzzdss, idx->text(QStringLiteral("PP1"))) : QString());
+        dbl_pp2->setText(row ? productName(dm_->cds_wzzdss, idx->text(QStringLiteral("PP2"))) : QString());
     };
     connect(idx, &ClientDataSet::currentChanged, this, show);
     connect(idx, &ClientDataSet::dataReset, this, show);

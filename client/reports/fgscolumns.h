@@ -5,6 +5,10 @@
 #include <QString>
 #include <QVector>
 
+namespace qrn::grid {
+class QrnGrid;
+}
+
 namespace qrn::client {
 
 enum class ColFooter { None, Sum, Count };
@@ -19,6 +23,8 @@ struct ColDef {
 
 // The design columns of the panel's grid.
 QVector<ColDef> fgscolumns(const QString& panel);
+// Declares cols on grid in their order, with titles, formats, footers and visibility.
+void designcolumns(grid::QrnGrid& grid, const QVector<ColDef>& cols);
 
 // One change of a column: a new heading and, unless visible is -1, shown (1) or hidden (0).
 struct ColChange {

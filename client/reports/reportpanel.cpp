@@ -131,17 +131,19 @@ QPushButton* ReportPanel::addButton(const QString& name, const QString& caption,
     return addOption(b, name);
 }
 
-void ReportPanel::setColumns(const QVector<ColDef>& cols) {
-    grid->clearColumns();
+void designcolumns(grid::QrnGrid& grid, const QVector<ColDef>& cols) {
+    grid.clearColumns();
     for (const ColDef& c : cols) {
-        grid->addColumn(c.field, c.title);
-        if (!c.format.isEmpty()) grid->setDisplayFormat(c.field, c.format);
+        grid.addColumn(c.field, c.title);
+        if (!c.format.isEmpty()) grid.setDisplayFormat(c.field, c.format);
         if (c.footer != ColFooter::None)
-            grid->setFooter(c.field,
-                            c.footer == ColFooter::Sum ? grid::FooterKind::Sum : grid::FooterKind::Count);
-        grid->setColumnVisible(c.field, c.visible);
+            grid.setFooter(c.field,
+                           c.footer == ColFooter::Sum ? grid::FooterKind::Sum : grid::FooterKind::Count);
+        grid.setColumnVisible(c.field, c.visible);
     }
 }
+
+void ReportPanel::setColumns(const QVector<ColDef>& cols) { designcolumns(*grid, cols); }
 
 void ReportPanel::applyChanges(const QVector<ColChange>& changes) {
     for (const ColChange& c : changes) {

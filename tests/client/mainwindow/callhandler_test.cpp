@@ -3,6 +3,9 @@
 // and the forwarded number.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 
 #include "dataaccess.h"
@@ -12,7 +15,9 @@
 #include "formopeners.h"
 #include "gbktext.h"
 #include "inifile.h"
+#include "qrngrid.h"
 #include "settings.h"
+#include "soundplayer.h"
 
 using namespace qrn::client;
 using namespace qrn::client::test;
@@ -21,6 +26,15 @@ using qrn::db::Engine;
 namespace {
 
 class CallHandlerTest : public ::testing::TestWithParam<Engine> {};
+
+// Records what the desk plays and stops.
+class RecordingPlayer : public SoundPlayer {
+  public:
+    QStringList played;
+    int stops = 0;
+    void play(const QString& file) override { played << file; }
+    void stop() override { ++stops; }
+};
 
 }  // namespace
 
@@ -146,6 +160,59 @@ TEST_P(CallHandlerTest, ForwardedNumberCarriesTheCustomerAndFitsItsColumn) {
     const QString msg = run.one("SELECT SENDMSG FROM YGZLMSG WHERE NEWBZ = 6").toString();
     EXPECT_TRUE(msg.startsWith("信息来自:")) << msg.toStdString();
     EXPECT_LE(qrn::gbkLength(msg), 200);
+}
+
+TEST_P(CallHandlerTest, PlaybackPlaysTheRowsRecordingAndReportsAMissingOne) {
+    QRN_START_SERVER(sys);
+    DeskRun run(sys, false);
+    for (int xh : {501, 502})
+        run.sql(
+            "INSERT INTO QRNLDLS (XH, LDDATA, TIM, DHHM, DH, HH) VALUES (?, ?, ?, '来:13912345678', '01', 0)",
+            {xh, QDate::currentDate(), xh == 501 ? "09:00:00" : "10:00:00"});
+    run.start();
+    const QString folder = appdir + "rec";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    setSetting("录音路径", folder);
+    QFile wav(folder + "/wav501.wav");
+    ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+    wav.write("RIFF");
+    wav.close();
+    RecordingPlayer player;
+    setSoundPlayer(&player);
+    run.win->calls().pop_refreshClick();
+    ClientDataSet& log = run.dm->CdsQrnldls;
+    ASSERT_EQ(log.recordCount(), 2);
+
+    ASSERT_TRUE(log.locate("XH", {501}));
+    run.win->pop_play->trigger();
+    EXPECT_EQ(player.played, QStringList{folder + "/wav501.wav"});
+    EXPECT_FALSE(run.win->pop_play->isEnabled());
+    EXPECT_TRUE(run.win->pop_stop->isEnabled());
+    EXPECT_TRUE(run.ui.m.texts().isEmpty());
+    const int stops = player.stops;
+    run.win->pop_stop->trigger();
+    EXPECT_GT(player.stops, stops);
+    EXPECT_TRUE(run.win->pop_play->isEnabled());
+
+    // No recording for the other call: said so, nothing played, the item usable again.
+    ASSERT_TRUE(log.locate("XH", {502}));
+    run.win->pop_play->trigger();
+    EXPECT_EQ(player.played.size(), 1);
+    EXPECT_EQ(run.ui.m.texts(), QStringList{"请检查录音文件:" + folder + "/wav502.wav是否存在"});
+    EXPECT_EQ(run.ui.m.shown.value(0).kind, "caution");
+    EXPECT_TRUE(run.win->pop_play->isEnabled());
+
+    // A click on the row's status cell steps its mark.
+    const QModelIndex status =
+        run.win->DBG_ldls->model()->index(log.recNo(), run.win->DBG_ldls->sectionOf("STATUS"));
+    emit run.win->DBG_ldls->clicked(status);
+    EXPECT_EQ(run.one("SELECT STATUS FROM QRNLDLS WHERE XH = 502").toString(), "送出");
+    // The status items mark the current row and store it.
+    run.win->setwr->trigger();
+    EXPECT_EQ(run.one("SELECT STATUS FROM QRNLDLS WHERE XH = 502").toString(), "无人");
+    run.win->setqx->trigger();
+    EXPECT_EQ(run.one("SELECT STATUS FROM QRNLDLS WHERE XH = 502").toString().trimmed(), "");
+    setSoundPlayer(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CallHandlerTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL));

@@ -70,6 +70,11 @@ void DeskRun::customer(int hh, const QString& glhh, const QString& dhhm, const Q
         sql("UPDATE QRNYHZL SET " + extra + " WHERE HH = " + QString::number(hh), extraValues);
 }
 
+void DeskRun::select(const QString& glhh) {
+    ASSERT_TRUE(dm->CdsQrnyhzlindex.locate("GLHH", {glhh}));
+    win->desk().DBG_YhzlCellClick();
+}
+
 void DeskRun::line(int xh, int hh, const QString& djhm, const QString& jylx, const QDate& day, int rzbz,
                    const QString& jsr) {
     sql("INSERT INTO QRNLDZL (XH, HH, DH, DJHM, JYLX, JYDATA, RZBZ, JSR, DJLX, DJLXSM, SPCODE, SPNAME, SL, "

@@ -26,6 +26,8 @@ class DeskRun {
     void customer(int hh, const QString& glhh, const QString& dhhm,
                   const QString& mc = QStringLiteral("张三"), const QString& extra = {},
                   const QVariantList& extraValues = {});
+    // Selects the customer with card glhh in the index and loads his tabs.
+    void select(const QString& glhh);
     // A transaction line of customer hh.
     void line(int xh, int hh, const QString& djhm, const QString& jylx, const QDate& day, int rzbz = 0,
               const QString& jsr = QStringLiteral("管理员"));

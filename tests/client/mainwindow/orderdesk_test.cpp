@@ -22,12 +22,6 @@ namespace {
 
 class OrderDeskTest : public ::testing::TestWithParam<Engine> {};
 
-// Selects the customer with card glhh in the index and loads his tabs.
-void select(DeskRun& run, const QString& glhh) {
-    ASSERT_TRUE(run.dm->CdsQrnyhzlindex.locate("GLHH", {glhh}));
-    run.win->desk().DBG_YhzlCellClick();
-}
-
 }  // namespace
 
 TEST_P(OrderDeskTest, SecondOrderOfTheDayAsksIsRefusedOrGoesOn) {
@@ -59,7 +53,7 @@ TEST_P(OrderDeskTest, SecondOrderOfTheDayAsksIsRefusedOrGoesOn) {
         EXPECT_TRUE(out.ok()) << out.messages.join("|").toStdString() << out.error.toStdString();
     };
     auto& desk = run.win->desk();
-    select(run, "A001");
+    run.select("A001");
     const QString question = "提示: " + QDate::currentDate().toString("yyyy/MM/dd") + kRepeatOrderQuestion;
 
     setSetting("允许重复下单提示", "0");
@@ -82,7 +76,7 @@ TEST_P(OrderDeskTest, SecondOrderOfTheDayAsksIsRefusedOrGoesOn) {
     // A supplier is never asked.
     run.ui.m.questions.clear();
     run.win->setshopmode("jh");
-    select(run, "S001");
+    run.select("S001");
     desk.btnqrnmainaddxszlClick();
     EXPECT_TRUE(run.ui.m.questions.isEmpty());
     EXPECT_EQ(opened.last(), "进仓单录入");
@@ -104,7 +98,7 @@ TEST_P(OrderDeskTest, ChangeAndDeleteRefusalsSayWhy) {
     pstr_user.SM = "李四";
     pstr_user.QQ = "";
     auto& desk = run.win->desk();
-    select(run, "A001");
+    run.select("A001");
     ClientDataSet& h = run.dm->CdsQrnldzl;
     ASSERT_EQ(h.recordCount(), 3);
     struct Case {
