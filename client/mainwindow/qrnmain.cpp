@@ -373,10 +373,9 @@ void Tfrmqrnmain::setunitui(const QString& unit) {
     btnqrnmainaddyhzl->setVisible(works);
     btnqrnmainhdxszl->setVisible(!works);
     pan_ldzladddelechange->setFixedWidth(works ? 204 : 245);
-    if (QMenuBar* bar = menuBar()) {
-        setMenuBar(nullptr);
-        setMenuBar(bar);
-    }
+    // The menus shown change: the bar lays itself out anew. (Setting the bar again would delete it.)
+    menuBar()->updateGeometry();
+    menuBar()->update();
 }
 
 void Tfrmqrnmain::DBL_xtcsCloseUp(const QString& pickedUnit) {

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTest>
@@ -154,6 +155,11 @@ TEST_P(MainWindowTest, ToolBarDoubleClickTradesTheAnalysisReportsForTheTools) {
             if (w.findChild<QAction*>(n)->isVisible()) names << n;
         return names;
     };
+    // The interface switch redraws the menu bar and keeps its menus.
+    w.setunitui("@1");
+    w.setunitui("01");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(w.menuBar()->findChild<QMenu*>("qrnmain_help"), w.qrnmain_help);
     EXPECT_TRUE(shown().isEmpty());
     EXPECT_TRUE(w.qrnmain_fxbb->menuAction()->isVisible());
     QToolBar* bar = w.CoolBar_sd;
