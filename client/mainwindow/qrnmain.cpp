@@ -237,6 +237,12 @@ void Tfrmqrnmain::FormShow() {
         for (QObject* c : tagged)
             if (c->property("tag").toInt() == 4 || c->property("tag").toInt() == 5) right(c);
     }
+    // The unit box lists the units of cds_xtcs with the user's unit chosen.
+    DBL_xtcs->clear();
+    for (int r = 0; r < dm_->cds_xtcs.recordCount(); ++r)
+        DBL_xtcs->addItem(dm_->cds_xtcs.value(r, QStringLiteral("MCMC")).toString(),
+                          dm_->cds_xtcs.value(r, QStringLiteral("DH")).toString().trimmed());
+    DBL_xtcs->setCurrentIndex(DBL_xtcs->findData(pstr_user.DH));
     setunitui(pstr_user.DH);
     bsSkinPageControl1->setCurrentWidget(tab_ldzl);
     pagecontrol_ldls->setCurrentWidget(tab_ldls);

@@ -63,6 +63,8 @@ QWidget* Tfrmqrnmain::buildSearchPanel() {
     qrnyhzl_hs = named(new QLabel(pan_yhzl), "qrnyhzl_hs");
     DBL_xtcs = named(new QComboBox(pan_yhzl), "DBL_xtcs");
     DBL_xtcs->setProperty("tag", 4);
+    connect(DBL_xtcs, &QComboBox::activated, this,
+            [this](int i) { DBL_xtcsCloseUp(DBL_xtcs->itemData(i).toString()); });
     for (QWidget* w : std::initializer_list<QWidget*>{ComboBox1, Edit1, btnsearchok, btnsearch, qrnyhzl_hs,
                                                       DBL_xtcs, ahmmx1})
         row->addWidget(w);
