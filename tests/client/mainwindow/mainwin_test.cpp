@@ -173,7 +173,9 @@ TEST_P(MainWindowTest, ToolBarDoubleClickTradesTheAnalysisReportsForTheTools) {
 
 TEST_P(MainWindowTest, TrayMenuAndMinimiseWithoutATray) {
     QRN_START_SERVER(sys);
-    DeskRun run(sys);
+    DeskRun run(sys, false);
+    setSetting("日程安排", "1");
+    run.start();
     Tfrmqrnmain& w = *run.win;
     w.pop_minmaxmap->setVisible(true);
     w.TrayIcon1PopupMenu();
@@ -191,6 +193,15 @@ TEST_P(MainWindowTest, TrayMenuAndMinimiseWithoutATray) {
     w.pop_maxClick();
     EXPECT_FALSE(w.isMinimized());
     EXPECT_TRUE(run.dm->midas.connected());
+    EXPECT_TRUE(w.timeworkdo->isActive());
+
+    // After the updater installed a new program, closing asks nothing and shuts down.
+    updatebz = 1;
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(run.ui.m.questions.size(), 1);
+    EXPECT_TRUE(programEndRequested());
+    EXPECT_FALSE(w.timeworkdo->isActive());
+    EXPECT_FALSE(run.dm->midas.connected());
 }
 
 TEST_P(MainWindowTest, ReconnectAfterTheServerConnectionDropped) {
