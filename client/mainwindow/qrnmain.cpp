@@ -62,6 +62,15 @@ bool setskin(const QString& path, const QString& name) {
     return true;
 }
 
+void applyskinsetting() {
+    readini(QStringLiteral("设置皮肤"), QStringLiteral("1"));
+    if (readini(QStringLiteral("设置皮肤"), QStringLiteral("0")).trimmed() != QLatin1String("1")) return;
+    QString name = readini(QStringLiteral("皮肤文件"), {}).trimmed();
+    if (gbkLength(name) < 3) name = QStringLiteral("Modern");
+    if (gbkLength(name) > 3)
+        setskin(appdir + QStringLiteral("skins/") + name + QStringLiteral("/skin.ini"), name);
+}
+
 QString mainCaption(const QString& unitName) {
     return gbkLength(unitName) > 2 ? unitName + QStringLiteral("--") + kProduct : kProduct;
 }
@@ -122,17 +131,8 @@ void Tfrmqrnmain::useDataModule(Tfrmqrndm* dm) {
     h.callernumber = [this] { return lab_dhhm->text(); };
 }
 
-void Tfrmqrnmain::applySkinSetting() {
-    readini(QStringLiteral("设置皮肤"), QStringLiteral("1"));
-    if (readini(QStringLiteral("设置皮肤"), QStringLiteral("0")).trimmed() != QLatin1String("1")) return;
-    QString name = readini(QStringLiteral("皮肤文件"), {}).trimmed();
-    if (gbkLength(name) < 3) name = QStringLiteral("Modern");
-    if (gbkLength(name) > 3)
-        setskin(appdir + QStringLiteral("skins/") + name + QStringLiteral("/skin.ini"), name);
-}
-
 bool Tfrmqrnmain::FormCreate() {
-    applySkinSetting();
+    applyskinsetting();
     loginbz = QStringLiteral("N");
     ownDm_ = std::make_unique<Tfrmqrndm>();
     frmqrndm = ownDm_.get();

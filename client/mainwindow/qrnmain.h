@@ -160,7 +160,6 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     void birthdayPrompt();
     void startTimers();
     void bindDataSets();
-    void applySkinSetting();
     void openCallerId();
     QList<grid::QrnGrid*> layoutGrids() const;
     void pressTool(const QString& tool);
@@ -197,6 +196,10 @@ inline const QString kHelpLine = QStringLiteral(
 inline const QString kReconnectMessage =
     QStringLiteral("套接字错误,系统尝试重新连接系统,可能需要较长时间...");
 inline const QString kQuitQuestion = QStringLiteral("真的退出吗?选择'是(Y)'退出,选择'否(N)'最小化");
+
+// The skin setting of the window's creation: with 设置皮肤 "1" the skin named by 皮肤文件 is
+// loaded, "Modern" for a name shorter than 3 bytes; a name of exactly 3 bytes loads nothing.
+void applyskinsetting();
 
 // The caption of the main window for a unit name.
 QString mainCaption(const QString& unitName);

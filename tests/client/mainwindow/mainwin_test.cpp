@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,6 +33,7 @@
 #include "serialpath.h"
 #include "settings.h"
 #include "swindpath.h"
+#include "testdb.h"
 #include "tma4path.h"
 #include "uboxpath.h"
 
@@ -47,6 +50,43 @@ QString pcini(const DeskRun& run, const QString& key) {
 }
 
 }  // namespace
+
+TEST(MainWindowSkin, NameRulesAndMissingFiles) {
+    qrn::test::TempDir dir;
+    appdir = dir.path();
+    for (const char* skin : {"Modern", "abc", "Blue"}) {
+        ASSERT_TRUE(QDir().mkpath(dir.path() + "skins/" + skin));
+        QFile f(dir.path() + "skins/" + skin + "/skin.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("/*") + skin + "*/");
+    }
+    const struct {
+        const char* on;
+        const char* name;
+        bool removeBlue;
+        const char* sheet;   // the skin loaded, empty for none
+        const char* stored;  // 皮肤文件 afterwards
+    } cases[] = {
+        {"1", "", false, "Modern", "Modern"}, {"1", "ab", false, "Modern", "Modern"},
+        {"1", "abc", false, "", "abc"},       {"1", "Blue", false, "Blue", "Blue"},
+        {"0", "Blue", false, "", "Blue"},     {"1", "Blue", true, "", "Blue"},
+    };
+    for (const auto& c : cases) {
+        if (c.removeBlue) QFile::remove(dir.path() + "skins/Blue/skin.ini");
+        qApp->setStyleSheet({});
+        qrn::writeinistr(appdir, "设置皮肤", c.on);
+        qrn::writeinistr(appdir, "皮肤文件", c.name);
+        applyskinsetting();
+        const QString sheet = *c.sheet ? QStringLiteral("/*%1*/").arg(QLatin1String(c.sheet)) : QString();
+        EXPECT_EQ(qApp->styleSheet(), sheet) << c.name;
+        EXPECT_EQ(qrn::IniFile(dir.path() + "PC.INI").value("皮肤文件", "substr"), c.stored) << c.name;
+    }
+    qApp->setStyleSheet({});
+    appdir.clear();
+    // The unit name goes into the caption only when it is longer than 2 bytes.
+    EXPECT_EQ(mainCaption("甲"), "Qirnel--桶装水配送管理系统");
+    EXPECT_EQ(mainCaption("甲站"), "甲站--Qirnel--桶装水配送管理系统");
+}
 
 TEST_P(MainWindowTest, StartUpLocksTheDayAsksForBirthdaysStartsTimersOnce) {
     QRN_START_SERVER(sys);
