@@ -37,7 +37,8 @@ bool startSocketServer() {
 
 QString trimmedText(ClientDataSet& ds, const QString& field) { return ds.text(field).trimmed(); }
 
-// The server's time as the open gave it: a timestamp, or SQLite's UTC text.
+}  // namespace
+
 QDate serverDate(const QVariant& v) {
     if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toLocalTime().date();
     if (v.typeId() == QMetaType::QDate) return v.toDate();
@@ -46,8 +47,6 @@ QDate serverDate(const QVariant& v) {
     t.setTimeSpec(Qt::UTC);
     return t.toLocalTime().date();
 }
-
-}  // namespace
 
 QString connecthost(const QString& address) {
     Midas& m = frmqrndm->midas;

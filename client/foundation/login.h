@@ -2,7 +2,9 @@
 // Connecting to the application server and starting a session: the connection (starting the
 // local socket server when it is needed), the check of the operator against the staff table,
 // and the loading of the unit record, the settings and the session lists.
+#include <QDate>
 #include <QString>
+#include <QVariant>
 
 namespace qrn::client {
 
@@ -26,6 +28,10 @@ QString loginuser(const QString& code, const QString& password);
 QString initsession(const QString& mode);
 // The unit record and the session dates; mode "init" also sets the formats and calls loginhost.
 void loadsysinfo(const QString& mode);
+
+// The server's time as an open of CURRENT_TIMESTAMP gave it (a timestamp, or SQLite's UTC text)
+// as a local date; invalid when it is neither.
+QDate serverDate(const QVariant& v);
 
 // The computer's address and name as the session start found them.
 const QString& sessionIp();

@@ -1,6 +1,6 @@
 #include "formopeners.h"
 
-#include <QWidget>
+#include <QObject>
 
 #include "customerforms.h"
 #include "definevar.h"
@@ -30,7 +30,7 @@ FormOpeners installed() {
         return copydj(hh, djhm, nd, note);
     };
     o.newyhzl = [](const QString& phone) { newyhzl(phone); };
-    o.applyright = [](QWidget* w) { applyright(w); };
+    o.applyright = [](QObject* c) { applyright(c); };
     o.applycolright = [](grid::QrnGrid& g, const QString& code) { applycolright(g, code); };
     o.checkmodipass = [] { return checkmodipass() ? 1 : 0; };
     o.getspname = [](const QString& code) { return getspname(code); };

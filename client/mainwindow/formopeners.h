@@ -6,7 +6,7 @@
 #include <QString>
 #include <functional>
 
-class QWidget;
+class QObject;
 
 namespace qrn::grid {
 class QrnGrid;
@@ -27,6 +27,8 @@ struct FormOpeners {
     std::function<void(const QString& caption)> openCustomerNotice;
     // Tfrmqrnyhzlbmp "客户位置图" with the picture file, modal.
     std::function<void(const QString& file)> openLocationPicture;
+    // Tfrmqrnsmsweb, modal, with a caption; a birthday ("mm.dd") selects the birthday choice.
+    std::function<void(const QString& caption, const QString& birthday)> openSmsWeb;
     // Tfrmfilter for a table: the condition built, empty when not confirmed.
     std::function<QString(const QString& table)> openFilter;
 
@@ -41,7 +43,7 @@ struct FormOpeners {
     std::function<void(const QString& phone)> newyhzl;
 
     // Rights and the administrator password.
-    std::function<void(QWidget* component)> applyright;
+    std::function<void(QObject* component)> applyright;
     std::function<void(grid::QrnGrid& grid, const QString& code)> applycolright;
     std::function<int()> checkmodipass;
 

@@ -1,5 +1,6 @@
 #include "qrnmain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -13,6 +14,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -22,6 +24,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "assistant.h"
 #include "balances.h"
 #include "calleridpaths.h"
 #include "chmessage.h"
@@ -32,14 +35,15 @@
 #include "formmessenger.h"
 #include "formopeners.h"
 #include "frmlogin.h"
-#include "reportqrn.h"
-#include "rights.h"
 #include "gbktext.h"
 #include "gridcols.h"
 #include "login.h"
 #include "messenger.h"
 #include "qrndm.h"
 #include "qrngrid.h"
+#include "reportqrn.h"
+#include "resolution.h"
+#include "rights.h"
 #include "sessionlists.h"
 #include "settings.h"
 
@@ -56,6 +60,15 @@ bool setskin(const QString& path, const QString& name) {
         app->setStyleSheet(QString::fromUtf8(f.readAll()));
     writeini(QStringLiteral("皮肤文件"), name);
     return true;
+}
+
+void applyskinsetting() {
+    readini(QStringLiteral("设置皮肤"), QStringLiteral("1"));
+    if (readini(QStringLiteral("设置皮肤"), QStringLiteral("0")).trimmed() != QLatin1String("1")) return;
+    QString name = readini(QStringLiteral("皮肤文件"), {}).trimmed();
+    if (gbkLength(name) < 3) name = QStringLiteral("Modern");
+    if (gbkLength(name) > 3)
+        setskin(appdir + QStringLiteral("skins/") + name + QStringLiteral("/skin.ini"), name);
 }
 
 QString mainCaption(const QString& unitName) {
@@ -83,6 +96,11 @@ Tfrmqrnmain::Tfrmqrnmain(QWidget* parent) : QMainWindow(parent) {
     timswind = timer("timswind");
     timtma4 = timer("timtma4");
     timgxusb = timer("timgxusb");
+    // Intervals of the reminder and message timers; the schedule timer's is set anew by 日常业务.
+    timemsg->setInterval(5000);
+    timeworkdo->setInterval(6000);
+    timerzbz0->setInterval(6000);
+    for (QTimer* t : {timeworkxj, timeworkls, timeworkqk}) t->setInterval(100000);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     for (int i = 0; i < 3; ++i) {
         panels_[i] = new QLabel(this);
@@ -113,17 +131,8 @@ void Tfrmqrnmain::useDataModule(Tfrmqrndm* dm) {
     h.callernumber = [this] { return lab_dhhm->text(); };
 }
 
-void Tfrmqrnmain::applySkinSetting() {
-    readini(QStringLiteral("设置皮肤"), QStringLiteral("1"));
-    if (readini(QStringLiteral("设置皮肤"), QStringLiteral("0")).trimmed() != QLatin1String("1")) return;
-    QString name = readini(QStringLiteral("皮肤文件"), {}).trimmed();
-    if (gbkLength(name) < 3) name = QStringLiteral("Modern");
-    if (gbkLength(name) > 3)
-        setskin(appdir + QStringLiteral("skins/") + name + QStringLiteral("/skin.ini"), name);
-}
-
 bool Tfrmqrnmain::FormCreate() {
-    applySkinSetting();
+    applyskinsetting();
     loginbz = QStringLiteral("N");
     ownDm_ = std::make_unique<Tfrmqrndm>();
     frmqrndm = ownDm_.get();
@@ -141,11 +150,7 @@ bool Tfrmqrnmain::FormCreate() {
     }
     createReportHost(this);
     installRightsHook();
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        TrayIcon1 = new QSystemTrayIcon(windowIcon(), this);
-        TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
-        TrayIcon1->setToolTip(QStringLiteral("Qirnel客户端"));
-    }
+    buildTray();
     mainshown = 0;
     for (QTimer* t : findChildren<QTimer*>()) t->stop();
     return true;
@@ -165,10 +170,18 @@ bool Tfrmqrnmain::savegridcol() { return qrn::client::savegridcol(layoutGrids())
 
 void Tfrmqrnmain::saveviewstate() {
     writeini(QStringLiteral("运行环境"), ahmmx1->text());
-    writeini(QStringLiteral("满屏标志"), isFullScreen() ? QStringLiteral("1") : QStringLiteral("0"));
+    writeini(QStringLiteral("满屏标志"), pop_mp->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void Tfrmqrnmain::openCallerId() {
+    callerid::CallerIdSettings settings =
+        callerid::CallerIdSettings::read(appdir, setting(QStringLiteral("来电日志")));
+    // The device libraries lie in the program folder.
+    settings.libraryFolders = {appdir};
+    if (paths_) {
+        paths_->open(settings);
+        return;
+    }
     callerid::CallerIdHost host;
     host.nextKey = [] { return getnextval(QStringLiteral("genxh")); };
     host.callBusy = [] { return callbusy == 1; };
@@ -200,7 +213,7 @@ void Tfrmqrnmain::openCallerId() {
     connect(ev, &callerid::CallerEvents::messageBox, this,
             [](const QString& t, const QString&) { messenger().errorbox(t); });
     calls_->clearModemText = [this] { paths_->clearModemText(); };
-    paths_->open(callerid::CallerIdSettings::read(appdir, setting(QStringLiteral("来电日志"))));
+    paths_->open(settings);
 }
 
 void Tfrmqrnmain::FormShow() {
@@ -214,13 +227,33 @@ void Tfrmqrnmain::FormShow() {
     loadgridcol();
     const QDate today = QDate::currentDate();
     DTP_jrxd_from->setDate(today);
-    if (QScreen* s = screen()) pan_yhzl->resize(qRound(s->geometry().width() / 3.0), pan_yhzl->height());
-    if (const auto& right = formOpeners().applyright)
-        for (QWidget* w : findChildren<QWidget*>())
-            if (w->property("tag").toInt() == 4 || w->property("tag").toInt() == 5) right(w);
+    const int screenWidth = screen() ? screen()->geometry().width() : width();
+    const int third = qRound(screenWidth / 3.0);
+    spl_yhzl->setSizes({third, qMax(0, qMax(spl_yhzl->width(), screenWidth) - third)});
+    if (const auto& right = formOpeners().applyright) {
+        QList<QObject*> tagged;
+        for (QWidget* w : findChildren<QWidget*>()) tagged << w;
+        for (QAction* a : findChildren<QAction*>()) tagged << a;
+        for (QObject* c : tagged)
+            if (c->property("tag").toInt() == 4 || c->property("tag").toInt() == 5) right(c);
+    }
+    // The unit box lists the units of cds_xtcs with the user's unit chosen.
+    DBL_xtcs->clear();
+    for (int r = 0; r < dm_->cds_xtcs.recordCount(); ++r)
+        DBL_xtcs->addItem(dm_->cds_xtcs.value(r, QStringLiteral("MCMC")).toString(),
+                          dm_->cds_xtcs.value(r, QStringLiteral("DH")).toString().trimmed());
+    DBL_xtcs->setCurrentIndex(DBL_xtcs->findData(pstr_user.DH));
     setunitui(pstr_user.DH);
     bsSkinPageControl1->setCurrentWidget(tab_ldzl);
+    pagecontrol_ldls->setCurrentWidget(tab_ldls);
     openCallerId();
+    // Seat mode: the online button with the seat condition as its hint, before the caller labels.
+    btntelonline->hide();
+    if (paths_->openedChoice() == QLatin1String("4")) {
+        btntelonline->setToolTip(readini(QStringLiteral("座席号码"), QStringLiteral("0")));
+        btntelonline->show();
+        btntelonline->setText(paths_->seatButtonCaption());
+    }
     Notebook1->setCurrentIndex(0);
     for (QDateEdit* d : {DTP_ldls_from, DTP_kccx_from, DTP_xjrbb_from})
         d->setDate(pstr_xtcs.SYSDATA.isValid() ? pstr_xtcs.SYSDATA : today);
@@ -243,10 +276,19 @@ void Tfrmqrnmain::FormShow() {
     const QString nameOrAddress = setting(QStringLiteral("地址名称"));
     DBG_Yhzl->setColumnVisible(QStringLiteral("MC"), nameOrAddress != QStringLiteral("地址"));
     DBG_Yhzl->setColumnVisible(QStringLiteral("DZ"), nameOrAddress != QStringLiteral("名称"));
+    if (setting(QStringLiteral("内部信息")) == QLatin1String("1")) {
+        ClientDataSet& staff = dm_->CdsQrnygzlmsg;
+        staff.setPacketRecords(-1);
+        Openwithsql(staff,
+                    QStringLiteral("SELECT DH, DM, SM, LX, ZW, DMONLINE, SJ, TEL FROM YGZL WHERE GX = '1' "
+                                   "ORDER BY DMONLINE DESC, DH, DM"));
+    }
     cb_rzbz->setChecked(setting(QStringLiteral("入帐标志")) == QLatin1String("1"));
-    const bool msgs = setting(QStringLiteral("内部信息")) == QLatin1String("1");
-    const QString role = desk_->role();
-    if (msgs || role == QStringLiteral("客户端") || role == QStringLiteral("服务器")) timemsg->start(30000);
+    StatusBar2->setVisible(setting(QStringLiteral("显示帮助")) == QLatin1String("1"));
+    autolockday();
+    showAssistant();
+    birthdayPrompt();
+    startTimers();
     const auto showTab = [this](QWidget* tab, const char* key) {
         bsSkinPageControl1->setTabVisible(bsSkinPageControl1->indexOf(tab),
                                           setting(QString::fromUtf8(key)) == QLatin1String("1"));
@@ -256,19 +298,77 @@ void Tfrmqrnmain::FormShow() {
     showTab(tab_brtj, "主界面显示本日统计");
     showTab(tab_brsz, "主界面显示本日收支");
     showTab(tab_spmx, "主界面显示水票明细");
-    const bool server = role == QStringLiteral("服务器");
+    const bool server = desk_->role() == QStringLiteral("服务器");
     DBG_Yhzl->setColumnVisible(QStringLiteral("DH"), server);
     DBG_Ldzl->setColumnVisible(QStringLiteral("DH"), server);
+    if (setting(QStringLiteral("流失提醒")) == QLatin1String("1")) timeworkls->start();
+    if (setting(QStringLiteral("欠款提醒")) == QLatin1String("1")) timeworkqk->start();
+    if (readini(QStringLiteral("满屏标志"), QStringLiteral("0")) == QLatin1String("1")) pop_mpClick();
     pstr_bbdm.BBDM = QStringLiteral("qrnmain");
-    if (const auto& cols = formOpeners().applycolright) {
+    const auto& cols = formOpeners().applycolright;
+    if (cols) {
         cols(*DBG_Yhzl, QStringLiteral("qrnmain"));
         cols(*DBG_Ldzl, QStringLiteral("qrnmain"));
     }
+    pop_maxClick();
     showMaximized();
-    mainshown = 1;
     Openwithsql(dm_->CdsQrnldls, QStringLiteral("SELECT * FROM QRNLDLS WHERE 1=2"));
-    if (setting(QStringLiteral("登录系统自动刷新电话")) != QLatin1String("0")) calls_->pop_refreshClick();
+    if (cols) cols(*DBG_Ldzl, QStringLiteral("qrnmain_dbgldzl"));
+    if (setting(QStringLiteral("登录系统自动刷新电话")) == QLatin1String("1")) calls_->pop_refreshClick();
     Edit1->setFocus();
+}
+
+void Tfrmqrnmain::autolockday() {
+    const int days = setting(QStringLiteral("自动加锁")).trimmed().toInt();
+    if (days <= 0) return;
+    ClientDataSet& t = dm_->CdsQrntemp1;
+    if (!Openwithsql(t, QStringLiteral("SELECT CURRENT_TIMESTAMP AS PCDATA FROM DUAL")) || t.isEmpty())
+        return;
+    const QDate day = serverDate(t.value(QStringLiteral("PCDATA"))).addDays(-days);
+    t.close();
+    if (!day.isValid()) return;
+    const QString text = day.toString(QStringLiteral("yyyyMMdd"));
+    QString result;
+    dm_->server().call(QStringLiteral("lockedandunlocked"),
+                       {pstr_user.DH, text + text, QStringLiteral("locked")}, &result);
+}
+
+void Tfrmqrnmain::showAssistant() {
+    if (setting(QStringLiteral("鹦鹉八哥")) != QLatin1String("1")) return;
+    auto assistant = std::make_unique<Assistant>();
+    if (!assistant->load(appdir + QStringLiteral("Peedy.acs"))) return;
+    assistant->halve();
+    const int screenWidth = screen() ? screen()->geometry().width() : width();
+    assistant->moveTo(screenWidth - 70, 30);
+    assistant_ = std::move(assistant);
+}
+
+void Tfrmqrnmain::birthdayPrompt() {
+    if (setting(QStringLiteral("生日提醒")) != QLatin1String("1")) return;
+    ClientDataSet& idx = dm_->CdsQrnyhzlindex;
+    if (!idx.active() || !idx.hasField(QStringLiteral("SRRQ"))) return;
+    const QString day = (pstr_xtcs.SYSDATA.isValid() ? pstr_xtcs.SYSDATA : QDate::currentDate())
+                            .toString(QStringLiteral("MM.dd"));
+    idx.fetchAll();
+    bool hit = false;
+    for (int r = 0; r < idx.recordCount() && !hit; ++r)
+        hit = idx.value(r, QStringLiteral("SRRQ")).toString().trimmed() == day;
+    // The greeting goes through the web SMS console; without it there is nothing to offer.
+    const auto& console = formOpeners().openSmsWeb;
+    if (!hit || !console) return;
+    if (askyesno(QStringLiteral("今日(") + day + QStringLiteral(")有客户生日,是否发送生日祝福?"),
+                 QStringLiteral("生日提示")))
+        console(QStringLiteral("生日祝福"), day);
+}
+
+void Tfrmqrnmain::startTimers() {
+    const auto on = [](const char* key) { return setting(QString::fromUtf8(key)) == QLatin1String("1"); };
+    const QString role = desk_->role();
+    if (on("日程安排")) timeworkdo->start();
+    if (on("洗机提醒")) timeworkxj->start();
+    if (role == QStringLiteral("客户端") && on("未完成业务提醒")) timerzbz0->start();
+    if (on("内部信息") || role == QStringLiteral("客户端") || role == QStringLiteral("服务器"))
+        timemsg->start();
 }
 
 void Tfrmqrnmain::setunitui(const QString& unit) {
@@ -279,10 +379,9 @@ void Tfrmqrnmain::setunitui(const QString& unit) {
     btnqrnmainaddyhzl->setVisible(works);
     btnqrnmainhdxszl->setVisible(!works);
     pan_ldzladddelechange->setFixedWidth(works ? 204 : 245);
-    if (QMenuBar* bar = menuBar()) {
-        setMenuBar(nullptr);
-        setMenuBar(bar);
-    }
+    // The menus shown change: the bar lays itself out anew. (Setting the bar again would delete it.)
+    menuBar()->updateGeometry();
+    menuBar()->update();
 }
 
 void Tfrmqrnmain::DBL_xtcsCloseUp(const QString& pickedUnit) {
@@ -337,9 +436,12 @@ void Tfrmqrnmain::setfactorymode(const QString& mode) {
 void Tfrmqrnmain::btnsearchokClick() { desk_->btnsearchokClick(ComboBox1->currentText(), Edit1->text()); }
 
 void Tfrmqrnmain::closemain() {
-    // Every timer first, the device timers included, so that no tick reaches a closed device
-    // library or connection.
+    if (assistant_) assistant_->unload();
+    assistant_.reset();
+    // Every timer first, then the caller-ID path with its device timers and libraries, so that no
+    // tick or device callback reaches a closed library, dataset or connection.
     for (QTimer* t : findChildren<QTimer*>()) t->stop();
+    if (paths_) paths_->close();
     DBG_xjrbb->setFooterVisible(false);
     DBG_kccx->setFooterVisible(false);
     for (ClientDataSet* ds :
@@ -347,12 +449,12 @@ void Tfrmqrnmain::closemain() {
           &dm_->Cdsbb_xjrbb, &dm_->CdsQrnygzlmsg, &dm_->CdsQrnyhzlindex, &dm_->Cdsbb_yhssk, &dm_->cds_wzzd,
           &dm_->CdsQrnbzdm, &dm_->CdsUsermenu, &dm_->CdsQrnsp})
         ds->close();
-    // The caller-ID path closes before the connection: the seat poll and the device callbacks
-    // use it.
-    if (paths_) paths_->close();
     dm_->midas.disconnect();
     saveviewstate();
     savegridcol();
+    readini(QStringLiteral("最佳像素"), QStringLiteral("1"));
+    if (readini(QStringLiteral("最佳像素"), QStringLiteral("0")).trimmed() == QLatin1String("1"))
+        restoreresolution();
 }
 
 void Tfrmqrnmain::closeEvent(QCloseEvent* e) {
@@ -360,15 +462,14 @@ void Tfrmqrnmain::closeEvent(QCloseEvent* e) {
         e->accept();
         return;
     }
-    if (updatebz != 1 &&
-        !askyesno(QStringLiteral("真的退出吗?选择'是(Y)'退出,选择'否(N)'最小化"), QStringLiteral("提示"))) {
+    if (updatebz != 1 && !askyesno(kQuitQuestion, QStringLiteral("提示"))) {
         e->ignore();
-        hide();
-        mainshown = 1;
+        pop_minClick();
         return;
     }
     if (updatebz != 1) {
-        if (setting(QStringLiteral("内部信息")) == QLatin1String("1"))
+        if (!dm_->midas.connected()) dm_->midas.connect();
+        if (setting(QStringLiteral("内部信息")) == QLatin1String("1") && dm_->midas.connected())
             callexesql(QStringLiteral("UPDATE YGZL SET DMONLINE = 0 WHERE DM = ") + sqlLiteral(pstr_user.DM));
         if (setting(QStringLiteral("自动备份")) == QLatin1String("1")) {
             QString r;
@@ -391,11 +492,7 @@ void Tfrmqrnmain::showCaller(const QString& number, bool known) {
     lab_wait->setStyleSheet(known ? QStringLiteral("color:blue") : QStringLiteral("color:red"));
     lab_dhhm->repaint();
 }
-void Tfrmqrnmain::raiseWindow() {
-    if (!isVisible()) show();
-    raise();
-    activateWindow();
-}
+void Tfrmqrnmain::raiseWindow() { pop_maxClick(); }
 void Tfrmqrnmain::trayBalloon(const QString& title, const QString& text) {
     if (TrayIcon1 && TrayIcon1->isVisible())
         TrayIcon1->showMessage(title, text, QSystemTrayIcon::Information, 30000);

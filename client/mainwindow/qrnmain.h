@@ -10,12 +10,14 @@
 #include "deskview.h"
 #include "orderdesk.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QSplitter;
 class QStackedWidget;
 class QSystemTrayIcon;
 class QTabWidget;
@@ -34,6 +36,7 @@ class QrnGrid;
 
 namespace qrn::client {
 
+class Assistant;
 class FormMessenger;
 class Tfrmlogin;
 class Tfrmmessage;
@@ -61,6 +64,19 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     bool loadgridcol();
     bool savegridcol();
     void saveviewstate();
+
+    // Window commands: the tray and its menu, the full-panel view, the help line, the panel
+    // toggle, the hidden tools, the reconnect and the seat button.
+    void pop_minClick();
+    void pop_maxClick();
+    void pop_mpClick();
+    void N17Click();
+    void ahmmx1Click();
+    void togglehiddentools();
+    void N25Click();
+    void btntelonlineClick();
+    // Before the tray's menu opens: its window items shown, the customer-grid items hidden.
+    void TrayIcon1PopupMenu();
 
     // Commands.
     void btnsearchokClick();
@@ -98,6 +114,15 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     QSystemTrayIcon* TrayIcon1 = nullptr;
     QTimer *timeworkxj, *timeworkls, *timeworkdo, *timeworkqk, *timcomm, *timusb, *timquanovausb, *timemsg;
     QTimer *timerzbz0, *timubox, *timswind, *timtma4, *timgxusb;
+    QMenu *qrnmain_file, *qrnmain_help, *qrnmain_other, *qrnmain_fxbb, *pop_minmax;
+    QAction *N25, *qrnmain_exit, *qrnmain_help1, *qrnmain_help3, *qrnmain_help4, *qrnmain_help10, *N26;
+    QAction *pop_exit, *pop_about, *pop_minmaxsep1, *pop_minmaxsep2, *pop_min, *pop_max, *pop_minmaxmap,
+        *pop_minmaxmsg, *pop_fkfsqk, *pop_fkfsyj;
+    QAction *pop_mp, *N14, *N16, *N17;
+    QWidget* pal_yhzl;
+    QSplitter* spl_yhzl;  // in pal_yhzl: the search panel beside the customer's tabs
+    QLabel* StatusBar2;
+    QPushButton* btntelonline;
     QStackedWidget* Notebook1;
     QLabel *lab_wait, *lab_dhhm, *lab_cs, *qrnyhzl_hs, *LL_QK, *ahmmx1;
     QLineEdit *Edit1, *edit_spcode;
@@ -105,7 +130,7 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     QCheckBox *cb_rzbz, *cb_sptm;
     QTabWidget *bsSkinPageControl1, *pagecontrol_ldls;
     QWidget *tab_ldzl, *tab_lshz, *tab_spmx, *tab_brxd, *tab_brtj, *tab_brsz, *tab_ldls;
-    QWidget *pan_yhzl, *pal_pop, *Pan_DBG_ldlscs, *pan_ldzladddelechange;
+    QWidget *pan_yhzl, *pal_pop, *Pan_DBG_ldls, *Pan_DBG_ldlscs, *pan_ldzladddelechange;
     grid::QrnGrid *DBG_Yhzl, *DBG_ldls, *DBG_ldlscs, *DBG_Ldzl, *DBG_qrnjylxhz, *DBG_qrnjylxhzlist, *DBG_pc,
         *DBG_ldzlhz, *DBG_ldzlhzlist, *DBG_kccx, *DBG_xjrbb;
     QToolBar *CoolBar_sd, *CoolBar_sc;
@@ -122,9 +147,8 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     void DBG_ldzlhzCellClick();
     void btnwzzdrefreshClick();
     void btnxjrbbcxClick();
-    QMenu *pop_dhhmrefresh, *pop_yhzl;
-    QAction *pop_refresh, *pop_pastedhhm, *pop_play, *pop_stop, *setsc, *setwr, *setqx, *F8pastedhhm,
-        *pop_minmaxmap, *N26;
+    QMenu* pop_dhhmrefresh;
+    QAction *pop_refresh, *pop_pastedhhm, *pop_play, *pop_stop, *setsc, *setwr, *setqx, *F8pastedhhm, *pop_dial;
     QCheckBox *CB_ldzlrzcxxtcs, *cb_ldzlcxrz_jsr, *rb_wzzd_spcode;
     QComboBox *bsSkinDBLookupComboBox1, *wwDBLookupCombo2;
     QLineEdit* cb_wzzd_spcode_edit;
@@ -134,16 +158,25 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
   protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
   private:
     void buildDesk();
     QWidget* buildSearchPanel();
     QWidget* buildTabs();
+    QWidget* buildCallList();
     void buildToolBars();
     void buildTodayTabs();
     void buildCallCommands();
+    void buildMenus();
+    void buildTray();
+    // Start-up steps after the order desk is loaded: the day lock, the assistant, the birthday
+    // prompt and the reminder and message timers.
+    void autolockday();
+    void showAssistant();
+    void birthdayPrompt();
+    void startTimers();
     void bindDataSets();
-    void applySkinSetting();
     void openCallerId();
     QList<grid::QrnGrid*> layoutGrids() const;
     void pressTool(const QString& tool);
@@ -159,12 +192,31 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     QLabel* panels_[3] = {};
     QList<QToolButton*> tools_;
     QList<QPair<QLabel*, QString>> balanceBoxes_;  // box of the balance panel, field it shows
+    QList<QAction*> hiddenTools_;                  // the items togglehiddentools flips
+    std::unique_ptr<Assistant> assistant_;
     QString unitBefore_;
 };
 
 // Loads the skin file (a Qt style sheet) into the application, applied to every form at once, and
 // stores its name as 皮肤文件; a missing file changes nothing. True when it was loaded.
 bool setskin(const QString& path, const QString& name);
+
+// Heights of the customer panel pal_yhzl: as designed, and in the full-panel view (满屏) with
+// and without the help line.
+inline constexpr int kCustomerPanelHeight = 250;
+inline constexpr int kFullPanelHeight = 570;
+inline constexpr int kFullPanelHeightWithHelp = 550;
+// The help line StatusBar2: the function keys of the main window.
+inline const QString kHelpLine = QStringLiteral(
+    "F1:显示帮助  F2:入账查询  F3:日报查询  F4:窗口最小  F5:刷新来电  F6:满屏转换  F8:粘贴电话  "
+    "F9:修改客户  F10:增加客户  F11:修改交易  F12:增加交易  Esc:退出系统");
+inline const QString kReconnectMessage =
+    QStringLiteral("套接字错误,系统尝试重新连接系统,可能需要较长时间...");
+inline const QString kQuitQuestion = QStringLiteral("真的退出吗?选择'是(Y)'退出,选择'否(N)'最小化");
+
+// The skin setting of the window's creation: with 设置皮肤 "1" the skin named by 皮肤文件 is
+// loaded, "Modern" for a name shorter than 3 bytes; a name of exactly 3 bytes loads nothing.
+void applyskinsetting();
 
 // The caption of the main window for a unit name.
 QString mainCaption(const QString& unitName);

@@ -1,265 +1,232 @@
-// The main window's call-list commands (the pop-up menu of both call grids, the paste shortcut),
-// the captions of the balance panel, the map item of the customer grid, the customer tabs'
-// change, and the filter rows and queries of the today tabs 本日下单, 本日统计 and 本日收支.
+// The window commands of the main window: its menus as far as the window itself serves them, the
+// tray icon with its menu, minimise and restore, the full-panel view, the help line, the panel
+// toggle, the hidden tools, the reconnect and the seat button.
 #include <QAction>
-#include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QGridLayout>
+#include <QCursor>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTabWidget>
+#include <QScreen>
+#include <QSplitter>
+#include <QSystemTrayIcon>
+#include <QToolBar>
 #include <QVBoxLayout>
 
-#include "balances.h"
-#include "fgscolumns.h"
-#include "formparts.h"
-#include "gridhelpers.h"
+#include "calleridpaths.h"
+#include "definevar.h"
+#include "frmlogin.h"
+#include "login.h"
 #include "messenger.h"
 #include "qrndm.h"
 #include "qrngrid.h"
 #include "qrnmain.h"
-#include "settings.h"
+#include "sqlexplorer.h"
 
 namespace qrn::client {
 
 namespace {
 
-// Runs a handler on a plain left click of a widget that has no click signal (a caption label).
-// A Ctrl-click never gets here: the rights hook takes it first.
-class ClickFilter : public QObject {
-  public:
-    ClickFilter(QObject* parent, std::function<void(QObject*)> onClick)
-        : QObject(parent), onClick_(std::move(onClick)) {}
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
-            onClick_(watched);
-        return false;
-    }
+QAction* item(QWidget* owner, QMenu* menu, const char* name, const QString& caption, int tag = 0) {
+    auto* a = new QAction(caption, owner);
+    a->setObjectName(QString::fromLatin1(name));
+    if (tag) a->setProperty("tag", tag);
+    if (menu) menu->addAction(a);
+    return a;
+}
 
-  private:
-    std::function<void(QObject*)> onClick_;
-};
-
-// The value columns of a day-book row, in the order of their footer sums.
-constexpr const char* kStockColumns[] = {
-    "DQKC",      "DQKC_SPS",   "DQKC_KTS",   "DQKC_JTS",   "DQKC_YTS",   "DQKC_QSS", "DQKC_QTS",
-    "DQKC_CPS",  "DQKC_SCQTS", "DQKC_GSQTS", "DQKC_SCYTS", "DQKC_SCJTS", "QCS",      "QCS_SPS",
-    "QCS_KTS",   "QCS_JTS",    "QCS_YTS",    "QCS_QSS",    "QCS_QTS",    "QCS_CPS",  "QCS_SCQTS",
-    "QCS_GSQTS", "QCS_SCYTS",  "QCS_SCJTS",  "J_JHJE",     "J_SFJE",     "X_XSJE",   "X_TJSL",
-    "X_YJSL",    "X_SSJE",     "S_SSS",      "FY"};
-
-// Fills a list box from a session list: shown text and key of each row.
-void fillBox(QComboBox* box, const ClientDataSet& ds, const QString& shown, const QString& key) {
-    const QString was = box->currentData().toString();
-    box->clear();
-    if (!ds.active()) return;
-    for (int i = 0; i < ds.recordCount(); ++i)
-        box->addItem(ds.value(i, shown).toString(), ds.value(i, key).toString().trimmed());
-    const int at = box->findData(was);
-    box->setCurrentIndex(at >= 0 ? at : (box->count() ? 0 : -1));
+QAction* separator(QWidget* owner, QMenu* menu, const char* name) {
+    QAction* a = item(owner, menu, name, {});
+    a->setSeparator(true);
+    return a;
 }
 
 }  // namespace
 
-void Tfrmqrnmain::buildTodayTabs() {
-    const auto row = [](QWidget* tab, QDateEdit* day) {
-        auto* v = static_cast<QVBoxLayout*>(tab->layout());
-        v->removeWidget(day);
-        auto* h = new QHBoxLayout;
-        h->addWidget(day);
-        v->insertLayout(0, h);
-        return h;
-    };
-    QHBoxLayout* orders = row(tab_brxd, DTP_jrxd_from);
-    CB_ldzlrzcxxtcs = named(new QCheckBox(QStringLiteral("单位(不选表所有)"), tab_brxd), "CB_ldzlrzcxxtcs");
-    bsSkinDBLookupComboBox1 = named(new QComboBox(tab_brxd), "bsSkinDBLookupComboBox1");
-    cb_ldzlcxrz_jsr = named(new QCheckBox(QStringLiteral("下单员"), tab_brxd), "cb_ldzlcxrz_jsr");
-    wwDBLookupCombo2 = named(new QComboBox(tab_brxd), "wwDBLookupCombo2");
-    for (QWidget* w : std::initializer_list<QWidget*>{CB_ldzlrzcxxtcs, bsSkinDBLookupComboBox1,
-                                                      cb_ldzlcxrz_jsr, wwDBLookupCombo2}) {
-        w->setProperty("tag", 5);
-        orders->addWidget(w);
-    }
-    bsSkinButton1 = named(new QPushButton(QStringLiteral("查询"), tab_brxd), "bsSkinButton1");
-    orders->addWidget(bsSkinButton1);
-    orders->addStretch(1);
+void Tfrmqrnmain::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("mainmenusd"));
+    qrnmain_file = bar->addMenu(QStringLiteral("【基本设置】"));
+    qrnmain_file->setObjectName(QStringLiteral("qrnmain_file"));
+    N25 = item(this, qrnmain_file, "N25", QStringLiteral("重新连接"), 4);
+    connect(N25, &QAction::triggered, this, &Tfrmqrnmain::N25Click);
+    qrnmain_exit = item(this, qrnmain_file, "qrnmain_exit", QStringLiteral("退出系统"));
+    qrnmain_exit->setShortcut(Qt::Key_Escape);
+    connect(qrnmain_exit, &QAction::triggered, this, &QWidget::close);
 
-    QHBoxLayout* stock = row(tab_brtj, DTP_kccx_from);
-    rb_wzzd_spcode = named(new QCheckBox(QStringLiteral("代码"), tab_brtj), "rb_wzzd_spcode");
-    cb_wzzd_spcode_edit = named(new QLineEdit(tab_brtj), "cb_wzzd_spcode_edit");
-    btnwzzdrefresh = named(new QPushButton(QStringLiteral("查询"), tab_brtj), "btnwzzdrefresh");
-    for (QWidget* w : std::initializer_list<QWidget*>{rb_wzzd_spcode, cb_wzzd_spcode_edit, btnwzzdrefresh})
-        stock->addWidget(w);
-    stock->addStretch(1);
+    // The analysis reports; a tool-bar double click trades them for the hidden tools.
+    qrnmain_fxbb = bar->addMenu(QStringLiteral("〖分析报表〗"));
+    qrnmain_fxbb->setObjectName(QStringLiteral("qrnmain_fxbb"));
 
-    QHBoxLayout* cash = row(tab_brsz, DTP_xjrbb_from);
-    btnxjrbbcx = named(new QPushButton(QStringLiteral("查询"), tab_brsz), "btnxjrbbcx");
-    cash->addWidget(btnxjrbbcx);
-    cash->addStretch(1);
-    designcolumns(*DBG_xjrbb, fgscolumns(QStringLiteral("xjrbb")));
+    qrnmain_help = bar->addMenu(QStringLiteral("【帮助】"));
+    qrnmain_help->setObjectName(QStringLiteral("qrnmain_help"));
+    qrnmain_help1 = item(this, qrnmain_help, "qrnmain_help1", QStringLiteral("关于"));
+    connect(qrnmain_help1, &QAction::triggered, this, [this] {
+        Tfrmabout about(this);
+        about.exec();
+    });
+    QAction* otherSep = separator(this, qrnmain_help, "qrnmain_help_5");
+    qrnmain_other = qrnmain_help->addMenu(QStringLiteral("其它工具"));
+    qrnmain_other->setObjectName(QStringLiteral("qrnmain_other"));
+    qrnmain_other->menuAction()->setObjectName(QStringLiteral("qrnmain_other"));
+    // 数据转换 and 数据升级 open panels of the system parameters that this build does not have.
+    qrnmain_help3 = item(this, qrnmain_other, "qrnmain_help3", QStringLiteral("数据转换"));
+    QAction* sep3 = separator(this, qrnmain_other, "qrnmain_help_3");
+    qrnmain_help4 = item(this, qrnmain_other, "qrnmain_help4", QStringLiteral("数据升级"));
+    QAction* sep4 = separator(this, qrnmain_other, "qrnmain_help_4");
+    qrnmain_help10 = item(this, qrnmain_other, "qrnmain_help10", QStringLiteral("动态SQL"));
+    connect(qrnmain_help10, &QAction::triggered, this, [this] {
+        opensqlexplorer(this);
+        dm_->CdsQrntemp1.close();
+    });
+    N26 = item(this, qrnmain_other, "N26", QStringLiteral("测试声音"));
+    hiddenTools_ = {
+        qrnmain_other->menuAction(), qrnmain_help3, qrnmain_help4, qrnmain_help10, otherSep, sep3, sep4};
+    for (QAction* a : hiddenTools_) a->setVisible(false);
 
-    connect(bsSkinButton1, &QPushButton::clicked, this, &Tfrmqrnmain::bsSkinButton1Click);
-    connect(btnwzzdrefresh, &QPushButton::clicked, this, &Tfrmqrnmain::btnwzzdrefreshClick);
-    connect(btnxjrbbcx, &QPushButton::clicked, this, &Tfrmqrnmain::btnxjrbbcxClick);
-    // Entering the code box ticks its check box.
-    connect(cb_wzzd_spcode_edit, &QLineEdit::textEdited, rb_wzzd_spcode,
-            [this] { rb_wzzd_spcode->setChecked(true); });
-    connect(DBG_ldzlhz, &QAbstractItemView::clicked, this, &Tfrmqrnmain::DBG_ldzlhzCellClick);
-    connect(DBG_ldzlhzlist, &QAbstractItemView::doubleClicked, this,
-            [this] { DBG_ldzlhzlistDblClick(*dm_); });
+    // The shortcut items of the window commands (F1, F4, F6).
+    N17 = item(this, nullptr, "N17", QStringLiteral("显示帮助"));
+    N17->setShortcut(Qt::Key_F1);
+    connect(N17, &QAction::triggered, this, &Tfrmqrnmain::N17Click);
+    N16 = item(this, nullptr, "N16", QStringLiteral("窗口最小"));
+    N16->setShortcut(Qt::Key_F4);
+    connect(N16, &QAction::triggered, this, &Tfrmqrnmain::pop_minClick);
+    N14 = item(this, nullptr, "N14", QStringLiteral("满屏转换"));
+    N14->setShortcut(Qt::Key_F6);
+    connect(N14, &QAction::triggered, this, &Tfrmqrnmain::pop_mpClick);
+    addActions({N17, N16, N14});
+    // 满屏 of the call-list menu: its check mark is the view's state.
+    pop_mp = item(this, nullptr, "pop_mp", QStringLiteral("满屏"));
+    pop_mp->setCheckable(true);
+    connect(pop_mp, &QAction::toggled, this, [this](bool on) {
+        pal_yhzl->setFixedHeight(!on                       ? kCustomerPanelHeight
+                                 : !StatusBar2->isHidden() ? kFullPanelHeightWithHelp
+                                                           : kFullPanelHeight);
+    });
+
+    // The menu of the tray icon and of the customer grid.
+    pop_minmax = new QMenu(this);
+    pop_minmax->setObjectName(QStringLiteral("pop_minmax"));
+    pop_exit = item(this, pop_minmax, "pop_exit", QStringLiteral("退出"));
+    connect(pop_exit, &QAction::triggered, this, &QWidget::close);
+    pop_about = item(this, pop_minmax, "pop_about", QStringLiteral("关于"));
+    connect(pop_about, &QAction::triggered, qrnmain_help1, &QAction::trigger);
+    pop_minmaxsep2 = separator(this, pop_minmax, "pop_minmaxsep2");
+    pop_min = item(this, pop_minmax, "pop_min", QStringLiteral("最小化"));
+    connect(pop_min, &QAction::triggered, this, &Tfrmqrnmain::pop_minClick);
+    pop_max = item(this, pop_minmax, "pop_max", QStringLiteral("最大化"));
+    connect(pop_max, &QAction::triggered, this, &Tfrmqrnmain::pop_maxClick);
+    pop_minmaxsep1 = separator(this, pop_minmax, "pop_minmaxsep1");
+    pop_minmaxmap = item(this, pop_minmax, "pop_minmaxmap", QStringLiteral("地图"));
+    pop_minmaxmsg = item(this, pop_minmax, "pop_minmaxmsg", QStringLiteral("发送到短信"));
+    pop_fkfsqk = item(this, pop_minmax, "pop_fkfsqk", QStringLiteral("欠款"));
+    pop_fkfsyj = item(this, pop_minmax, "pop_fkfsyj", QStringLiteral("已结"));
+    pop_fkfsqk->setVisible(false);
+    pop_fkfsyj->setVisible(false);
+
+    for (QToolBar* b : {CoolBar_sd, CoolBar_sc}) b->installEventFilter(this);
+    ahmmx1->installEventFilter(this);
 }
 
-void Tfrmqrnmain::buildCallCommands() {
-    pop_dhhmrefresh = named(new QMenu(this), "pop_dhhmrefresh");
-    const auto item = [this](const char* name, const QString& caption) {
-        QAction* a = pop_dhhmrefresh->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        return a;
-    };
-    pop_refresh = item("pop_refresh", QStringLiteral("刷新"));
-    pop_refresh->setShortcut(Qt::Key_F5);
-    pop_pastedhhm = item("pop_pastedhhm", QStringLiteral("关联电话到客户..."));
-    pop_play = item("pop_play", QStringLiteral("放音"));
-    pop_stop = item("pop_stop", QStringLiteral("停止放音"));
-    setsc = item("setsc", QStringLiteral("送出"));
-    setwr = item("setwr", QStringLiteral("无人"));
-    setqx = item("setqx", QStringLiteral("取消"));
-    for (grid::QrnGrid* g : {DBG_ldls, DBG_ldlscs}) {
-        g->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& at) {
-            // The playback items show only where calls are recorded.
-            const bool recorded = setting(QStringLiteral("电话录音")) == QLatin1String("1");
-            pop_play->setVisible(recorded);
-            pop_stop->setVisible(recorded);
-            pop_dhhmrefresh->popup(g->viewport()->mapToGlobal(at));
-        });
-    }
-    addAction(pop_refresh);
-    const auto syncPlayback = [this] {
-        pop_play->setEnabled(calls_->playItemEnabled);
-        pop_stop->setEnabled(calls_->stopItemEnabled);
-    };
-    connect(pop_refresh, &QAction::triggered, this, [this] { calls_->pop_refreshClick(); });
-    connect(pop_pastedhhm, &QAction::triggered, this,
-            [this] { calls_->pop_pastedhhmClick(lab_dhhm->text(), lab_wait->text() == kUnknownCaller); });
-    connect(pop_play, &QAction::triggered, this, [this, syncPlayback] {
-        calls_->pop_playClick();
-        syncPlayback();
-    });
-    connect(pop_stop, &QAction::triggered, this, [this, syncPlayback] {
-        calls_->pop_stopClick();
-        syncPlayback();
-    });
-    connect(setsc, &QAction::triggered, this, [this] { calls_->setStatus(QStringLiteral("送出")); });
-    connect(setwr, &QAction::triggered, this, [this] { calls_->setStatus(QStringLiteral("无人")); });
-    connect(setqx, &QAction::triggered, this, [this] { calls_->setStatus({}); });
-
-    F8pastedhhm = named(new QAction(QStringLiteral("粘贴电话"), this), "F8pastedhhm");
-    F8pastedhhm->setShortcut(Qt::Key_F8);
-    addAction(F8pastedhhm);
-    connect(F8pastedhhm, &QAction::triggered, this, [this] {
-        const bool unknown = lab_wait->text() == kUnknownCaller;
-        // With no customer to attach the number to, the desk searches anew from an empty box.
-        const ClientDataSet& idx = dm_->CdsQrnyhzlindex;
-        if (unknown && lab_dhhm->text().trimmed().length() >= 5 && (!idx.active() || idx.isEmpty()))
-            Edit1->clear();
-        calls_->F8pastedhhmClick(lab_dhhm->text(), unknown);
-    });
-    N26 = named(new QAction(QStringLiteral("测试声音"), this), "N26");
-    connect(N26, &QAction::triggered, this, [this] { calls_->N26Click(); });
-
-    connect(DBG_ldls, &QAbstractItemView::clicked, this, [this](const QModelIndex& at) {
-        const QString field =
-            DBG_ldls->model()->headerData(at.column(), Qt::Horizontal, grid::kFieldNameRole).toString();
-        calls_->DBG_ldlsCellClick(field);
-    });
-    connect(DBG_ldls, &QAbstractItemView::doubleClicked, this, &Tfrmqrnmain::DBG_ldlsDblClick);
-
-    // The customer grid's map item.
-    pop_yhzl = named(new QMenu(this), "pop_minmax");
-    pop_minmaxmap = pop_yhzl->addAction(QStringLiteral("地图"));
-    pop_minmaxmap->setObjectName(QStringLiteral("pop_minmaxmap"));
-    DBG_Yhzl->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBG_Yhzl, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { pop_yhzl->popup(DBG_Yhzl->viewport()->mapToGlobal(at)); });
-    connect(pop_minmaxmap, &QAction::triggered, this, [this] { pop_minmaxmapClick(*dm_); });
-
-    // The captions of the balance panel.
-    auto* clicks = new ClickFilter(
-        this, [this](QObject* label) { balanceLabelClick(*dm_, *desk_, label->objectName()); });
-    for (QLabel* l : pal_pop->findChildren<QLabel*>())
-        if (!balanceLabelRoutine(l->objectName()).isEmpty()) {
-            l->installEventFilter(clicks);
-            l->setCursor(Qt::PointingHandCursor);
+void Tfrmqrnmain::buildTray() {
+    if (TrayIcon1 || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+    TrayIcon1 = new QSystemTrayIcon(windowIcon(), this);
+    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
+    TrayIcon1->setToolTip(QStringLiteral("Qirnel客户端"));
+    connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Trigger) {
+            pop_maxClick();
+        } else if (r == QSystemTrayIcon::Context) {
+            TrayIcon1PopupMenu();
+            pop_minmax->popup(QCursor::pos());
         }
-    // 品种: the customer's brands PP1 and PP2 by product name, following the index's current row.
-    auto* panel = static_cast<QGridLayout*>(pal_pop->layout());
-    const int col = panel->columnCount();
-    lab_dccsmx = named(new QLabel(QStringLiteral("品种"), pal_pop), "lab_dccsmx");
-    panel->addWidget(lab_dccsmx, 0, col, 1, 2);
-    dbl_pp1 = named(new QLabel(pal_pop), "dbl_pp1");
-    dbl_pp2 = named(new QLabel(pal_pop), "dbl_pp2");
-    for (QLabel* box : {dbl_pp1, dbl_pp2}) {
-        box->setFrameShape(QFrame::StyledPanel);
-        box->setMinimumWidth(60);
+    });
+    TrayIcon1->show();
+}
+
+void Tfrmqrnmain::TrayIcon1PopupMenu() {
+    for (QAction* a : {pop_exit, pop_about, pop_minmaxsep2, pop_min, pop_max}) a->setVisible(true);
+    for (QAction* a : {pop_minmaxsep1, pop_minmaxmap, pop_fkfsqk, pop_fkfsyj, pop_minmaxmsg})
+        a->setVisible(false);
+}
+
+void Tfrmqrnmain::pop_minClick() {
+    // Without a tray there would be no way back to a hidden window: it is minimised instead.
+    if (!TrayIcon1) {
+        showMinimized();
+        return;
     }
-    panel->addWidget(dbl_pp1, 1, col);
-    panel->addWidget(dbl_pp2, 1, col + 1);
-    connect(bsSkinPageControl1, &QTabWidget::currentChanged, this, &Tfrmqrnmain::bsSkinPageControl1Change);
+    hide();
+    pop_about->setEnabled(false);
 }
 
-void Tfrmqrnmain::DBG_ldlsDblClick() {
-    if (btnqrnmainchangeyhzl->isEnabled()) desk_->btnqrnmainchangeyhzlClick();
+void Tfrmqrnmain::pop_maxClick() {
+    mainshown = 1;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    pop_about->setEnabled(true);
+    setFocus();
 }
 
-void Tfrmqrnmain::bsSkinPageControl1Change() {
-    const bool history = bsSkinPageControl1->currentWidget() == tab_ldzl;
-    pal_pop->setVisible(history);
-    pan_ldzladddelechange->setVisible(history);
-    dm_->CdsQrnldzlcx.close();
-    dm_->CdsQrnldzlcx1.close();
-    QWidget* now = bsSkinPageControl1->currentWidget();
-    if (now == tab_ldzl || now == tab_lshz) desk_->DBG_YhzlCellClick();
-    if (now == tab_brxd) {
-        fillBox(bsSkinDBLookupComboBox1, dm_->cds_xtcs, QStringLiteral("MCMC"), QStringLiteral("DH"));
-        fillBox(wwDBLookupCombo2, dm_->cds_jsr, QStringLiteral("SM"), QStringLiteral("DM"));
+void Tfrmqrnmain::pop_mpClick() { pop_mp->toggle(); }
+
+void Tfrmqrnmain::N17Click() { StatusBar2->setVisible(StatusBar2->isHidden()); }
+
+void Tfrmqrnmain::ahmmx1Click() {
+    const int width = screen() ? screen()->geometry().width() : this->width();
+    const int total = qMax(spl_yhzl->width(), width);
+    if (ahmmx1->text() != QLatin1String(">>")) {
+        ahmmx1->setText(QStringLiteral(">>"));
+        ahmmx1->setStyleSheet(QStringLiteral("color:blue"));
+        const int third = qRound(width / 3.0);
+        spl_yhzl->setSizes({third, qMax(0, total - third)});
+        Pan_DBG_ldls->setMinimumWidth(0);
+        Pan_DBG_ldls->setMaximumWidth(QWIDGETSIZE_MAX);
+        static_cast<QVBoxLayout*>(tab_ldls->layout())->addWidget(Pan_DBG_ldls, 1);
+        DBG_ldls->horizontalHeader()->show();
+    } else {
+        ahmmx1->setText(QStringLiteral("<<"));
+        ahmmx1->setStyleSheet(QStringLiteral("color:red"));
+        spl_yhzl->setSizes({width - 15, 0});
+        Pan_DBG_ldls->setFixedWidth(qRound(width * 2 / 3.0) - 15);
+        static_cast<QHBoxLayout*>(pan_yhzl->layout())->addWidget(Pan_DBG_ldls, 0);
+        DBG_ldls->horizontalHeader()->hide();
     }
+    Pan_DBG_ldls->show();
 }
 
-void Tfrmqrnmain::bsSkinButton1Click() {
-    const bool unit = CB_ldzlrzcxxtcs->isChecked() && dm_->cds_xtcs.active() && !dm_->cds_xtcs.isEmpty();
-    const bool staff = cb_ldzlcxrz_jsr->isChecked();
-    loadTodayOrders(*dm_, DTP_jrxd_from->date(),
-                    unit ? bsSkinDBLookupComboBox1->currentData().toString() : QString(),
-                    staff ? wwDBLookupCombo2->currentData().toString() : QString(),
-                    staff ? wwDBLookupCombo2->currentText() : QString());
+void Tfrmqrnmain::togglehiddentools() {
+    for (QAction* a : hiddenTools_) a->setVisible(!a->isVisible());
+    qrnmain_fxbb->menuAction()->setVisible(!qrnmain_fxbb->menuAction()->isVisible());
 }
 
-void Tfrmqrnmain::DBG_ldzlhzCellClick() {
-    const bool staff = cb_ldzlcxrz_jsr->isChecked();
-    loadTodayGroup(*dm_, DTP_jrxd_from->date(),
-                   staff ? wwDBLookupCombo2->currentData().toString() : QString(),
-                   staff ? wwDBLookupCombo2->currentText() : QString());
+void Tfrmqrnmain::N25Click() {
+    showmsg(kReconnectMessage, 2, kMsgNo);
+    connecthost(login_ ? login_->ed_ip->currentText().trimmed() : kLocalHostWord);
 }
 
-void Tfrmqrnmain::btnwzzdrefreshClick() {
-    loadTodayStock(*dm_, DTP_kccx_from->date(),
-                   rb_wzzd_spcode->isChecked() ? cb_wzzd_spcode_edit->text().trimmed() : QString());
-    for (const char* f : kStockColumns) DBG_kccx->setFooter(QString::fromLatin1(f), grid::FooterKind::Sum);
-    DBG_kccx->setFooterVisible(true);
-    hidezerosum(*DBG_kccx, 2);
+void Tfrmqrnmain::btntelonlineClick() {
+    if (paths_) btntelonline->setText(paths_->toggleSeatOnline(btntelonline->text()));
 }
 
-void Tfrmqrnmain::btnxjrbbcxClick() {
-    const QString answer = loadTodayCash(*dm_, DTP_xjrbb_from->date());
-    if (answer != QLatin1String("Y")) showmsg(answer, 2, kMsgNo);
-    DBG_xjrbb->setFooterVisible(true);
+bool Tfrmqrnmain::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonDblClick && (o == CoolBar_sd || o == CoolBar_sc)) {
+        togglehiddentools();
+        return true;
+    }
+    if (o == ahmmx1 && e->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        ahmmx1Click();
+        return true;
+    }
+    return QMainWindow::eventFilter(o, e);
 }
 
 }  // namespace qrn::client

@@ -49,7 +49,11 @@ grid::QrnGrid* grid(QWidget* parent, const char* name) {
 
 QWidget* Tfrmqrnmain::buildSearchPanel() {
     pan_yhzl = named(new QWidget(this), "pan_yhzl");
-    auto* v = new QVBoxLayout(pan_yhzl);
+    // The search column; the panel toggle puts the call list to its right.
+    auto* h = new QHBoxLayout(pan_yhzl);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* v = new QVBoxLayout;
+    h->addLayout(v, 1);
     auto* row = new QHBoxLayout;
     ComboBox1 = named(new QComboBox(pan_yhzl), "ComboBox1");
     ComboBox1->addItems(searchFields());
@@ -60,11 +64,18 @@ QWidget* Tfrmqrnmain::buildSearchPanel() {
     qrnyhzl_hs = named(new QLabel(pan_yhzl), "qrnyhzl_hs");
     DBL_xtcs = named(new QComboBox(pan_yhzl), "DBL_xtcs");
     DBL_xtcs->setProperty("tag", 4);
+    connect(DBL_xtcs, &QComboBox::activated, this,
+            [this](int i) { DBL_xtcsCloseUp(DBL_xtcs->itemData(i).toString()); });
     for (QWidget* w : std::initializer_list<QWidget*>{ComboBox1, Edit1, btnsearchok, btnsearch, qrnyhzl_hs,
                                                       DBL_xtcs, ahmmx1})
         row->addWidget(w);
     v->addLayout(row);
     auto* caller = new QHBoxLayout;
+    btntelonline = button(pan_yhzl, "btntelonline", QStringLiteral("离线"));
+    btntelonline->setFixedWidth(35);
+    btntelonline->hide();
+    connect(btntelonline, &QPushButton::clicked, this, &Tfrmqrnmain::btntelonlineClick);
+    caller->addWidget(btntelonline);
     lab_wait = named(new QLabel(QStringLiteral("等待来电"), pan_yhzl), "lab_wait");
     lab_dhhm = named(new QLabel(pan_yhzl), "lab_dhhm");
     lab_dhhm->setStyleSheet(
@@ -183,13 +194,22 @@ QWidget* Tfrmqrnmain::buildTabs() {
     tab_brsz->layout()->addWidget(DTP_xjrbb_from);
     tab_brsz->layout()->addWidget(DBG_xjrbb);
     buildTodayTabs();
-    v->addWidget(bsSkinPageControl1, 2);
+    v->addWidget(bsSkinPageControl1, 1);
+    SendMsgToClient = named(new QTextEdit(right), "SendMsgToClient");
+    SendMsgToClient->hide();
+    return right;
+}
 
-    pagecontrol_ldls = named(new QTabWidget(right), "pagecontrol_ldls");
+QWidget* Tfrmqrnmain::buildCallList() {
+    pagecontrol_ldls = named(new QTabWidget(this), "pagecontrol_ldls");
     tab_ldls = named(new QWidget(pagecontrol_ldls), "tab_ldls");
     auto* lv = new QVBoxLayout(tab_ldls);
     DTP_ldls_from = named(new QDateEdit(tab_ldls), "DTP_ldls_from");
-    DBG_ldls = grid(tab_ldls, "DBG_ldls");
+    Pan_DBG_ldls = named(new QWidget(tab_ldls), "Pan_DBG_ldls");
+    auto* pv = new QVBoxLayout(Pan_DBG_ldls);
+    pv->setContentsMargins(0, 0, 0, 0);
+    DBG_ldls = grid(Pan_DBG_ldls, "DBG_ldls");
+    pv->addWidget(DBG_ldls);
     Pan_DBG_ldlscs = named(new QWidget(tab_ldls), "Pan_DBG_ldlscs");
     auto* cv = new QVBoxLayout(Pan_DBG_ldlscs);
     cv->setContentsMargins(0, 0, 0, 0);
@@ -198,12 +218,9 @@ QWidget* Tfrmqrnmain::buildTabs() {
     Pan_DBG_ldlscs->hide();
     lv->addWidget(DTP_ldls_from);
     lv->addWidget(Pan_DBG_ldlscs);
-    lv->addWidget(DBG_ldls, 1);
+    lv->addWidget(Pan_DBG_ldls, 1);
     pagecontrol_ldls->addTab(tab_ldls, QStringLiteral("来电列表"));
-    v->addWidget(pagecontrol_ldls, 1);
-    SendMsgToClient = named(new QTextEdit(right), "SendMsgToClient");
-    SendMsgToClient->hide();
-    return right;
+    return pagecontrol_ldls;
 }
 
 void Tfrmqrnmain::buildToolBars() {
@@ -239,14 +256,35 @@ void Tfrmqrnmain::buildToolBars() {
 
 void Tfrmqrnmain::buildDesk() {
     buildToolBars();
-    Notebook1 = named(new QStackedWidget(this), "Notebook1");
+    auto* central = new QWidget(this);
+    auto* cv = new QVBoxLayout(central);
+    cv->setContentsMargins(0, 0, 0, 0);
+    cv->setSpacing(0);
+    Notebook1 = named(new QStackedWidget(central), "Notebook1");
     auto* home = named(new QWidget(Notebook1), "主面");
-    auto* order = named(new QSplitter(Notebook1), "下单");
-    order->addWidget(buildSearchPanel());
-    order->addWidget(buildTabs());
+    // The order page: the customer panel (search panel and the customer's tabs) over the call list.
+    auto* order = named(new QWidget(Notebook1), "下单");
+    auto* ov = new QVBoxLayout(order);
+    ov->setContentsMargins(0, 0, 0, 0);
+    pal_yhzl = named(new QWidget(order), "pal_yhzl");
+    auto* ph = new QHBoxLayout(pal_yhzl);
+    ph->setContentsMargins(0, 0, 0, 0);
+    spl_yhzl = named(new QSplitter(pal_yhzl), "spl_yhzl");
+    spl_yhzl->addWidget(buildSearchPanel());
+    spl_yhzl->addWidget(buildTabs());
+    ph->addWidget(spl_yhzl);
+    pal_yhzl->setFixedHeight(kCustomerPanelHeight);
+    ov->addWidget(pal_yhzl);
+    ov->addWidget(buildCallList(), 1);
     Notebook1->addWidget(home);
     Notebook1->addWidget(order);
-    setCentralWidget(Notebook1);
+    cv->addWidget(Notebook1, 1);
+    StatusBar2 = named(new QLabel(kHelpLine, central), "StatusBar2");
+    StatusBar2->setFrameShape(QFrame::StyledPanel);
+    StatusBar2->hide();
+    cv->addWidget(StatusBar2);
+    setCentralWidget(central);
+    buildMenus();
     buildCallCommands();
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QToolBar>
 
 #include "dataaccess.h"
@@ -168,7 +169,14 @@ TEST_P(OrderDeskTest, UnitSwitchBetweenShopAndWorks) {
     EXPECT_EQ(curdjlx, "X");
     EXPECT_EQ(run.dm->CdsQrnyhzlindex.text("GLHH"), "A001");
 
-    w.DBL_xtcsCloseUp("@1");
+    // Picked in the unit box.
+    ASSERT_EQ(w.DBL_xtcs->count(), 2);
+    EXPECT_EQ(w.DBL_xtcs->currentData().toString(), "01");
+    const int works = w.DBL_xtcs->findData("@1");
+    ASSERT_GE(works, 0);
+    EXPECT_EQ(w.DBL_xtcs->itemText(works), "@1:水厂");
+    w.DBL_xtcs->setCurrentIndex(works);
+    emit w.DBL_xtcs->activated(works);
     EXPECT_EQ(pstr_user.DH, "@1");
     EXPECT_EQ(pstr_xtcs.MC, "水厂");
     EXPECT_FALSE(w.CoolBar_sd->isVisibleTo(&w));
