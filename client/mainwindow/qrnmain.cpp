@@ -227,6 +227,13 @@ void Tfrmqrnmain::FormShow() {
     loadgridcol();
     const QDate today = QDate::currentDate();
     DTP_jrxd_from->setDate(today);
+    statusBitmaps_ = makeStatusBitmaps();
+    for (grid::QrnGrid* g : {DBG_ldls, DBG_ldlscs})
+        g->setCellPicture([this, g](int row, const QString& field) {
+            if (statusBitmaps_.isNull() || field.compare(QLatin1String("STATUS"), Qt::CaseInsensitive) != 0)
+                return QPixmap();
+            return callStatusPicture(statusBitmaps_, g->cellText(row, field));
+        });
     const int screenWidth = screen() ? screen()->geometry().width() : width();
     const int third = qRound(screenWidth / 3.0);
     spl_yhzl->setSizes({third, qMax(0, qMax(spl_yhzl->width(), screenWidth) - third)});
@@ -436,6 +443,7 @@ void Tfrmqrnmain::setfactorymode(const QString& mode) {
 void Tfrmqrnmain::btnsearchokClick() { desk_->btnsearchokClick(ComboBox1->currentText(), Edit1->text()); }
 
 void Tfrmqrnmain::closemain() {
+    statusBitmaps_ = {};
     if (assistant_) assistant_->unload();
     assistant_.reset();
     // Every timer first, then the caller-ID path with its device timers and libraries, so that no

@@ -9,6 +9,7 @@
 #include "callhandler.h"
 #include "deskview.h"
 #include "orderdesk.h"
+#include "statusbitmaps.h"
 
 class QAction;
 class QCheckBox;
@@ -194,6 +195,7 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     QList<QPair<QLabel*, QString>> balanceBoxes_;  // box of the balance panel, field it shows
     QList<QAction*> hiddenTools_;                  // the items togglehiddentools flips
     std::unique_ptr<Assistant> assistant_;
+    StatusBitmaps statusBitmaps_;
     QString unitBefore_;
 };
 

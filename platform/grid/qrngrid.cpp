@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 #include "gridfooter.h"
@@ -31,6 +32,22 @@ class GridDelegate : public QStyledItemDelegate {
         const RowStyle s = grid_->rowStyle(index.row());
         if (s.background.isValid()) opt->backgroundBrush = s.background;
         if (s.font.isValid()) opt->palette.setColor(QPalette::Text, s.font);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QString field =
+            index.model()->headerData(index.column(), Qt::Horizontal, kFieldNameRole).toString();
+        const QPixmap picture = grid_->cellPicture(index.row(), field);
+        if (picture.isNull()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.text.clear();
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        painter->drawPixmap(option.rect, picture);
     }
 
   private:
@@ -388,6 +405,15 @@ void QrnGrid::setRowStyler(RowStyler s) {
 }
 
 RowStyle QrnGrid::rowStyle(int row) const { return styler_ ? styler_(row) : RowStyle{}; }
+
+void QrnGrid::setCellPicture(CellPicture p) {
+    picture_ = std::move(p);
+    viewport()->update();
+}
+
+QPixmap QrnGrid::cellPicture(int row, const QString& field) const {
+    return picture_ ? picture_(row, field) : QPixmap();
+}
 
 void QrnGrid::setReadOnly(bool on) {
     setEditTriggers(on ? QAbstractItemView::NoEditTriggers

@@ -5,6 +5,7 @@
 // the column-rights denials. Columns may be declared (then only those show, in their order) or
 // taken from the model. It also freezes leading columns, colours rows by a rule, and signals title
 // clicks (sort) and Ctrl-clicks (the rights editor hook).
+#include <QPixmap>
 #include <QTableView>
 #include <QVector>
 #include <functional>
@@ -76,6 +77,11 @@ class QrnGrid : public QTableView {
     using RowStyler = std::function<RowStyle(int row)>;
     void setRowStyler(RowStyler s);
     RowStyle rowStyle(int row) const;
+    // A picture that covers a cell in place of its text (a status mark); a null pixmap leaves
+    // the cell as it is.
+    using CellPicture = std::function<QPixmap(int row, const QString& field)>;
+    void setCellPicture(CellPicture p);
+    QPixmap cellPicture(int row, const QString& field) const;
 
     // --- cells
     void setReadOnly(bool on);
@@ -107,6 +113,7 @@ class QrnGrid : public QTableView {
     QString fieldOfSection(int logical) const;
     const GridColumn* columnOfSection(int logical) const;
 
+    CellPicture picture_;
     QVector<GridColumn> columns_;
     bool declared_ = false;
     bool applying_ = false;

@@ -252,6 +252,24 @@ TEST_F(GridTest, TransactionRowsAreColouredByTheirState) {
     EXPECT_FALSE(grid.rowStyle(0).background.isValid());
 }
 
+TEST_F(GridTest, ACellPictureCoversItsCellInPlaceOfTheText) {
+    QPixmap red(8, 8);
+    red.fill(Qt::red);
+    grid.setCellPicture([&](int row, const QString& field) {
+        return row == 1 && field.compare("fkfs", Qt::CaseInsensitive) == 0 ? red : QPixmap();
+    });
+    const int col = grid.sectionOf("fkfs");
+    ASSERT_GE(col, 0);
+    grid.moveFieldTo("fkfs", 0);
+    const QRect cell = grid.visualRect(grid.model()->index(1, col));
+    const QRect other = grid.visualRect(grid.model()->index(0, col));
+    const QImage shown = grid.viewport()->grab().toImage();
+    // Stretched over the whole cell, on this row only.
+    EXPECT_EQ(shown.pixelColor(cell.center()), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(cell.topLeft() + QPoint(2, 2)), QColor(Qt::red));
+    EXPECT_NE(shown.pixelColor(other.center()), QColor(Qt::red));
+}
+
 TEST_F(GridTest, FrozenColumnsStayInSight) {
     grid.clearColumns();
     for (const char* f : {"djhm", "spcode", "sl", "je", "fkfs"})

@@ -18,6 +18,7 @@
 #include "qrngrid.h"
 #include "settings.h"
 #include "soundplayer.h"
+#include "statusbitmaps.h"
 
 using namespace qrn::client;
 using namespace qrn::client::test;
@@ -102,6 +103,15 @@ TEST_P(CallHandlerTest, CallersAreFoundShownAndLogged) {
             marks << run.dm->CdsQrnldls.text("STATUS");
         }
         EXPECT_EQ(marks, QStringList({"送出", "无人", "", "送出"}));
+        // The STATUS cell carries the picture of its state; other cells none.
+        const StatusBitmaps b = makeStatusBitmaps();
+        for (const QPixmap& expected : {b.image2, b.image4, b.image0}) {
+            run.win->calls().DBG_ldlsCellClick("STATUS");
+            const int row = run.dm->CdsQrnldls.recNo();
+            EXPECT_EQ(run.win->DBG_ldls->cellPicture(row, "STATUS").toImage(), expected.toImage())
+                << run.dm->CdsQrnldls.text("STATUS").toStdString();
+            EXPECT_TRUE(run.win->DBG_ldls->cellPicture(row, "DHHM").isNull());
+        }
     }
 }
 
