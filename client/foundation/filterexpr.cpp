@@ -24,7 +24,7 @@ struct FilterExpr::Node {
     enum Kind { Or, And, Not, Compare, In, Like, IsNull, Field, Text, Number, Null };
     enum Op { Eq, Ne, Lt, Gt, Le, Ge };
     Kind kind;
-    Op op = Eq;           // Compare
+    Op op = Eq;            // Compare
     bool notNull = false;  // IsNull: IS NOT NULL
     QString name;          // Field: its name; Text: the text
     int index = -1;        // Field: the index bind() resolved

@@ -159,10 +159,12 @@ void OrderDesk::cxyhzl(const QString& hint, const DeskCondition& condition, cons
         idx.setFiltered(true);
         idx.enableControls();
     } else {
-        const QString sql = QStringLiteral("SELECT") + hint + QStringLiteral("* FROM QRNYHZL WHERE ") + all.text;
+        const QString sql =
+            QStringLiteral("SELECT") + hint + QStringLiteral("* FROM QRNYHZL WHERE ") + all.text;
         idx.setPacketRecords(-1);
         // Every unit's suppliers lie outside a client station's unit; the others within it.
-        const bool withinStation = serverStation() || pstr_user.DH.startsWith(QLatin1Char('@')) || !supplierMode();
+        const bool withinStation =
+            serverStation() || pstr_user.DH.startsWith(QLatin1Char('@')) || !supplierMode();
         if (rowsAtHand && rowsAtHand->active() && !rowsAtHand->hasMore() && withinStation &&
             hint.trimmed().isEmpty()) {
             // The index as Openwithsql leaves it, with the rows of the party type among those at hand.

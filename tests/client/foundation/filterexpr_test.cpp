@@ -9,9 +9,9 @@
 using qrn::client::FilterExpr;
 
 namespace {
-const QVariantMap kRow{{"BM", "JYLX"},     {"SM", "回桶"},     {"QYBZ", "启用"},   {"DJ", 12.5},
-                       {"SPCODE", "3001"}, {"BZ", QVariant()}, {"N", 10},          {"D", QDate(2024, 2, 29)},
-                       {"Q", "it's"},      {"E", ""},          {"B", true},        {"L", qlonglong(10)},
+const QVariantMap kRow{{"BM", "JYLX"},     {"SM", "回桶"},     {"QYBZ", "启用"}, {"DJ", 12.5},
+                       {"SPCODE", "3001"}, {"BZ", QVariant()}, {"N", 10},        {"D", QDate(2024, 2, 29)},
+                       {"Q", "it's"},      {"E", ""},          {"B", true},      {"L", qlonglong(10)},
                        {"U", "𠀀x"},       {"S", " 12 "},      {"P", "50%_off"}};
 
 // The row by name, as a dataset without bound indexes looks fields up.

@@ -119,7 +119,8 @@ TEST_P(CallHandlerTest, TheDeskShowsTheCallersCustomersOfThePartyTypeInEitherSta
         const QStringList expected = searched();
         QStringList cards = expected;
         std::sort(cards.begin(), cards.end());
-        EXPECT_EQ(cards, QString(mode) == "xd" ? QStringList({"C201", "C202"}) : QStringList({"C203", "C205"}));
+        EXPECT_EQ(cards,
+                  QString(mode) == "xd" ? QStringList({"C201", "C202"}) : QStringList({"C203", "C205"}));
         for (const char* inMemory : {"1", "0"}) {
             SCOPED_TRACE(inMemory);
             setSetting("客户端一次读取客户资料", inMemory);
