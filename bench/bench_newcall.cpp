@@ -1,9 +1,12 @@
 // From a caller's number to his customer's row shown with his balances and history, with 100,000
 // customers in the database, in both states of the customer index (all customers cached in the
-// client, or one server query per call). Run: QRN_BIN_DIR=build/bin build/bench/bench_newcall
+// client, or one server query per call). The time is the whole newcall; the counter shown_ms is
+// the part until the row, its balances, history and debt are on the window.
+// Run: QRN_BIN_DIR=build/bin build/bench/bench_newcall
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <chrono>
 
 #include "definevar.h"
 #include "inifile.h"
@@ -19,6 +22,18 @@ using namespace qrn::client;
 namespace {
 
 constexpr int kCustomers = 100000;
+using Clock = std::chrono::steady_clock;
+
+// The main window, noting when the desk has set the selected customer's debt: the last step of
+// showing him.
+class TimedMain : public Tfrmqrnmain {
+  public:
+    void setDebt(const QString& text) override {
+        Tfrmqrnmain::setDebt(text);
+        if (shown == Clock::time_point()) shown = Clock::now();
+    }
+    Clock::time_point shown;
+};
 
 // A logged-in main window over a system with kCustomers customers of unit 01.
 struct Desk {
@@ -54,7 +69,7 @@ struct Desk {
         loginuser("ADMIN", qrn::test::ServerFixture::kAdminPassword);
         initsession("init");
         loginbz = "Y";
-        win = std::make_unique<Tfrmqrnmain>();
+        win = std::make_unique<TimedMain>();
         win->useDataModule(dm.get());
         win->FormShow();
     }
@@ -65,7 +80,7 @@ struct Desk {
     qrn::test::ServerFixture sys{qrn::db::Engine::SQLite};
     qrn::test::TempDir dir;
     std::unique_ptr<Tfrmqrndm> dm;
-    std::unique_ptr<Tfrmqrnmain> win;
+    std::unique_ptr<TimedMain> win;
 };
 
 std::unique_ptr<Desk> theDesk;
@@ -79,11 +94,17 @@ void newcallTo(benchmark::State& state, const char* inMemory) {
     Desk& d = desk();
     d.state(inMemory);
     qint64 xh = 2000000;
+    double shownMs = 0;
     for (auto _ : state) {
+        d.win->shown = {};
+        const Clock::time_point start = Clock::now();
         d.win->calls().newcall("13900004242", "来", "yes", {}, ++xh);
-        if (d.dm->CdsQrnyhzlindex.text("GLHH") != "K004242" || !d.dm->CdsQrnldzl.active())
+        if (d.dm->CdsQrnyhzlindex.text("GLHH") != "K004242" || !d.dm->CdsQrnldzl.active() ||
+            d.win->shown == Clock::time_point())
             state.SkipWithError("the caller's row is not shown");
+        shownMs += std::chrono::duration<double, std::milli>(d.win->shown - start).count();
     }
+    state.counters["shown_ms"] = benchmark::Counter(shownMs, benchmark::Counter::kAvgIterations);
 }
 
 void BM_NewcallCachedIndex(benchmark::State& state) { newcallTo(state, "1"); }

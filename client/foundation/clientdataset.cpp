@@ -346,11 +346,13 @@ bool ClientDataSet::post() {
     if (ri < 0) return false;
     Row& r = rows_[size_t(ri)];
     bool changed = false;
+    QVariantList before;
     if (was == DataSetState::Insert) {
         r.values = editBuffer_;
         r.seq = nextSeq_++;
         changed = true;
     } else if (editBuffer_ != r.values) {
+        before = r.values;
         if (r.status == RowStatus::Unmodified) {
             r.original = r.values;
             r.status = RowStatus::Modified;
@@ -365,7 +367,8 @@ bool ClientDataSet::post() {
     }
     editBuffer_.clear();
     if (changed &&
-        ((filtered_ && !filterExpr_.isEmpty()) || !indexName_.isEmpty() || !indexFields_.isEmpty())) {
+        ((filtered_ && !filterExpr_.isEmpty()) || !indexName_.isEmpty() || !indexFields_.isEmpty()) &&
+        (was == DataSetState::Insert || viewMayChange(r, before))) {
         rebuildView(id);
         emitReset();
     } else if (was == DataSetState::Insert) {

@@ -148,6 +148,9 @@ class ClientDataSet : public QObject {
     // Takes a snapshot of master's fields and rows (as unchanged rows), keeping this dataset's
     // filter, index and lookup fields. False when master is closed.
     bool copyDataFrom(const ClientDataSet& master);
+    // The same with only the master's rows that pass condition (a filter text); the others are
+    // not copied at all. False with lastError() on a bad condition.
+    bool copyDataFrom(const ClientDataSet& master, const QString& condition);
 
     // --- filter
     // False (filter unchanged) on a syntax error, see filterError().
@@ -205,13 +208,20 @@ class ClientDataSet : public QObject {
         qint64 seq = 0;
     };
     struct PendingChange;
+    class RowValues;
+
+    bool copyRows(const ClientDataSet& master, FilterExpr* condition);
 
     bool newRow(bool atEnd);
     void setColumns(const QVector<wire::Column>& cols);
     void appendRows(const QVector<QVariantList>& rows);
     void closeCursor();
     void rebuildView(qint64 keepBookmark);
+    void bindFilter();
     bool passes(const Row& r) const;
+    // After an edit of row id from old values: false when the visible rows and their order
+    // cannot have changed, so that no new pass over all rows is needed.
+    bool viewMayChange(const Row& r, const QVariantList& old);
     int rowIndexOf(qint64 id) const;
     const QVariantList* currentValues(int row) const;
     QVariant lookupValue(const FieldDef& f, const QVariantList& values) const;

@@ -39,15 +39,49 @@ QStringList splitFields(const QString& fields) {
 
 }  // namespace
 
+void ClientDataSet::bindFilter() {
+    filterExpr_.bind([this](const QString& name) { return fieldIndex(name); });
+}
+
+// The values of a row by field index, for the filter: data fields as stored, lookup fields
+// computed.
+class ClientDataSet::RowValues final : public FilterExpr::Row {
+  public:
+    RowValues(const ClientDataSet& ds, const QVariantList& values) : ds_(ds), values_(values) {}
+    const QVariant& value(int fi, QVariant& scratch) const override {
+        if (fi < ds_.dataFields_ && fi < values_.size()) return values_[fi];
+        scratch = ds_.fieldOfValues(values_, fi);
+        return scratch;
+    }
+
+  private:
+    const ClientDataSet& ds_;
+    const QVariantList& values_;
+};
+
 bool ClientDataSet::passes(const Row& r) const {
     if (!filtered_ || filterExpr_.isEmpty()) return true;
     if (state_ != DataSetState::Browse && r.id == editRow_)
         return true;  // the row being edited stays in sight
-    return filterExpr_.matches([&](const QString& name, bool* found) {
-        const int fi = fieldIndex(name);
-        *found = fi >= 0;
-        return fieldOfValues(r.values, fi);
-    });
+    return filterExpr_.matches(RowValues(*this, r.values));
+}
+
+bool ClientDataSet::viewMayChange(const Row& r, const QVariantList& old) {
+    const auto differs = [&](int fi) {
+        const QVariant a = old.value(fi), b = r.values.value(fi);
+        return a.typeId() != b.typeId() || a != b;
+    };
+    bool desc = false, ci = false;
+    for (const QString& f : activeSortFields(&desc, &ci)) {
+        const int fi = fieldIndex(f);
+        if (fi >= dataFields_ || (fi >= 0 && differs(fi))) return true;
+    }
+    if (!filtered_ || filterExpr_.isEmpty()) return false;
+    bindFilter();
+    bool lookups = false;
+    filterExpr_.forEachField([&](int fi) { lookups = lookups || fi >= dataFields_; });
+    // The row was in sight and still passes: every other row keeps its place.
+    return lookups || rowOfBookmark(r.id) < 0 || !passes(r);
 }
 
 QStringList ClientDataSet::activeSortFields(bool* descending, bool* caseInsensitive) const {
@@ -69,6 +103,7 @@ void ClientDataSet::rebuildView(qint64 keep) {
     const qint64 current = keep ? keep : 0;
     view_.clear();
     view_.reserve(rows_.size());
+    bindFilter();
     for (size_t i = 0; i < rows_.size(); ++i)
         if (passes(rows_[i])) view_.push_back(int(i));
     bool desc = false, ci = false;
@@ -201,7 +236,18 @@ QVariant ClientDataSet::lookup(const QString& keyFields, const QVariantList& val
 
 // --- copies
 
-bool ClientDataSet::copyDataFrom(const ClientDataSet& master) {
+bool ClientDataSet::copyDataFrom(const ClientDataSet& master) { return copyRows(master, nullptr); }
+
+bool ClientDataSet::copyDataFrom(const ClientDataSet& master, const QString& condition) {
+    FilterExpr e;
+    if (!e.parse(condition)) {
+        lastError_ = e.error();
+        return false;
+    }
+    return copyRows(master, &e);
+}
+
+bool ClientDataSet::copyRows(const ClientDataSet& master, FilterExpr* condition) {
     if (&master == this) return true;
     if (!master.active()) {
         lastError_ = QStringLiteral("%1: the dataset %2 is closed").arg(objectName(), master.objectName());
@@ -214,13 +260,15 @@ bool ClientDataSet::copyDataFrom(const ClientDataSet& master) {
         cols.append({f.name, f.type, f.size});
     }
     setColumns(cols);
+    if (condition) condition->bind([this](const QString& name) { return fieldIndex(name); });
     QVector<QVariantList> rows;
-    rows.reserve(master.recordCount());
+    rows.reserve(condition ? 16 : master.recordCount());
     // The master's rows as they stand (its pending edit included), in its natural order.
     for (const Row& r : master.rows_) {
         if (master.state_ == DataSetState::Insert && r.id == master.editRow_) continue;
-        rows.append(master.state_ == DataSetState::Edit && r.id == master.editRow_ ? master.editBuffer_
-                                                                                   : r.values);
+        const QVariantList& values =
+            master.state_ == DataSetState::Edit && r.id == master.editRow_ ? master.editBuffer_ : r.values;
+        if (!condition || condition->matches(RowValues(*this, values))) rows.append(values);
     }
     appendRows(rows);
     state_ = DataSetState::Browse;

@@ -2,24 +2,109 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QRegularExpression>
+#include <cmath>
 #include <vector>
 
 #include "valuetypes.h"
 
 namespace qrn::client {
 
+// LIKE over a literal pattern: % any run, _ one character. The usual shapes (exact, prefix,
+// suffix, contained text) are tested without the general matcher.
+struct LikePattern {
+    enum Shape { None, Exact, Prefix, Suffix, Contains, General };
+    Shape shape = None;  // None: the pattern is no literal text and matches nothing
+    QString text;        // General: the whole pattern; else the text between the wildcards
+
+    void set(const QString& pattern);
+    bool matches(QStringView s) const;
+};
+
 struct FilterExpr::Node {
     enum Kind { Or, And, Not, Compare, In, Like, IsNull, Field, Text, Number, Null };
+    enum Op { Eq, Ne, Lt, Gt, Le, Ge };
     Kind kind;
-    QString op;    // Compare: = <> < > <= >=; IsNull: "NOT" for IS NOT NULL
-    QString name;  // Field: its name; Text: the text
-    double number = 0;
+    Op op = Eq;            // Compare
+    bool notNull = false;  // IsNull: IS NOT NULL
+    QString name;          // Field: its name; Text: the text
+    int index = -1;        // Field: the index bind() resolved
+    QVariant literal;      // Text, Number: the value
     std::vector<std::unique_ptr<Node>> kids;
-    QRegularExpression like;  // Like with a literal pattern
+    LikePattern like;
 
     explicit Node(Kind k) : kind(k) {}
 };
+
+void LikePattern::set(const QString& p) {
+    text = p;
+    shape = General;
+    if (p.contains(QLatin1Char('_'))) return;
+    const qsizetype percents = p.count(QLatin1Char('%'));
+    const bool lead = p.startsWith(QLatin1Char('%')), trail = p.size() > 1 && p.endsWith(QLatin1Char('%'));
+    if (percents == 0) {
+        shape = Exact;
+    } else if (percents == 1 && trail) {
+        shape = Prefix;
+        text.chop(1);
+    } else if (percents == 1 && lead) {
+        shape = Suffix;
+        text.remove(0, 1);
+    } else if (percents == 2 && lead && trail) {
+        shape = Contains;
+        text = p.mid(1, p.size() - 2);
+    }
+}
+
+namespace {
+
+// One character of s at i: a surrogate pair counts as one.
+qsizetype charLength(QStringView s, qsizetype i) {
+    return s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate() ? 2 : 1;
+}
+
+bool wildcardMatch(QStringView s, QStringView p) {
+    qsizetype si = 0, pi = 0, starP = -1, starS = 0;
+    while (si < s.size()) {
+        if (pi < p.size() && p[pi] == QLatin1Char('%')) {
+            starP = pi++;
+            starS = si;
+        } else if (pi < p.size() && p[pi] == QLatin1Char('_')) {
+            si += charLength(s, si);
+            ++pi;
+        } else if (pi < p.size() && p[pi] == s[si]) {
+            ++si;
+            ++pi;
+        } else if (starP >= 0) {
+            pi = starP + 1;
+            starS += charLength(s, starS);
+            si = starS;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == QLatin1Char('%')) ++pi;
+    return pi == p.size();
+}
+
+}  // namespace
+
+bool LikePattern::matches(QStringView s) const {
+    switch (shape) {
+        case None:
+            return false;
+        case Exact:
+            return s == text;
+        case Prefix:
+            return s.startsWith(text);
+        case Suffix:
+            return s.endsWith(text);
+        case Contains:
+            return s.contains(text);
+        case General:
+            break;
+    }
+    return wildcardMatch(s, text);
+}
 
 namespace {
 
@@ -154,8 +239,10 @@ class Parser {
         if (!left) return nullptr;
         if (tok_.kind == Token::Symbol &&
             QStringLiteral("= <> < > <= >=").split(QLatin1Char(' ')).contains(tok_.text)) {
+            static const QStringList ops{QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
+                                         QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")};
             auto n = std::make_unique<Node>(Node::Compare);
-            n->op = tok_.text;
+            n->op = Node::Op(ops.indexOf(tok_.text));
             advance();
             NodePtr right = operand();
             if (!right) return nullptr;
@@ -202,26 +289,14 @@ class Parser {
             NodePtr pattern = operand();
             if (!pattern) return nullptr;
             n = std::make_unique<Node>(Node::Like);
-            if (pattern->kind == Node::Text) {
-                QString rx;
-                for (const QChar ch : pattern->name) {
-                    if (ch == QLatin1Char('%'))
-                        rx += QLatin1String(".*");
-                    else if (ch == QLatin1Char('_'))
-                        rx += QLatin1Char('.');
-                    else
-                        rx += QRegularExpression::escape(QString(ch));
-                }
-                n->like = QRegularExpression(QRegularExpression::anchoredPattern(rx),
-                                             QRegularExpression::DotMatchesEverythingOption);
-            }
+            if (pattern->kind == Node::Text) n->like.set(pattern->name);
             n->kids.push_back(std::move(left));
             n->kids.push_back(std::move(pattern));
         } else if (isKeyword("IS")) {
             advance();
             n = std::make_unique<Node>(Node::IsNull);
             if (isKeyword("NOT")) {
-                n->op = QStringLiteral("NOT");
+                n->notNull = true;
                 advance();
             }
             if (!isKeyword("NULL")) {
@@ -260,10 +335,11 @@ class Parser {
             case Token::Text:
                 n = std::make_unique<Node>(Node::Text);
                 n->name = tok_.text;
+                n->literal = tok_.text;
                 break;
             case Token::Number:
                 n = std::make_unique<Node>(Node::Number);
-                n->number = tok_.number;
+                n->literal = tok_.number;
                 break;
             case Token::Word:
                 if (isKeyword("NULL")) {
@@ -292,10 +368,46 @@ class Parser {
     QString error_;
 };
 
+const QVariant kNullValue;
+
+// A value under test: one of the row, of a literal, or computed (own).
 struct Operand {
-    QVariant value;
+    Operand() = default;
+    Operand(const Operand&) = delete;
+    Operand& operator=(const Operand&) = delete;
+    const QVariant& v() const { return *value; }
+
+    const QVariant* value = &kNullValue;
+    QVariant own;
     bool numberLiteral = false;
 };
+
+const QString& textOf(const QVariant& v, QString& scratch) {
+    if (v.typeId() == QMetaType::QString) return *static_cast<const QString*>(v.constData());
+    scratch = v.toString();
+    return scratch;
+}
+
+// The value as a number, as its text would read (a boolean reads as no number).
+double numberOf(const QVariant& v, bool* ok) {
+    *ok = true;
+    switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return double(v.toLongLong());
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            return double(v.toULongLong());
+        case QMetaType::Double:
+            if (const double d = v.toDouble(); std::isfinite(d)) return d;
+            break;
+        case QMetaType::QString:
+            return QStringView(*static_cast<const QString*>(v.constData())).trimmed().toDouble(ok);
+        default:
+            break;
+    }
+    return v.toString().trimmed().toDouble(ok);
+}
 
 QDateTime asDateTime(const QVariant& v, bool* ok) {
     *ok = true;
@@ -314,31 +426,33 @@ QDateTime asDateTime(const QVariant& v, bool* ok) {
 // -1, 0, 1; *ok false when the two cannot be compared.
 int compare(const Operand& a, const Operand& b, bool* ok) {
     *ok = true;
-    if (a.numberLiteral || b.numberLiteral ||
-        (isNumberValue(a.value, true) && isNumberValue(b.value, true))) {
+    if (a.numberLiteral || b.numberLiteral || (isNumberValue(a.v(), true) && isNumberValue(b.v(), true))) {
         bool oa = false, ob = false;
-        const double x = a.value.toString().trimmed().toDouble(&oa);
-        const double y = b.value.toString().trimmed().toDouble(&ob);
+        const double x = numberOf(a.v(), &oa);
+        const double y = numberOf(b.v(), &ob);
         if (!oa || !ob) {
             *ok = false;
             return 0;
         }
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    if (isDateValue(a.value) || isDateValue(b.value)) {
+    if (isDateValue(a.v()) || isDateValue(b.v())) {
         bool oa = false, ob = false;
-        const QDateTime x = asDateTime(a.value, &oa), y = asDateTime(b.value, &ob);
+        const QDateTime x = asDateTime(a.v(), &oa), y = asDateTime(b.v(), &ob);
         if (oa && ob) return x < y ? -1 : (x > y ? 1 : 0);
     }
-    const int c = QString::compare(a.value.toString(), b.value.toString(), Qt::CaseSensitive);
+    QString sa, sb;
+    const int c = QString::compare(textOf(a.v(), sa), textOf(b.v(), sb), Qt::CaseSensitive);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+// Evaluates the tree over one row; fields come from Fields::get(node, operand).
+template <class Fields>
 class Evaluator {
   public:
-    Evaluator(const FilterExpr::FieldFn& f, QString* unknown) : field_(f), unknown_(unknown) {}
+    explicit Evaluator(const Fields& f) : fields_(f) {}
 
-    bool test(const Node& n) {
+    bool test(const Node& n) const {
         switch (n.kind) {
             case Node::Or:
                 return test(*n.kids[0]) || test(*n.kids[1]);
@@ -347,71 +461,121 @@ class Evaluator {
             case Node::Not:
                 return !test(*n.kids[0]);
             case Node::Compare: {
-                const Operand a = value(*n.kids[0]), b = value(*n.kids[1]);
-                if (a.value.isNull() || b.value.isNull()) return false;
+                Operand a, b;
+                value(*n.kids[0], a);
+                value(*n.kids[1], b);
+                if (a.v().isNull() || b.v().isNull()) return false;
                 bool ok = false;
                 const int c = compare(a, b, &ok);
                 if (!ok) return false;
-                if (n.op == QLatin1String("=")) return c == 0;
-                if (n.op == QLatin1String("<>")) return c != 0;
-                if (n.op == QLatin1String("<")) return c < 0;
-                if (n.op == QLatin1String(">")) return c > 0;
-                if (n.op == QLatin1String("<=")) return c <= 0;
-                return c >= 0;
+                switch (n.op) {
+                    case Node::Eq:
+                        return c == 0;
+                    case Node::Ne:
+                        return c != 0;
+                    case Node::Lt:
+                        return c < 0;
+                    case Node::Gt:
+                        return c > 0;
+                    case Node::Le:
+                        return c <= 0;
+                    case Node::Ge:
+                        return c >= 0;
+                }
+                return false;
             }
             case Node::In: {
-                const Operand a = value(*n.kids[0]);
-                if (a.value.isNull()) return false;
+                Operand a;
+                value(*n.kids[0], a);
+                if (a.v().isNull()) return false;
                 for (size_t i = 1; i < n.kids.size(); ++i) {
-                    const Operand b = value(*n.kids[i]);
+                    Operand b;
+                    value(*n.kids[i], b);
                     bool ok = false;
-                    if (!b.value.isNull() && compare(a, b, &ok) == 0 && ok) return true;
+                    if (!b.v().isNull() && compare(a, b, &ok) == 0 && ok) return true;
                 }
                 return false;
             }
             case Node::Like: {
-                const Operand a = value(*n.kids[0]);
-                if (a.value.isNull()) return false;
-                if (n.like.pattern().isEmpty()) return false;
-                return n.like.match(a.value.toString()).hasMatch();
+                Operand a;
+                value(*n.kids[0], a);
+                if (a.v().isNull()) return false;
+                QString scratch;
+                return n.like.matches(textOf(a.v(), scratch));
             }
             case Node::IsNull: {
-                const bool isNull = value(*n.kids[0]).value.isNull();
-                return n.op.isEmpty() ? isNull : !isNull;
+                Operand a;
+                value(*n.kids[0], a);
+                return a.v().isNull() != n.notNull;
             }
             default: {
-                const Operand a = value(n);
-                if (a.value.isNull()) return false;
+                Operand a;
+                value(n, a);
+                if (a.v().isNull()) return false;
+                QString scratch;
+                const QString& t = textOf(a.v(), scratch);
                 bool ok = false;
-                const double d = a.value.toString().toDouble(&ok);
-                return ok ? d != 0 : !a.value.toString().isEmpty();
+                const double d = t.toDouble(&ok);
+                return ok ? d != 0 : !t.isEmpty();
             }
         }
     }
 
   private:
-    Operand value(const Node& n) {
+    void value(const Node& n, Operand& out) const {
         switch (n.kind) {
-            case Node::Field: {
-                bool found = false;
-                QVariant v = field_(n.name, &found);
-                if (!found && unknown_ && unknown_->isEmpty()) *unknown_ = n.name;
-                return {found ? v : QVariant(), false};
-            }
+            case Node::Field:
+                fields_.get(n, out);
+                return;
             case Node::Text:
-                return {n.name, false};
+                out.value = &n.literal;
+                return;
             case Node::Number:
-                return {n.number, true};
+                out.value = &n.literal;
+                out.numberLiteral = true;
+                return;
             case Node::Null:
-                return {};
+                return;
             default:
-                return {test(n) ? 1 : 0, true};
+                out.own = test(n) ? 1 : 0;
+                out.value = &out.own;
+                out.numberLiteral = true;
+                return;
         }
     }
 
-    const FilterExpr::FieldFn& field_;
-    QString* unknown_;
+    const Fields& fields_;
 };
+
+// Fields by name through the caller's function.
+struct NamedFields {
+    const FilterExpr::FieldFn& field;
+    QString* unknown;
+    void get(const Node& n, Operand& out) const {
+        bool found = false;
+        QVariant v = field(n.name, &found);
+        if (!found) {
+            if (unknown && unknown->isEmpty()) *unknown = n.name;
+            return;
+        }
+        out.own = std::move(v);
+        out.value = &out.own;
+    }
+};
+
+// Fields by the indexes of bind().
+struct IndexedFields {
+    const FilterExpr::Row& row;
+    void get(const Node& n, Operand& out) const {
+        if (n.index >= 0) out.value = &row.value(n.index, out.own);
+    }
+};
+
+template <class F>
+void visitFields(Node& n, const F& f) {
+    if (n.kind == Node::Field) f(n);
+    for (auto& k : n.kids) visitFields(*k, f);
+}
 
 }  // namespace
 
@@ -431,8 +595,28 @@ bool FilterExpr::parse(const QString& text) {
 
 bool FilterExpr::matches(const FieldFn& field, QString* unknownField) const {
     if (!root_) return true;
-    Evaluator e(field, unknownField);
-    return e.test(*root_);
+    const NamedFields fields{field, unknownField};
+    return Evaluator<NamedFields>(fields).test(*root_);
+}
+
+QString FilterExpr::bind(const std::function<int(const QString&)>& indexOf) {
+    QString unknown;
+    if (root_)
+        visitFields(*root_, [&](Node& n) {
+            n.index = indexOf(n.name);
+            if (n.index < 0 && unknown.isEmpty()) unknown = n.name;
+        });
+    return unknown;
+}
+
+bool FilterExpr::matches(const Row& row) const {
+    if (!root_) return true;
+    const IndexedFields fields{row};
+    return Evaluator<IndexedFields>(fields).test(*root_);
+}
+
+void FilterExpr::forEachField(const std::function<void(int)>& f) const {
+    if (root_) visitFields(*root_, [&](Node& n) { f(n.index); });
 }
 
 QString filterQuoted(const QString& text) {

@@ -30,6 +30,21 @@ class FilterExpr {
     // True when the row passes. An unknown field makes the row fail and sets *unknownField.
     bool matches(const FieldFn& field, QString* unknownField = nullptr) const;
 
+    // The values of one row by the field indexes that bind() resolved.
+    class Row {
+      public:
+        virtual ~Row() = default;
+        // The value of field index (>= 0); a value that is computed goes into scratch.
+        virtual const QVariant& value(int index, QVariant& scratch) const = 0;
+    };
+    // Resolves every field name once (indexOf: -1 for an unknown field), so that matches(Row)
+    // tests many rows without looking names up. Returns the first unknown name, empty if none.
+    QString bind(const std::function<int(const QString&)>& indexOf);
+    // As matches(FieldFn) over the fields of the last bind(); an unknown field reads as absent.
+    bool matches(const Row& row) const;
+    // Calls f with every field index of the last bind() (-1 for an unknown field).
+    void forEachField(const std::function<void(int)>& f) const;
+
     struct Node;
 
   private:

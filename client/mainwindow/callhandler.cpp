@@ -84,13 +84,13 @@ void CallHandler::newcall(const QString& number, const QString& direction, const
     const DeskCondition byNumber = numberCondition(wn);
     if (desk_.inMemory()) {
         matches.close();
-        matches.copyDataFrom(dm_.CdsQrnyhzlindex);
-        matches.setFilter(byNumber.asFilter());
+        // Only the rows that pass are copied; the filter stays on the copy as well.
+        const QString filter = byNumber.asFilter();
+        matches.copyDataFrom(dm_.CdsQrnyhzlindex, filter);
+        matches.setFilter(filter);
         matches.setFiltered(true);
     } else {
-        DeskCondition c = byNumber;
-        if (!desk_.serverStation())
-            c = c && DeskCondition{QStringLiteral("DH = :udh"), {{QStringLiteral("udh"), pstr_user.DH}}};
+        const DeskCondition c = byNumber && desk_.stationUnits();
         Openwithsql(matches, QStringLiteral("SELECT * FROM QRNYHZL WHERE ") + c.text, c.params);
     }
     const bool known = matches.active() && !matches.isEmpty();
@@ -157,7 +157,8 @@ void CallHandler::newcall(const QString& number, const QString& direction, const
 
     const int count = callcount(logText, key);
     if (!deskFormOpen()) {
-        desk_.cxyhzl(QStringLiteral(" "), byNumber, wn, QStringLiteral("来电"));
+        // On demand the desk takes its rows from the matches rather than asking again.
+        desk_.cxyhzl(QStringLiteral(" "), byNumber, wn, QStringLiteral("来电"), &matches);
         desk_.DBG_YhzlCellClick();
     }
 

@@ -119,9 +119,18 @@ void OrderDesk::loadyhzl(const QString& mode, const DeskCondition& condition) {
         Openwithsql(idx, QStringLiteral("SELECT * FROM QRNYHZL WHERE 1=2"));
 }
 
+bool OrderDesk::supplierMode() const {
+    return curdjlx == QLatin1String("J") || curdjlxsm == QStringLiteral("费用") ||
+           curdjlxsm == QStringLiteral("存单");
+}
+
+DeskCondition OrderDesk::stationUnits() const {
+    if (serverStation()) return {};
+    return {QStringLiteral("DH = :udh"), {{QStringLiteral("udh"), pstr_user.DH}}};
+}
+
 DeskCondition OrderDesk::partyType() const {
-    const bool supplier = curdjlx == QLatin1String("J") || curdjlxsm == QStringLiteral("费用") ||
-                          curdjlxsm == QStringLiteral("存单");
+    const bool supplier = supplierMode();
     const bool works = pstr_user.DH.startsWith(QLatin1Char('@'));
     const QVariantMap unit{{QStringLiteral("pdh"), pstr_user.DH}};
     if (serverStation())
@@ -139,7 +148,7 @@ DeskCondition OrderDesk::partyType() const {
 }
 
 void OrderDesk::cxyhzl(const QString& hint, const DeskCondition& condition, const QString& number,
-                       const QString& marker) {
+                       const QString& marker, const ClientDataSet* rowsAtHand) {
     const DeskCondition all = condition && partyType();
     ClientDataSet& idx = dm_.CdsQrnyhzlindex;
     if (inMemory()) {
@@ -150,9 +159,23 @@ void OrderDesk::cxyhzl(const QString& hint, const DeskCondition& condition, cons
         idx.setFiltered(true);
         idx.enableControls();
     } else {
+        const QString sql =
+            QStringLiteral("SELECT") + hint + QStringLiteral("* FROM QRNYHZL WHERE ") + all.text;
         idx.setPacketRecords(-1);
-        Openwithsql(idx, QStringLiteral("SELECT") + hint + QStringLiteral("* FROM QRNYHZL WHERE ") + all.text,
-                    all.params);
+        // Every unit's suppliers lie outside a client station's unit; the others within it.
+        const bool withinStation =
+            serverStation() || pstr_user.DH.startsWith(QLatin1Char('@')) || !supplierMode();
+        if (rowsAtHand && rowsAtHand->active() && !rowsAtHand->hasMore() && withinStation &&
+            hint.trimmed().isEmpty()) {
+            // The index as Openwithsql leaves it, with the rows of the party type among those at hand.
+            idx.close();
+            idx.setFiltered(false);
+            idx.setCommandText(sql);
+            idx.params() = all.params;
+            idx.copyDataFrom(*rowsAtHand, partyType().asFilter());
+        } else {
+            Openwithsql(idx, sql, all.params);
+        }
     }
     if (!idx.active()) return;
     if (marker == QStringLiteral("来电") && number.length() > 5) {

@@ -44,10 +44,16 @@ class OrderDesk {
     void loadyhzl(const QString& mode, const DeskCondition& condition);
     // The party type of the current mode (curdjlx, curdjlxsm, the user's unit).
     DeskCondition partyType() const;
+    // The units a station looks callers up in: all on a "服务器" station, else the user's unit.
+    DeskCondition stationUnits() const;
     // Shows the customers of condition and the party type; marker "来电" with a number of more
     // than 5 characters stores the number in HTBH of the rows shown (client set only).
+    // rowsAtHand, when given, holds every row of condition within stationUnits() as the server
+    // answered them (the call handler's matches): in the on-demand state the index takes its
+    // rows from there, in their order, when the party type keeps within those units, instead of
+    // asking the server the same again.
     void cxyhzl(const QString& hint, const DeskCondition& condition, const QString& number,
-                const QString& marker);
+                const QString& marker, const ClientDataSet* rowsAtHand = nullptr);
     // The condition of the search box; false when nothing is to be searched.
     static bool searchCondition(const QString& field, const QString& text, DeskCondition* out);
     void btnsearchokClick(const QString& field, const QString& text);
@@ -86,6 +92,7 @@ class OrderDesk {
 
   private:
     enum class RowOp { Change, Delete };
+    bool supplierMode() const;
     bool mayTouchRow(ClientDataSet& rows, RowOp op);
     bool passwordGiven();
     void openDocumentOrDispatch(const QString& caption);

@@ -325,6 +325,54 @@ TEST_F(DataSetTest, CopiesOfDataKeepTheirOwnFilterAndIndex) {
     EXPECT_FALSE(copy.lastError().isEmpty());
 }
 
+TEST_F(DataSetTest, CopiesOfMatchingRowsTakeNoOthers) {
+    ASSERT_TRUE(ds.open());
+    ds.setRecNo(1);
+    ds.setValue("SL", 7.0);  // a pending edit is copied as it stands
+    ClientDataSet copy("cds_copy");
+    ASSERT_TRUE(copy.copyDataFrom(ds, "sl = 0 or SL = 7"));
+    EXPECT_EQ(copy.recordCount(), 2) << "the other rows are not copied (the copy has no filter)";
+    EXPECT_EQ(copy.value(0, "XH").toDouble(), 2.0);
+    EXPECT_EQ(copy.value(1, "XH").toDouble(), 3.0);
+    EXPECT_FALSE(copy.copyDataFrom(ds, "SL = = 1"));
+    EXPECT_FALSE(copy.lastError().isEmpty());
+    ASSERT_TRUE(copy.copyDataFrom(ds, "NOPE = 1"));
+    EXPECT_EQ(copy.recordCount(), 0) << "an unknown field passes no row";
+}
+
+TEST_F(DataSetTest, EditsKeepFilterAndOrderInStep) {
+    server.tables["QRNLDZL"] = table({"xh:float", "djhm", "sl:float"},
+                                     {{1.0, "c", 1.0}, {2.0, "a", 1.0}, {3.0, "b", 0.0}, {4.0, "d", 1.0}});
+    ASSERT_TRUE(ds.open());
+    ds.setFilter("SL = 1");
+    ds.setFiltered(true);
+    ds.setIndexFieldNames("DJHM");
+    EXPECT_EQ(column("XH"), QStringList({"2", "1", "4"}));
+    QSignalSpy reset(&ds, &ClientDataSet::dataReset);
+
+    ds.setRecNo(1);  // XH 1
+    ds.setValue("XH", 1.0);
+    ds.setValue("DJHM", "c");
+    ds.post();  // nothing changed
+    ds.setValue("DJHM", "e");
+    ds.post();
+    EXPECT_EQ(column("XH"), QStringList({"2", "4", "1"})) << "a changed key moves the row";
+    EXPECT_EQ(ds.text("XH"), "1") << "and it stays current";
+    const int resets = reset.count();
+    ds.setRecNo(0);
+    ds.setValue("XH", 20.0);
+    ds.post();
+    EXPECT_EQ(column("XH"), QStringList({"20", "4", "1"}));
+    EXPECT_EQ(ds.recNo(), 0);
+    EXPECT_EQ(reset.count(), resets) << "a row that keeps its place and its filter needs no new pass";
+    ds.setRecNo(1);
+    ds.setValue("SL", 0.0);
+    ds.post();
+    EXPECT_EQ(column("XH"), QStringList({"20", "1"})) << "a row that fails the filter leaves";
+    ds.setFiltered(false);
+    EXPECT_EQ(column("XH"), QStringList({"20", "3", "4", "1"}));
+}
+
 TEST_F(DataSetTest, DisabledControlsHoldTheirSignalsBack) {
     ASSERT_TRUE(ds.open());
     QSignalSpy reset(&ds, &ClientDataSet::dataReset);

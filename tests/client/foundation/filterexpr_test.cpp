@@ -11,23 +11,45 @@ using qrn::client::FilterExpr;
 namespace {
 const QVariantMap kRow{{"BM", "JYLX"},     {"SM", "回桶"},     {"QYBZ", "启用"}, {"DJ", 12.5},
                        {"SPCODE", "3001"}, {"BZ", QVariant()}, {"N", 10},        {"D", QDate(2024, 2, 29)},
-                       {"Q", "it's"}};
+                       {"Q", "it's"},      {"E", ""},          {"B", true},      {"L", qlonglong(10)},
+                       {"U", "𠀀x"},       {"S", " 12 "},      {"P", "50%_off"}};
 
+// The row by name, as a dataset without bound indexes looks fields up.
+QVariant byName(const QString& name, bool* found) {
+    for (auto it = kRow.begin(); it != kRow.end(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+            *found = true;
+            return it.value();
+        }
+    *found = false;
+    return QVariant();
+}
+
+// The same row by index, as a dataset tests its rows once the names are bound.
+struct IndexedRow final : FilterExpr::Row {
+    const QVariant& value(int index, QVariant&) const override { return values[index]; }
+    QStringList names = kRow.keys();
+    QVariantList values = kRow.values();
+};
+
+// Evaluates text both ways; they must agree.
 bool eval(const QString& text, bool* parsed = nullptr, QString* unknown = nullptr) {
     FilterExpr e;
     const bool ok = e.parse(text);
     if (parsed) *parsed = ok;
-    return ok && e.matches(
-                     [](const QString& name, bool* found) {
-                         for (auto it = kRow.begin(); it != kRow.end(); ++it)
-                             if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
-                                 *found = true;
-                                 return it.value();
-                             }
-                         *found = false;
-                         return QVariant();
-                     },
-                     unknown);
+    if (!ok) return false;
+    const bool named = e.matches(byName, unknown);
+    const IndexedRow row;
+    const QString unbound = e.bind([&](const QString& n) {
+        for (int i = 0; i < row.names.size(); ++i)
+            if (row.names[i].compare(n, Qt::CaseInsensitive) == 0) return i;
+        return -1;
+    });
+    EXPECT_EQ(e.matches(row), named) << "bound and by name differ: " << text.toStdString();
+    if (unknown) {
+        EXPECT_EQ(unbound.isEmpty(), unknown->isEmpty()) << text.toStdString();
+    }
+    return named;
 }
 }  // namespace
 
@@ -64,6 +86,43 @@ TEST(FilterExpr, Cases) {
         {"Q = 'it''s'", true},
         {"[SM] = '回桶'", true},
         {"UNKNOWNFIELD = 1", false},
+        {"UNKNOWNFIELD is null", true},  // an unknown field reads as absent
+        {"sPcOdE = '3001' AND [spcode] like '30%'", true},
+        {"SPCODE like '%00%'", true},
+        {"SPCODE like '%01'", true},
+        {"SPCODE like '%30'", false},
+        {"SPCODE like '3001'", true},
+        {"SPCODE like '300'", false},
+        {"SPCODE like '%'", true},
+        {"SPCODE like '%%'", true},
+        {"SPCODE like ''", false},
+        {"E like ''", true},
+        {"SPCODE like '3%0%1'", true},
+        {"SPCODE like '3%2%'", false},
+        {"SPCODE like '%0_1'", true},
+        {"SPCODE like '____'", true},
+        {"SPCODE like '___'", false},
+        {"SM like '回_'", true},
+        {"U like '_x'", true},  // a character outside the basic plane is one character
+        {"U like '__x'", false},
+        {"P like '50%_off'", true},
+        {"P like '%\\%%'", false},  // no escape character: \ is a plain character
+        {"P like '%0%_o%'", true},
+        {"SPCODE like SM", false},  // a pattern that is no text matches nothing
+        {"BZ like '%'", false},
+        {"BZ not like '%'", true},
+        {"N like '1%'", true},  // a number is matched as its text
+        {"DJ like '12.5'", true},
+        {"B = 1", false},  // a boolean reads as no number
+        {"L = 10 and L = '10' and L > 9.5 and L in (3, 10)", true},
+        {"S = 12", true},  // a text against a number reads trimmed
+        {"S = ' 12 '", true},
+        {"S = '12'", false},
+        {"E = ''", true},
+        {"E", false},
+        {"N", true},
+        {"DJ in ('12.5', 3) and SM in ('回桶')", true},
+        {"BZ in ('x') or BZ is null and not (BZ = 'x')", true},
     };
     for (const auto& c : cases) {
         bool parsed = false;
@@ -76,6 +135,13 @@ TEST(FilterExpr, UnknownFieldsAndSyntaxErrors) {
     QString unknown;
     EXPECT_FALSE(eval("NOPE = 1 or BM = 'JYLX' and NOPE2 = 1", nullptr, &unknown));
     EXPECT_EQ(unknown, "NOPE");
+    FilterExpr e;
+    ASSERT_TRUE(e.parse("BM = 'JYLX' or NOPE = 1 or nope2 is null"));
+    EXPECT_EQ(e.bind([](const QString& n) { return n == "BM" ? 0 : -1; }), "NOPE")
+        << "binding names the first unknown field";
+    QVector<int> bound;
+    e.forEachField([&](int i) { bound << i; });
+    EXPECT_EQ(bound, QVector<int>({0, -1, -1}));
     for (const char* bad :
          {"BM =", "BM = 'x", "(BM = 'x'", "BM in 'x'", "BM = 'x' and", "and", "BM ~ 1", "BM is 1"}) {
         FilterExpr e;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <algorithm>
 
 #include "dataaccess.h"
 #include "definevar.h"
@@ -113,6 +114,48 @@ TEST_P(CallHandlerTest, CallersAreFoundShownAndLogged) {
             EXPECT_TRUE(run.win->DBG_ldls->cellPicture(row, "DHHM").isNull());
         }
     }
+}
+
+TEST_P(CallHandlerTest, TheDeskShowsTheCallersCustomersOfThePartyTypeInEitherState) {
+    QRN_START_SERVER(sys);
+    DeskRun run(sys);
+    run.customer(203, "C203", "13955550000", "供应商", "LX = 1");
+    run.customer(202, "C202", "0571-13955550000/13800000000");
+    run.customer(204, "C204", "13955550000", "外单位", "DH = '02'");
+    run.customer(205, "C205", "13955550000", "外单位供应商", "DH = '02', LX = 1");
+    run.customer(201, "C201", "13955550000");
+    run.customer(206, "C206", "13955550001");
+    const auto shown = [&] {
+        QStringList cards;
+        for (int r = 0; r < run.dm->CdsQrnyhzlindex.recordCount(); ++r)
+            cards << run.dm->CdsQrnyhzlindex.value(r, "GLHH").toString();
+        return cards;
+    };
+    // The desk's own search over the server shows what a call must show, in the server's order.
+    const auto searched = [&] {
+        setSetting("客户端一次读取客户资料", "0");
+        run.win->desk().cxyhzl(" ", {"DHHM LIKE :n", {{"n", "%13955550000%"}}}, {}, {});
+        return shown();
+    };
+    for (const char* mode : {"xd", "jh"}) {  // customers of the unit; suppliers of every unit
+        SCOPED_TRACE(mode);
+        run.win->desk().setshopmode(mode);
+        const QStringList expected = searched();
+        QStringList cards = expected;
+        std::sort(cards.begin(), cards.end());
+        EXPECT_EQ(cards,
+                  QString(mode) == "xd" ? QStringList({"C201", "C202"}) : QStringList({"C203", "C205"}));
+        for (const char* inMemory : {"1", "0"}) {
+            SCOPED_TRACE(inMemory);
+            setSetting("客户端一次读取客户资料", inMemory);
+            run.win->desk().loadyhzl("refresh", {"1=1", {}});
+            run.win->calls().newcall("13955550000", "来", "yes", {}, 7000);
+            EXPECT_EQ(shown(), QString(inMemory) == "1" ? cards : expected) << "the cached index is by card";
+            EXPECT_EQ(run.dm->CdsQrnyhzlindex.text("HTBH"), "13955550000");
+            EXPECT_FALSE(run.dm->CdsQrnyhzlindextemp.active());
+        }
+    }
+    run.win->desk().setshopmode("xd");
 }
 
 TEST_P(CallHandlerTest, AutomaticOrderAndSafetyStockBySettings) {
