@@ -25,9 +25,7 @@ using Generator = QString (*)(Session&, const ReportArgs&);
 // The generators whose report family is not built yet (the head-office and works reports);
 // generators_pending.cpp defines them as "not built yet".
 #define QRN_PENDING_GENERATORS(X)                                                                          \
-    X(genfytjb) X(genyhssk) X(genskmx) X(genxzkhtjb) X(genyjhztjb) X(genlhtjbmx) X(genlhtjbhz)             \
-    X(genlhtjbnb) X(genjxcqkb) X(genkhktjcrbb) X(genkhspccrbb) X(genyhxsmx) X(genyhxshbb) X(gencjrbb)      \
-    X(genjxsjxcmx) X(genktfbqkb) X(genkhsjqpb)
+    X(genkhktjcrbb) X(genkhspccrbb) X(genyhxsmx) X(genyhxshbb) X(genjxsjxcmx) X(genkhsjqpb)
 // clang-format on
 
 #define QRN_DECLARE_GENERATOR(name) QString name(Session& s, const ReportArgs& a);
