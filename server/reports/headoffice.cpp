@@ -10,12 +10,6 @@ namespace qrn::server {
 
 namespace {
 
-QStringList words(std::initializer_list<const char*> w) {
-    QStringList out;
-    for (const char* s : w) out.append(QString::fromUtf8(s));
-    return out;
-}
-
 struct Unit {
     QString dh, mc, dz;
 };
@@ -65,13 +59,14 @@ const PayFigure kPayFigures[] = {
 };
 
 // The slot figures: quantities and amounts of sales lines by the product's BBCOL1.
-const PayFigure kSlotQty{"SL", nullptr, kX, words({"月结", "售票", "卖桶", "送票", "预收", "预赠", "分销", "批发"}),
+const PayFigure kSlotQty{"SL", nullptr, kX,
+                         words({"月结", "售票", "卖桶", "送票", "预收", "预赠", "分销", "批发"}),
                          kSlotPayments};
-const PayFigure kSlotAmount{
-    nullptr, "JE", kX,
-    words({"预收", "销售", "批发", "分销", "卖桶", "卡大", "预赠", "售票", "送票", "收票", "赠送", "出桶", "送货",
-           "补差", "报废", "盘亏", "返利", "调出", "入桶", "调入", "修机", "亏桶", "其它", "卡小", "税金", "月结"}),
-    kSlotPayments};
+const PayFigure kSlotAmount{nullptr, "JE", kX,
+                            words({"预收", "销售", "批发", "分销", "卖桶", "卡大", "预赠", "售票", "送票",
+                                   "收票", "赠送", "出桶", "送货", "补差", "报废", "盘亏", "返利", "调出",
+                                   "入桶", "调入", "修机", "亏桶", "其它", "卡小", "税金", "月结"}),
+                            kSlotPayments};
 
 }  // namespace
 
@@ -109,7 +104,8 @@ QString genskmx(Session& s, const ReportArgs& a) {
         if (!n) continue;
         Row& f = figures[text(r[0])];
         const QString k = QString::number(n);
-        if (kSlotQty.matches(QStringLiteral("X"), text(r[2]), text(r[3]))) f.add(QStringLiteral("SL") + k, num(r[4]));
+        if (kSlotQty.matches(QStringLiteral("X"), text(r[2]), text(r[3])))
+            f.add(QStringLiteral("SL") + k, num(r[4]));
         if (kSlotAmount.matches(QStringLiteral("X"), text(r[2]), text(r[3])))
             f.add(QStringLiteral("JE") + k, num(r[5]));
     }
@@ -130,7 +126,8 @@ QString genskmx(Session& s, const ReportArgs& a) {
         }
         const double xj = row.num(QStringLiteral("XJJE")), tt = row.num(QStringLiteral("TTJE")),
                      fy = row.num(QStringLiteral("FYJE"));
-        row.set(QStringLiteral("ZSR"), cents(xj + row.num(QStringLiteral("YJJE")) + row.num(QStringLiteral("ZPJE"))));
+        row.set(QStringLiteral("ZSR"),
+                cents(xj + row.num(QStringLiteral("YJJE")) + row.num(QStringLiteral("ZPJE"))));
         row.set(QStringLiteral("XSJE"), cents(row.sum(QStringLiteral("JE"), 20)));
         row.set(QStringLiteral("ZZC"), cents(tt + fy));
         row.set(QStringLiteral("YJXJ"), cents(xj - tt - fy));
@@ -148,8 +145,9 @@ QString genfytjb(Session& s, const ReportArgs& a) {
     if (!run.readPeriod(a, &p) || !run.removeRows(QStringLiteral("BB_FYTJB"), {{"DATABB", p.key()}}) ||
         !readUnits(run, false, &units))
         return run.finish();
-    Sql q(QStringLiteral("SELECT L.DH, M.BBCOL14, SUM(L.JE) FROM QRNLDZL L, QRNWZZDMODEL M"
-                         " WHERE L.SPCODE = M.SPCODE AND L.JYLX IN "));
+    Sql q(
+        QStringLiteral("SELECT L.DH, M.BBCOL14, SUM(L.JE) FROM QRNLDZL L, QRNWZZDMODEL M"
+                       " WHERE L.SPCODE = M.SPCODE AND L.JYLX IN "));
     q.in(words({"费用", "水电", "电话", "租金", "工资", "交通", "借支"})) << QStringLiteral(" AND ");
     q.days(QStringLiteral("L.JYDATA"), p.from, p.to) << QStringLiteral(" GROUP BY L.DH, M.BBCOL14");
     db::ResultSet rs;
@@ -162,7 +160,8 @@ QString genfytjb(Session& s, const ReportArgs& a) {
     for (const Unit& u : units) {
         Row row = unitRow(p, u);
         const QMap<int, double> f = sums.value(u.dh);
-        for (int n = 1; n <= kSlots; ++n) row.set(QStringLiteral("FY") + QString::number(n), cents(f.value(n)));
+        for (int n = 1; n <= kSlots; ++n)
+            row.set(QStringLiteral("FY") + QString::number(n), cents(f.value(n)));
         row.set(QStringLiteral("FYHJ"), cents(row.sum(QStringLiteral("FY"), kSlots)));
         rows.append(row);
     }
@@ -190,13 +189,16 @@ using BucketOf = QString (*)(const QString& dh, const QDate& day);
 bool readReceived(ReportRun& run, const Sql& lineFilter, const QStringList& slotKinds, BucketOf bucket,
                   Buckets* out) {
     db::ResultSet back, bySlot;
-    Sql b(QStringLiteral("SELECT L.DH, L.JYDATA, SUBSTR(L.SPCODE, 1, 1), L.JYLX, SUM(L.SL) FROM QRNLDZL L"
-                         " WHERE L.DJLX = 'J' AND L.JYLX IN ('退回', '回桶') AND "));
-    Sql g(QStringLiteral("SELECT L.DH, L.JYDATA, M.BBCOL1, SUM(L.SL) FROM QRNLDZL L, QRNWZZDMODEL M"
-                         " WHERE L.SPCODE = M.SPCODE AND L.DJLX = 'J' AND L.JYLX IN "));
+    Sql b(
+        QStringLiteral("SELECT L.DH, L.JYDATA, SUBSTR(L.SPCODE, 1, 1), L.JYLX, SUM(L.SL) FROM QRNLDZL L"
+                       " WHERE L.DJLX = 'J' AND L.JYLX IN ('退回', '回桶') AND "));
+    Sql g(
+        QStringLiteral("SELECT L.DH, L.JYDATA, M.BBCOL1, SUM(L.SL) FROM QRNLDZL L, QRNWZZDMODEL M"
+                       " WHERE L.SPCODE = M.SPCODE AND L.DJLX = 'J' AND L.JYLX IN "));
     g.in(slotKinds) << QStringLiteral(" AND ");
-    if (!run.select(b + lineFilter + Sql(QStringLiteral(" GROUP BY L.DH, L.JYDATA, SUBSTR(L.SPCODE, 1, 1), L.JYLX")),
-                    &back) ||
+    if (!run.select(
+            b + lineFilter + Sql(QStringLiteral(" GROUP BY L.DH, L.JYDATA, SUBSTR(L.SPCODE, 1, 1), L.JYLX")),
+            &back) ||
         !run.select(g + lineFilter + Sql(QStringLiteral(" GROUP BY L.DH, L.JYDATA, M.BBCOL1")), &bySlot))
         return false;
     for (const auto& r : back.rows) {
@@ -222,17 +224,12 @@ Row receivedRow(const QString& key, const QString& dh, const QString& mc, const 
     row.set(QStringLiteral("DH"), dh);
     row.set(QStringLiteral("MC"), mc);
     row.set(QStringLiteral("BBDM"), bbdm);
-    for (int n = 1; n <= 20; ++n) row.set(QStringLiteral("SL") + QString::number(n), whole(f.bySlot.value(n)));
+    for (int n = 1; n <= 20; ++n)
+        row.set(QStringLiteral("SL") + QString::number(n), whole(f.bySlot.value(n)));
     row.set(QStringLiteral("TLSL"), whole(f.tlsl));
     row.set(QStringLiteral("HTSL"), whole(f.htsl));
     row.set(QStringLiteral("QTTHSL"), whole(f.qtthsl));
     return row;
-}
-
-Sql unitFilter(const QString& dh, const QDate& from, const QDate& to) {
-    Sql q(QStringLiteral("L.DH = "));
-    q.bind(dh) << QStringLiteral(" AND ");
-    return q.days(QStringLiteral("L.JYDATA"), from, to);
 }
 
 }  // namespace
@@ -245,8 +242,9 @@ QString genlhtjbhz(Session& s, const ReportArgs& a) {
     Buckets f;
     if (!run.readPeriod(a, &p) || !run.removeRows(kLhtjb, {{"DATABB", p.key()}, {"BBDM", bbdm}}) ||
         !readUnits(run, false, &units) ||
-        !readReceived(run, Sql().days(QStringLiteral("L.JYDATA"), p.from, p.to), kReceivedKinds,
-                      [](const QString& dh, const QDate&) { return dh; }, &f))
+        !readReceived(
+            run, Sql().days(QStringLiteral("L.JYDATA"), p.from, p.to), kReceivedKinds,
+            [](const QString& dh, const QDate&) { return dh; }, &f))
         return run.finish();
     QVector<Row> rows;
     for (const Unit& u : units) rows.append(receivedRow(p.key(), u.dh, u.mc, bbdm, f.value(u.dh)));
@@ -261,11 +259,13 @@ QString genlhtjbmx(Session& s, const ReportArgs& a) {
     Buckets f;
     if (!run.readPeriod(a, &p) ||
         !run.removeRows(kLhtjb, {{"DATABB", p.key()}, {"BBDM", bbdm}, {"DH", a.dh}}) ||
-        !readReceived(run, unitFilter(a.dh, p.from, p.to), kReceivedKinds,
-                      [](const QString&, const QDate& d) { return dayText(d); }, &f))
+        !readReceived(
+            run, unitDays(a.dh, p.from, p.to), kReceivedKinds,
+            [](const QString&, const QDate& d) { return dayText(d); }, &f))
         return run.finish();
     QVector<Row> rows;
-    for (const QDate& d : p.days()) rows.append(receivedRow(p.key(), a.dh, dayText(d), bbdm, f.value(dayText(d))));
+    for (const QDate& d : p.days())
+        rows.append(receivedRow(p.key(), a.dh, dayText(d), bbdm, f.value(dayText(d))));
     run.insertAll(kLhtjb, rows);
     return run.finish();
 }
@@ -279,22 +279,27 @@ QString genlhtjbnb(Session& s, const ReportArgs& a) {
     const int width = years ? 4 : 6;
     const QString key = a.from.left(width) + a.to.left(width);
     const QString bbdm = a.bbdm.trimmed();
-    const BucketOf bucket = years ? BucketOf([](const QString&, const QDate& d) { return d.toString("yyyy"); })
-                                  : BucketOf([](const QString&, const QDate& d) { return d.toString("yyyyMM"); });
+    const BucketOf bucket =
+        years ? BucketOf([](const QString&, const QDate& d) { return d.toString("yyyy"); })
+              : BucketOf([](const QString&, const QDate& d) { return d.toString("yyyyMM"); });
+    // Each unit keeps its own rows of the key, so an all-units run leaves every unit's report;
+    // a month key (12 characters) belongs to this report alone, whatever its BBDM.
+    const bool removed = years ? run.removeRows(kLhtjb, {{"DATABB", key}, {"BBDM", bbdm}, {"DH", a.dh}})
+                               : run.removeRows(kLhtjb, {{"DATABB", key}, {"DH", a.dh}});
     // The years or months in which the unit has lines of the period; each is reported whole.
     db::ResultSet rs;
-    if (!run.removeRows(kLhtjb, {{"DATABB", key}, {"BBDM", bbdm}, {"DH", a.dh}}) ||
-        !run.select(Sql(QStringLiteral("SELECT DISTINCT L.JYDATA FROM QRNLDZL L WHERE ")) +
-                        unitFilter(a.dh, p.from, p.to),
-                    &rs))
+    if (!removed || !run.select(Sql(QStringLiteral("SELECT DISTINCT L.JYDATA FROM QRNLDZL L WHERE ")) +
+                                    unitDays(a.dh, p.from, p.to),
+                                &rs))
         return run.finish();
     QSet<QString> present;
     for (const auto& r : rs.rows) present.insert(bucket(a.dh, dateOf(r[0])));
     const QDate start = years ? QDate(p.from.year(), 1, 1) : QDate(p.from.year(), p.from.month(), 1);
-    const QDate end = years ? QDate(p.to.year(), 12, 31) : QDate(p.to.year(), p.to.month(), 1).addMonths(1).addDays(-1);
+    const QDate end =
+        years ? QDate(p.to.year(), 12, 31) : QDate(p.to.year(), p.to.month(), 1).addMonths(1).addDays(-1);
     Buckets f;
     if (!present.isEmpty() &&
-        !readReceived(run, unitFilter(a.dh, start, end), years ? kReceivedKinds : words({"购入"}), bucket, &f))
+        !readReceived(run, unitDays(a.dh, start, end), years ? kReceivedKinds : words({"购入"}), bucket, &f))
         return run.finish();
     QStringList mcs(present.begin(), present.end());
     mcs.sort();
@@ -333,7 +338,8 @@ QString genxzkhtjb(Session& s, const ReportArgs& a) {
     for (const auto& r : fresh.rows) {
         Row& u = f[text(r[0])];
         u.add(QStringLiteral("BYZSL"), num(r[2]));
-        if (const int k = source.value(text(r[1]))) u.add(QStringLiteral("BYZSL") + QString::number(k), num(r[2]));
+        if (const int k = source.value(text(r[1])))
+            u.add(QStringLiteral("BYZSL") + QString::number(k), num(r[2]));
     }
 
     QVector<Row> rows;
@@ -347,7 +353,8 @@ QString genxzkhtjb(Session& s, const ReportArgs& a) {
         }
         const double all = row.num(QStringLiteral("BYZSL"));
         row.set(QStringLiteral("BYZSLQT"), all - row.sum(QStringLiteral("BYZSL"), 10));
-        row.set(QStringLiteral("YMCSL"), row.num(QStringLiteral("SYCSL")) + all - row.num(QStringLiteral("BYTSL")));
+        row.set(QStringLiteral("YMCSL"),
+                row.num(QStringLiteral("SYCSL")) + all - row.num(QStringLiteral("BYTSL")));
         rows.append(row);
     }
     run.insertAll(QStringLiteral("BB_XZKHTJB"), rows);
@@ -362,8 +369,9 @@ QString genyjhztjb(Session& s, const ReportArgs& a) {
         !readUnits(run, false, &units))
         return run.finish();
     // Deposits taken (押桶) count plus, refunds (退桶, 退户) minus; before the period and in it.
-    const Sql head(QStringLiteral("SELECT DH, JYLX, SUM(SL), SUM(SS) FROM QRNLDZL WHERE DJLX IN ('X', 'Y')"
-                                  " AND JYLX IN ('押桶', '退桶', '退户') AND "));
+    const Sql head(
+        QStringLiteral("SELECT DH, JYLX, SUM(SL), SUM(SS) FROM QRNLDZL WHERE DJLX IN ('X', 'Y')"
+                       " AND JYLX IN ('押桶', '退桶', '退户') AND "));
     const Sql tail(QStringLiteral(" GROUP BY DH, JYLX"));
     Sql before(QStringLiteral("JYDATA < "));
     before.bind(p.from);
@@ -389,12 +397,15 @@ QString genyjhztjb(Session& s, const ReportArgs& a) {
     for (const Unit& unit : units) {
         Row row = unitRow(p, unit);
         const Row& u = f[unit.dh];
-        for (const char* c : {"SYCSL", "BYSSL", "BYTSL"}) row.set(QLatin1String(c), whole(u.num(QLatin1String(c))));
-        for (const char* c : {"SYCJE", "BYSJE", "BYTJE"}) row.set(QLatin1String(c), cents(u.num(QLatin1String(c))));
+        for (const char* c : {"SYCSL", "BYSSL", "BYTSL"})
+            row.set(QLatin1String(c), whole(u.num(QLatin1String(c))));
+        for (const char* c : {"SYCJE", "BYSJE", "BYTJE"})
+            row.set(QLatin1String(c), cents(u.num(QLatin1String(c))));
         row.set(QStringLiteral("YMCSL"), row.num(QStringLiteral("SYCSL")) + row.num(QStringLiteral("BYSSL")) -
                                              row.num(QStringLiteral("BYTSL")));
-        row.set(QStringLiteral("YMCJE"), cents(row.num(QStringLiteral("SYCJE")) + row.num(QStringLiteral("BYSJE")) -
-                                                   row.num(QStringLiteral("BYTJE"))));
+        row.set(QStringLiteral("YMCJE"),
+                cents(row.num(QStringLiteral("SYCJE")) + row.num(QStringLiteral("BYSJE")) -
+                      row.num(QStringLiteral("BYTJE"))));
         rows.append(row);
     }
     run.insertAll(QStringLiteral("BB_YJHZTJB"), rows);

@@ -234,6 +234,18 @@ QString ReportRun::finish() {
     return error_;
 }
 
+Sql unitDays(const QString& dh, const QDate& from, const QDate& to) {
+    Sql q(QStringLiteral("L.DH = "));
+    q.bind(dh) << QStringLiteral(" AND ");
+    return q.days(QStringLiteral("L.JYDATA"), from, to);
+}
+
+QStringList words(std::initializer_list<const char*> w) {
+    QStringList out;
+    for (const char* s : w) out.append(QString::fromUtf8(s));
+    return out;
+}
+
 QList<QVariantList> chunks(const QVariantList& values, int n) {
     QList<QVariantList> out;
     for (int i = 0; i < values.size(); i += n) out.append(values.mid(i, n));

@@ -131,6 +131,12 @@ class ReportRun {
     bool withStatement_ = false;
 };
 
+// The lines (alias L) of unit dh on the days from..to.
+Sql unitDays(const QString& dh, const QDate& from, const QDate& to);
+
+// UTF-8 words (transaction kinds, payment ways) as a list.
+QStringList words(std::initializer_list<const char*> w);
+
 // values cut into pieces of at most n, for IN lists of bound values.
 QList<QVariantList> chunks(const QVariantList& values, int n = 5000);
 

@@ -11,20 +11,7 @@ namespace qrn::server {
 
 namespace {
 
-QStringList words(std::initializer_list<const char*> w) {
-    QStringList out;
-    for (const char* s : w) out.append(QString::fromUtf8(s));
-    return out;
-}
-
 constexpr int kSlots = 20;
-
-// The unit's lines (alias L) of the period.
-Sql unitLines(const QString& dh, const Period& p) {
-    Sql q(QStringLiteral("L.DH = "));
-    q.bind(dh) << QStringLiteral(" AND ");
-    return q.days(QStringLiteral("L.JYDATA"), p.from, p.to);
-}
 
 // Lines of a document class (empty: any) with one of the kinds.
 struct LineKind {
@@ -57,7 +44,8 @@ QString genyhssk(Session& s, const ReportArgs& a) {
     const Sql period = Sql(QStringLiteral(" AND ")).days(QStringLiteral("L.JYDATA"), p.from, p.to);
     const Sql group(QStringLiteral(" GROUP BY L.HH, L.SPCODE, L.JYLX ORDER BY L.HH, L.SPCODE"));
     db::ResultSet in, tr;
-    if (!run.select(Sql(cols) + own + period + group, &in) || !run.select(Sql(cols) + transfer + period + group, &tr))
+    if (!run.select(Sql(cols) + own + period + group, &in) ||
+        !run.select(Sql(cols) + transfer + period + group, &tr))
         return run.finish();
 
     QMap<std::pair<double, QString>, Row> rows;
@@ -67,18 +55,21 @@ QString genyhssk(Session& s, const ReportArgs& a) {
             row.set(QStringLiteral("DH"), a.dh);
             row.set(QStringLiteral("DATABB"), p.key());
             row.set(QStringLiteral("HH"), num(r[0]));
-            for (const char* c : {"GLHH", "MC", "DZ"}) row.set(QLatin1String(c), QString());
+            for (const char* c : {"GLHH", "MC", "DZ"}) row.set(QLatin1String(c), QVariant());
             row.set(QStringLiteral("SPCODE"), text(r[1]));
-            row.set(QStringLiteral("SPNAME"), QString());
+            row.set(QStringLiteral("SPNAME"), QVariant());
             // Kinds without lines stay empty; the barrel columns start at 0.
             for (const char* c : {"J_GRS", "J_DRS", "J_ZSS", "J_BSS"}) row.set(QLatin1String(c), QVariant());
             row.set(QStringLiteral("J_TTS"), 0);
             row.set(QStringLiteral("J_YTS"), 0);
             row.set(QStringLiteral("J_GTS"), QVariant());
         }
-        // The greatest name, card and address over the group's lines.
-        for (const auto& [i, c] : {std::pair{5, "GLHH"}, {6, "MC"}, {7, "DZ"}, {8, "SPNAME"}})
-            if (text(r[i]) > row.value(QLatin1String(c)).toString()) row.set(QLatin1String(c), text(r[i]));
+        // The greatest name, card and address over the group's lines (empty when none has one).
+        for (const auto& [i, c] : {std::pair{5, "GLHH"}, {6, "MC"}, {7, "DZ"}, {8, "SPNAME"}}) {
+            const QVariant had = row.value(QLatin1String(c));
+            if (!r[i].isNull() && (had.isNull() || text(r[i]) > had.toString()))
+                row.set(QLatin1String(c), text(r[i]));
+        }
         return row;
     };
     // Kinds that set a column of their own; the rest add to the barrel columns.
@@ -130,12 +121,18 @@ const QStringList kFinishedOut =
     words({"出仓", "退料", "调出", "赠送", "收票", "套票", "补水", "月结", "报废", "退仓", "退水"});
 
 const JxcReport kJxcReports[] = {
-    {"bbgc_xtjxcqkb", {QStringLiteral("D"), words({"调入", "回桶"})}, {QStringLiteral("D"), words({"调出"})},
+    {"bbgc_xtjxcqkb",
+     {QStringLiteral("D"), words({"调入", "回桶"})},
+     {QStringLiteral("D"), words({"调出"})},
      "BBCOL13"},
     {"bbgc_ktjxcqkb", {QString(), words({"回桶"})}, {QString(), words({"出仓"})}, "BBCOL13"},
-    {"bbgc_tzsjxcqkb", {QStringLiteral("B"), words({"进仓", "调入"})}, {QStringLiteral("B"), kFinishedOut},
+    {"bbgc_tzsjxcqkb",
+     {QStringLiteral("B"), words({"进仓", "调入"})},
+     {QStringLiteral("B"), kFinishedOut},
      "BBCOL9"},
-    {"bbgc_zzsjxcqkb", {QStringLiteral("B"), words({"进仓", "调入"})}, {QStringLiteral("B"), kFinishedOut},
+    {"bbgc_zzsjxcqkb",
+     {QStringLiteral("B"), words({"进仓", "调入"})},
+     {QStringLiteral("B"), kFinishedOut},
      "BBCOL11"},
 };
 
@@ -159,13 +156,15 @@ QString genjxcqkb(Session& s, const ReportArgs& a) {
                          " FROM QRNLDZL L, QRNWZZDMODEL M WHERE L.SPCODE = M.SPCODE AND M.") +
           slot + QStringLiteral(" > 0 AND "));
     const bool barrels = bbdm == QLatin1String("bbgc_ktjxcqkb");
-    if (!run.select(q + unitLines(a.dh, p) +
-                        Sql(QStringLiteral(" GROUP BY L.JYDATA, M.") + slot + QStringLiteral(", L.DJLX, L.JYLX")),
-                    &rs) ||
-        (barrels && !run.select(Sql(QStringLiteral("SELECT L.JYDATA, L.JYLX, SUM(L.SL) FROM QRNLDZL L"
-                                                   " WHERE L.DJLX = 'D' AND L.JYLX IN ('烂桶', '报废') AND ")) +
-                                    unitLines(a.dh, p) + Sql(QStringLiteral(" GROUP BY L.JYDATA, L.JYLX")),
-                                &broken)))
+    if (!run.select(
+            q + unitDays(a.dh, p.from, p.to) +
+                Sql(QStringLiteral(" GROUP BY L.JYDATA, M.") + slot + QStringLiteral(", L.DJLX, L.JYLX")),
+            &rs) ||
+        (barrels &&
+         !run.select(Sql(QStringLiteral("SELECT L.JYDATA, L.JYLX, SUM(L.SL) FROM QRNLDZL L"
+                                        " WHERE L.DJLX = 'D' AND L.JYLX IN ('烂桶', '报废') AND ")) +
+                         unitDays(a.dh, p.from, p.to) + Sql(QStringLiteral(" GROUP BY L.JYDATA, L.JYLX")),
+                     &broken)))
         return run.finish();
 
     QMap<QDate, Row> days;
@@ -188,19 +187,22 @@ QString genjxcqkb(Session& s, const ReportArgs& a) {
                                                                      : nullptr;
         if (!dir) continue;
         it->add(QLatin1String(dir) + QString::number(n), num(r[4]));
-        for (const auto& [i, c] : {std::pair{5, "JE"}, {6, "SS"}, {7, "TC"}}) it->add(QLatin1String(c), num(r[i]));
+        for (const auto& [i, c] : {std::pair{5, "JE"}, {6, "SS"}, {7, "TC"}})
+            it->add(QLatin1String(c), num(r[i]));
     }
     for (const auto& r : broken.rows) {
         auto it = days.find(dateOf(r[0]));
         if (it != days.end())
-            it->add(text(r[1]) == QStringLiteral("烂桶") ? QStringLiteral("BFJC") : QStringLiteral("BFCC"), num(r[2]));
+            it->add(text(r[1]) == QStringLiteral("烂桶") ? QStringLiteral("BFJC") : QStringLiteral("BFCC"),
+                    num(r[2]));
     }
 
     QVector<Row> rows;
     for (Row& row : days) {
         for (int n = 1; n <= kSlots; ++n) {
             const QString k = QString::number(n);
-            const double jc = whole(row.num(QStringLiteral("JC") + k)), cc = whole(row.num(QStringLiteral("CC") + k));
+            const double jc = whole(row.num(QStringLiteral("JC") + k)),
+                         cc = whole(row.num(QStringLiteral("CC") + k));
             row.set(QStringLiteral("JC") + k, jc);
             row.set(QStringLiteral("CC") + k, cc);
             row.set(QStringLiteral("QM") + k, jc - cc);
@@ -238,11 +240,14 @@ QString gencjrbb(Session& s, const ReportArgs& a) {
     o.bind(a.dh) << QStringLiteral(" AND DATABB = ");
     o.bind(prevKey) << QStringLiteral(" ORDER BY XH");
     // Empty barrels issued to the workshop (in) and filled goods into the store (out).
-    Sql m(QStringLiteral("SELECT L.HH, M.BBCOL12, L.DJLX, SUM(L.SL) FROM QRNLDZL L, QRNWZZDMODEL M"
-                         " WHERE L.SPCODE = M.SPCODE AND M.BBCOL12 > 0"
-                         " AND ((L.DJLX = 'D' AND L.JYLX = '调出') OR (L.DJLX = 'B' AND L.JYLX = '进仓')) AND "));
+    Sql m(QStringLiteral(
+        "SELECT L.HH, M.BBCOL12, L.DJLX, SUM(L.SL) FROM QRNLDZL L, QRNWZZDMODEL M"
+        " WHERE L.SPCODE = M.SPCODE AND M.BBCOL12 > 0"
+        " AND ((L.DJLX = 'D' AND L.JYLX = '调出') OR (L.DJLX = 'B' AND L.JYLX = '进仓')) AND "));
     if (!run.select(c, &customers) || !run.select(o, &openings) ||
-        !run.select(m + unitLines(a.dh, p) + Sql(QStringLiteral(" GROUP BY L.HH, M.BBCOL12, L.DJLX")), &moves))
+        !run.select(
+            m + unitDays(a.dh, p.from, p.to) + Sql(QStringLiteral(" GROUP BY L.HH, M.BBCOL12, L.DJLX")),
+            &moves))
         return run.finish();
     QHash<double, QVector<QVariant>> open;
     for (const auto& r : openings.rows)
@@ -250,9 +255,10 @@ QString gencjrbb(Session& s, const ReportArgs& a) {
     QHash<double, Row> moved;
     for (const auto& r : moves.rows)
         if (const int n = slotOf(r[1]))
-            moved[num(r[0])].add((text(r[2]) == QLatin1String("D") ? QStringLiteral("JC_SL") : QStringLiteral("CC_SL")) +
-                                     QString::number(n),
-                                 num(r[3]));
+            moved[num(r[0])].add(
+                (text(r[2]) == QLatin1String("D") ? QStringLiteral("JC_SL") : QStringLiteral("CC_SL")) +
+                    QString::number(n),
+                num(r[3]));
 
     QVector<Row> rows;
     for (const auto& cu : customers.rows) {
@@ -269,14 +275,16 @@ QString gencjrbb(Session& s, const ReportArgs& a) {
         for (int n = 1; n <= kSlots; ++n) {
             const QString k = QString::number(n);
             const double qc = before.isEmpty() ? 0 : num(before[n]);
-            const double jc = whole(mv.num(QStringLiteral("JC_SL") + k)), cc = whole(mv.num(QStringLiteral("CC_SL") + k));
+            const double jc = whole(mv.num(QStringLiteral("JC_SL") + k)),
+                         cc = whole(mv.num(QStringLiteral("CC_SL") + k));
             row.set(QStringLiteral("QC_SL") + k, qc);
             row.set(QStringLiteral("JC_SL") + k, jc);
             row.set(QStringLiteral("CC_SL") + k, cc);
             row.set(QStringLiteral("KC_SL") + k, qc + jc - cc);
         }
         for (const char* g : {"QC", "JC", "CC", "KC"})
-            row.set(QLatin1String(g) + QStringLiteral("_HJ"), row.sum(QLatin1String(g) + QStringLiteral("_SL"), kSlots));
+            row.set(QLatin1String(g) + QStringLiteral("_HJ"),
+                    row.sum(QLatin1String(g) + QStringLiteral("_SL"), kSlots));
         rows.append(row);
     }
     run.insertAll(QStringLiteral("BBGC_CJRBB"), rows);
@@ -312,15 +320,19 @@ QString genktfbqkb(Session& s, const ReportArgs& a) {
     if (!run.select(book, &stock) ||
         !run.select(Sql(QStringLiteral("SELECT L.JYDATA, L.DJLX, L.JYLX, SUM(L.SL) FROM QRNLDZL L"
                                        " WHERE L.DJLX IN ('B', 'D') AND ")) +
-                        unitLines(a.dh, p) + Sql(QStringLiteral(" GROUP BY L.JYDATA, L.DJLX, L.JYLX")),
+                        unitDays(a.dh, p.from, p.to) +
+                        Sql(QStringLiteral(" GROUP BY L.JYDATA, L.DJLX, L.JYLX")),
                     &lines))
         return run.finish();
+    // Every figure is taken as a whole number before the day's balances are worked out.
     QHash<QString, std::pair<double, double>> daybook;
-    for (const auto& r : stock.rows) daybook.insert(text(r[0]), {num(r[1]), num(r[2])});
+    for (const auto& r : stock.rows) daybook.insert(text(r[0]), {whole(num(r[1])), whole(num(r[2]))});
     QMap<QDate, std::array<double, kMoves>> moved;
     for (const auto& r : lines.rows)
         for (int m = 0; m < kMoves; ++m)
             if (kMovesOf[m].matches(text(r[1]), text(r[2]))) moved[dateOf(r[0])][m] += num(r[3]);
+    for (auto& day : moved)
+        for (double& v : day) v = whole(v);
 
     QVector<Row> rows;
     for (const QDate& d : p.days()) {
@@ -331,9 +343,9 @@ QString genktfbqkb(Session& s, const ReportArgs& a) {
         row.set(QStringLiteral("DATABB"), p.key());
         row.set(QStringLiteral("DH"), a.dh);
         row.set(QStringLiteral("JYDATA"), dayText(d));
-        row.set(QStringLiteral("CJ"), whole(mv[Issued] - mv[Filled]));
-        row.set(QStringLiteral("KTC"), whole(emptyK + mv[Returned] - mv[Issued]));
-        row.set(QStringLiteral("CPC"), whole(stockP + mv[Filled] - mv[Sent]));
+        row.set(QStringLiteral("CJ"), mv[Issued] - mv[Filled]);
+        row.set(QStringLiteral("KTC"), emptyK + mv[Returned] - mv[Issued]);
+        row.set(QStringLiteral("CPC"), stockP + mv[Filled] - mv[Sent]);
         for (const char* c : {"KHJ", "QT", "BRJC"}) row.set(QLatin1String(c), 0);
         rows.append(row);
     }

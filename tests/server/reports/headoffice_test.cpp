@@ -49,10 +49,11 @@ TEST_P(HeadOffice, ReceiptsByPaymentWayAndSlot) {
         ASSERT_EQ(t.run("bb_skmx", kFrom, kTo), "Y");
         const db::ResultSet rs = t.rows("SELECT * FROM BB_SKMX WHERE DATABB = ? ORDER BY DH", {kKey});
         ASSERT_EQ(rs.rows.size(), 2) << "shops only, one set of rows";
-        expectRow(rs, 0, {{"XJSL", 7},  {"XJJE", 20},   {"ZPSL", 3},    {"ZPJE", 30},   {"YJSL", 4},  {"YJJE", 40},
-                          {"YTSL", 1},  {"YTJE", 50},   {"TTSL", 1},    {"TTJE", 30},   {"FYSL", 1},  {"FYJE", 12.5},
-                          {"SPSL", 5},  {"SL1", 2},     {"JE1", 50},    {"SL2", 0},     {"JE2", 0},   {"ZSR", 90},
-                          {"XSJE", 50}, {"ZZC", 42.5},  {"YJXJ", -22.5}});
+        expectRow(rs, 0,
+                  {{"XJSL", 7},  {"XJJE", 20},  {"ZPSL", 3},    {"ZPJE", 30}, {"YJSL", 4}, {"YJJE", 40},
+                   {"YTSL", 1},  {"YTJE", 50},  {"TTSL", 1},    {"TTJE", 30}, {"FYSL", 1}, {"FYJE", 12.5},
+                   {"SPSL", 5},  {"SL1", 2},    {"JE1", 50},    {"SL2", 0},   {"JE2", 0},  {"ZSR", 90},
+                   {"XSJE", 50}, {"ZZC", 42.5}, {"YJXJ", -22.5}});
         EXPECT_EQ(rs.value(1, "MC").toString(), "二店");
         EXPECT_EQ(rs.value(1, "DZ").toString(), "北路");
         expectRow(rs, 1, {{"XJJE", 10}, {"SL2", 1}, {"JE2", 10}, {"ZSR", 10}, {"XSJE", 10}, {"YJXJ", 10}});
@@ -162,8 +163,15 @@ TEST_P(HeadOffice, NewAndClosedCustomers) {
         ASSERT_EQ(t.run("bb_xzkhtjb", kFrom, kTo), "Y");
         const db::ResultSet rs = t.rows("SELECT * FROM BB_XZKHTJB WHERE DATABB = ? ORDER BY DH", {kKey});
         ASSERT_EQ(rs.rows.size(), 2);
-        expectRow(rs, 0, {{"SYCSL", 2}, {"BYZSL7", 1}, {"BYZSL8", 1}, {"BYZSL1", 0}, {"BYZSL", 4},
-                          {"BYZSLQT", 2}, {"BYTSL", 1}, {"YMCSL", 5}});
+        expectRow(rs, 0,
+                  {{"SYCSL", 2},
+                   {"BYZSL7", 1},
+                   {"BYZSL8", 1},
+                   {"BYZSL1", 0},
+                   {"BYZSL", 4},
+                   {"BYZSLQT", 2},
+                   {"BYTSL", 1},
+                   {"YMCSL", 5}});
         expectRow(rs, 1, {{"SYCSL", 0}, {"BYZSL1", 0}, {"YMCSL", 0}});
     }
 }
@@ -182,8 +190,15 @@ TEST_P(HeadOffice, DepositsHeldTakenAndRefunded) {
         ASSERT_EQ(t.run("bb_yjhztjb", kFrom, kTo), "Y");
         const db::ResultSet rs = t.rows("SELECT * FROM BB_YJHZTJB WHERE DATABB = ? ORDER BY DH", {kKey});
         ASSERT_EQ(rs.rows.size(), 3);
-        expectRow(rs, 0, {{"SYCSL", 9}, {"SYCJE", 450}, {"BYSSL", 4}, {"BYSJE", 200.5}, {"BYTSL", 5},
-                          {"BYTJE", 250}, {"YMCSL", 8}, {"YMCJE", 400.5}});
+        expectRow(rs, 0,
+                  {{"SYCSL", 9},
+                   {"SYCJE", 450},
+                   {"BYSSL", 4},
+                   {"BYSJE", 200.5},
+                   {"BYTSL", 5},
+                   {"BYTJE", 250},
+                   {"YMCSL", 8},
+                   {"YMCJE", 400.5}});
         expectRow(rs, 2, {{"SYCSL", 0}, {"YMCJE", 0}});
     }
 }
@@ -192,7 +207,8 @@ TEST_P(HeadOffice, BadDaysAreRefused) {
     QRN_OPEN_REPORT_DB(t);
     for (const char* code : {"bb_skmx", "bb_fytjb", "bb_lhtjbhz", "bb_lhtjbmx", "bb_xzkhtjb", "bb_yjhztjb"})
         EXPECT_EQ(t.run(code, "20240230", kTo), "20240230不是有效的日期(yyyymmdd),不能生成...") << code;
-    EXPECT_EQ(t.run("bb_lhtjbnb", kFrom, "2024033x", "yearyear"), "2024033x不是有效的日期(yyyymmdd),不能生成...");
+    EXPECT_EQ(t.run("bb_lhtjbnb", kFrom, "2024033x", "yearyear"),
+              "2024033x不是有效的日期(yyyymmdd),不能生成...");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HeadOffice, ::testing::ValuesIn(engines()), engineParamName);
