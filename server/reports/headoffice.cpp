@@ -331,14 +331,14 @@ QString genxzkhtjb(Session& s, const ReportArgs& a) {
         return run.finish();
     QHash<QString, int> source;
     for (const auto& r : codes.rows)
-        if (!source.contains(text(r[0]))) source.insert(text(r[0]), slotOf(r[1], 10));
+        if (!source.contains(r[0].toString())) source.insert(r[0].toString(), slotOf(r[1], 10));
     QHash<QString, Row> f;
     for (const auto& r : before.rows) f[text(r[0])].set(QStringLiteral("SYCSL"), num(r[1]));
     for (const auto& r : closed.rows) f[text(r[0])].set(QStringLiteral("BYTSL"), num(r[1]));
     for (const auto& r : fresh.rows) {
         Row& u = f[text(r[0])];
         u.add(QStringLiteral("BYZSL"), num(r[2]));
-        if (const int k = source.value(text(r[1])))
+        if (const int k = source.value(r[1].toString()))
             u.add(QStringLiteral("BYZSL") + QString::number(k), num(r[2]));
     }
 

@@ -50,13 +50,13 @@ QString genyhssk(Session& s, const ReportArgs& a) {
 
     QMap<std::pair<double, QString>, Row> rows;
     auto rowOf = [&](const QVector<QVariant>& r) -> Row& {
-        Row& row = rows[{num(r[0]), text(r[1])}];
+        Row& row = rows[{num(r[0]), r[1].toString()}];
         if (row.columns().isEmpty()) {
             row.set(QStringLiteral("DH"), a.dh);
             row.set(QStringLiteral("DATABB"), p.key());
             row.set(QStringLiteral("HH"), num(r[0]));
             for (const char* c : {"GLHH", "MC", "DZ"}) row.set(QLatin1String(c), QVariant());
-            row.set(QStringLiteral("SPCODE"), text(r[1]));
+            row.set(QStringLiteral("SPCODE"), r[1].toString());
             row.set(QStringLiteral("SPNAME"), QVariant());
             // Kinds without lines stay empty; the barrel columns start at 0.
             for (const char* c : {"J_GRS", "J_DRS", "J_ZSS", "J_BSS"}) row.set(QLatin1String(c), QVariant());
@@ -64,11 +64,12 @@ QString genyhssk(Session& s, const ReportArgs& a) {
             row.set(QStringLiteral("J_YTS"), 0);
             row.set(QStringLiteral("J_GTS"), QVariant());
         }
-        // The greatest name, card and address over the group's lines (empty when none has one).
+        // The greatest name, card and address over the group's lines (empty when none has one),
+        // as the lines hold them: names and codes are copied untrimmed.
         for (const auto& [i, c] : {std::pair{5, "GLHH"}, {6, "MC"}, {7, "DZ"}, {8, "SPNAME"}}) {
             const QVariant had = row.value(QLatin1String(c));
-            if (!r[i].isNull() && (had.isNull() || text(r[i]) > had.toString()))
-                row.set(QLatin1String(c), text(r[i]));
+            if (!r[i].isNull() && (had.isNull() || r[i].toString() > had.toString()))
+                row.set(QLatin1String(c), r[i].toString());
         }
         return row;
     };
@@ -92,7 +93,7 @@ QString genyhssk(Session& s, const ReportArgs& a) {
     QHash<std::pair<double, QString>, double> transferred;
     for (const auto& r : tr.rows) {
         Row& row = rowOf(r);
-        transferred[{num(r[0]), text(r[1])}] += num(r[3]);
+        transferred[{num(r[0]), r[1].toString()}] += num(r[3]);
         row.add(QStringLiteral("J_TTS"), num(r[4]));
     }
     for (auto it = transferred.begin(); it != transferred.end(); ++it)
@@ -265,11 +266,11 @@ QString gencjrbb(Session& s, const ReportArgs& a) {
         const double hh = num(cu[0]);
         Row row;
         row.set(QStringLiteral("DATABB"), p.key());
-        row.set(QStringLiteral("KHLX"), text(cu[1]));
+        row.set(QStringLiteral("KHLX"), cu[1]);
         row.set(QStringLiteral("DH"), a.dh);
         row.set(QStringLiteral("HH"), hh);
-        row.set(QStringLiteral("GLHH"), text(cu[2]));
-        row.set(QStringLiteral("DZ"), text(cu[3]));
+        row.set(QStringLiteral("GLHH"), cu[2]);
+        row.set(QStringLiteral("DZ"), cu[3]);
         const QVector<QVariant> before = open.value(hh);
         const Row& mv = moved[hh];
         for (int n = 1; n <= kSlots; ++n) {

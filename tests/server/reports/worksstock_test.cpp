@@ -156,7 +156,7 @@ TEST_P(WorksStock, DailyInAndOutOfFourStockKinds) {
 TEST_P(WorksStock, WorkshopCarriesTheOpeningsOfThePreviousReport) {
     QRN_OPEN_REPORT_DB(t);
     products(t);
-    t.customer(11, "W1", {{"KHLX", "专用客户"}, {"MC", "车间一"}}, kWorks);
+    t.customer(11, "W1", {{"KHLX", "专用客户"}, {"MC", "车间一 "}}, kWorks);
     t.customer(12, "W2", {{"KHLX", "本厂"}, {"MC", "车间二"}}, kWorks);
     t.customer(13, "W3", {{"KHLX", "家庭"}}, kWorks);
     auto line = [&](const char* djlx, const char* jylx, const char* spcode, double sl, double hh, QDate day) {
@@ -178,7 +178,7 @@ TEST_P(WorksStock, WorkshopCarriesTheOpeningsOfThePreviousReport) {
         ASSERT_EQ(t.run("bbgc_cjrbb", kFrom, kTo, "", kWorks), "Y");
         const db::ResultSet rs = t.rows(sql, {kKey, kWorks});
         ASSERT_EQ(rs.rows.size(), 2) << "workshop customers only";
-        EXPECT_EQ(rs.value(0, "DZ").toString(), "车间一");
+        EXPECT_EQ(rs.value(0, "DZ").toString(), "车间一 ") << "names are copied as read";
         EXPECT_EQ(rs.value(0, "KHLX").toString(), "专用客户");
         expectInts(rs, 0,
                    {{"QC_SL1", 8},
