@@ -26,8 +26,8 @@ using Generator = QString (*)(Session&, const ReportArgs&);
 // generators_pending.cpp defines them as "not built yet".
 #define QRN_PENDING_GENERATORS(X)                                                                          \
     X(genfytjb) X(genyhssk) X(genskmx) X(genxzkhtjb) X(genyjhztjb) X(genlhtjbmx) X(genlhtjbhz)             \
-    X(genlhtjbnb) X(genjxcqkb) X(genkhktjcrbb) X(genkhspccrbb) X(genyhxsmx) X(genyhxshbb) X(gencjrbb)      \
-    X(genjxsjxcmx) X(genktfbqkb) X(genkhsjqpb)
+    X(genlhtjbnb) X(genjxcqkb) X(gencjrbb)                                                                 \
+    X(genktfbqkb)
 // clang-format on
 
 #define QRN_DECLARE_GENERATOR(name) QString name(Session& s, const ReportArgs& a);
