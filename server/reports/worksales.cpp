@@ -93,6 +93,9 @@ QString genyhxsmx(Session& s, const ReportArgs& a) {
     for (const auto& h : hhs.rows) {
         const double hh = num(h[0]);
         Row row = customerHead(p, a.dh, hh, customers);
+        // This report trims the customer's name and address.
+        row.set(QStringLiteral("DZ"), customers.field(hh, 3).trimmed());
+        row.set(QStringLiteral("MC"), customers.field(hh, 4).trimmed());
         row.set(QStringLiteral("DY"), customers.field(hh, 5));
         row.set(QStringLiteral("LD"), customers.field(hh, 6));
         row.set(QStringLiteral("SHFS"), customers.field(hh, 7));
@@ -102,6 +105,7 @@ QString genyhxsmx(Session& s, const ReportArgs& a) {
         rows.insert(hh, row);
         order.append(hh);
     }
+    // Slots above 20 add up in column 20, as they do in the totals.
     for (const auto& r : rs.rows) {
         auto it = rows.find(num(r[0]));
         const int n = cappedSlot(r[2], kSalesSlots);
@@ -254,8 +258,8 @@ QString genyhxshbb(Session& s, const ReportArgs& a) {
             row.set(QStringLiteral("DH"), a.dh);
             row.set(QStringLiteral("HH"), hh);
             row.set(QStringLiteral("GLHH"), asRead(cr[1]));
-            row.set(QStringLiteral("DZ"), first ? asRead(cr[2]) : QString());
-            row.set(QStringLiteral("MC"), first ? asRead(cr[3]) : QString());
+            row.set(QStringLiteral("DZ"), first ? text(cr[2]) : QString());
+            row.set(QStringLiteral("MC"), first ? text(cr[3]) : QString());
             row.set(QStringLiteral("DY"), asRead(cr[4]));
             row.set(QStringLiteral("SHFS"), it.key());
             row.set(QStringLiteral("DHHM"), it.value());

@@ -1,6 +1,7 @@
 #pragma once
 // Pieces shared by the works customer reports: the customer rows of a unit and capped slots.
 #include <QHash>
+#include <climits>
 
 #include "reportframe.h"
 
@@ -11,11 +12,7 @@ inline QString asRead(const QVariant& v) { return v.isNull() ? QString() : v.toS
 
 // The number of a product slot with every slot above max counted as max; 0 when the product
 // has no slot.
-inline int cappedSlot(const QVariant& slot, int max) {
-    const double n = whole(num(slot));
-    if (n < 1) return 0;
-    return n > max ? max : static_cast<int>(n);
-}
+inline int cappedSlot(const QVariant& slot, int max) { return qMin(slotOf(slot, INT_MAX), max); }
 
 // Customer rows of unit dh by HH (the first row of a number wins), columns as asked; rows holds
 // the values with HH first.

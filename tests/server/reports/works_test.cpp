@@ -21,7 +21,7 @@ TEST_P(Works, BarrelsInAndGoodsOutBySlot) {
     t.goods("112", "大桶", 1, {{"BBCOL13", 12}});
     t.goods("113", "小桶", 1, {{"BBCOL13", 11}});
     t.goods("199", "其他", 1, {{"BBCOL13", 0}});
-    t.customer(1, "C1", {{"MC", "甲"}, {"DZ", "一路"}, {"KHLX", "家庭"}});
+    t.customer(1, "C1", {{"MC", "甲 "}, {"DZ", "一路"}, {"KHLX", "家庭"}});
     t.customer(2, "C2", {{"MC", "乙"}, {"KHLX", "水店"}}, "02");
     t.line({.jylx = "回桶", .day = d(3, 1), .spcode = "101", .sl = 3, .hh = 1, .djlx = "D"});
     t.line({.jylx = "回桶", .day = d(3, 2), .spcode = "101", .sl = 2, .hh = 1});
@@ -58,7 +58,7 @@ TEST_P(Works, BarrelsInAndGoodsOutBySlot) {
         ASSERT_EQ(rs.rows.size(), 3) << "every customer with lines, once";
         EXPECT_EQ(rs.value(0, "DATABB").toString(), "2024030120240303");
         EXPECT_EQ(rs.value(0, "KHLX").toString(), "家庭");
-        EXPECT_EQ(rs.value(0, "MC").toString(), "甲");
+        EXPECT_EQ(rs.value(0, "MC").toString(), "甲 ") << "written as read";
         EXPECT_EQ(rs.value(0, "DZ").toString(), "一路");
         for (const auto& [column, v] : c.first) EXPECT_EQ(fig(rs, 0, column), v) << column;
         EXPECT_EQ(rs.value(1, "KHLX").toString(), "0") << "no customer row in this unit";
@@ -181,7 +181,7 @@ TEST_P(Works, CustomerGoodsSummary) {
     t.goods("125", "乙桶", 1, {{"BBCOL1", 25}});
     t.customer(
         1, "C1",
-        {{"MC", "甲"}, {"DZ", "一路"}, {"DY", "东区"}, {"LD", "长街"}, {"SHFS", "送"}, {"KHLX", "家庭"}});
+        {{"MC", " 甲 "}, {"DZ", "一路 "}, {"DY", "东区"}, {"LD", "长街"}, {"SHFS", "送"}, {"KHLX", "家庭"}});
     t.line({.jylx = "出仓", .day = d(3, 1), .spcode = "101", .sl = 10, .je = 50, .hh = 1, .bz = "a"});
     t.line({.jylx = "多回", .day = d(3, 1), .spcode = "101", .sl = 2, .hh = 1});
     t.line({.jylx = "少回", .day = d(3, 2), .spcode = "101", .sl = 1, .hh = 1});
@@ -199,6 +199,8 @@ TEST_P(Works, CustomerGoodsSummary) {
     const db::ResultSet rs = t.rows("SELECT * FROM BBGC_YHXSMX ORDER BY HH");
     ASSERT_EQ(rs.rows.size(), 2) << "a customer with only 自用 lines has no row";
     EXPECT_EQ(rs.value(0, "KHLX").toString(), "家庭");
+    EXPECT_EQ(rs.value(0, "MC").toString(), "甲") << "name and address trimmed";
+    EXPECT_EQ(rs.value(0, "DZ").toString(), "一路");
     EXPECT_EQ(rs.value(0, "DY").toString(), "东区");
     EXPECT_EQ(rs.value(0, "LD").toString(), "长街");
     EXPECT_EQ(rs.value(0, "SHFS").toString(), "送");
@@ -218,7 +220,7 @@ TEST_P(Works, CustomerGoodsSummary) {
 TEST_P(Works, SalesAgainstThePreviousMonth) {
     QRN_OPEN_REPORT_DB(t);
     t.goods("1003", "桶装水", 1, {{"BBCOL1", 1}});
-    t.customer(1, "C1", {{"MC", "甲"}, {"DZ", "一路"}, {"DY", "东区"}});
+    t.customer(1, "C1", {{"MC", "甲 "}, {"DZ", " 一路"}, {"DY", "东区"}});
     t.customer(2, "C2", {{"MC", "乙"}});
     t.line(
         {.jylx = "出仓", .day = d(3, 1), .spcode = "1003", .sl = 4, .je = 10, .hh = 1, .spname = "桶装水"});
