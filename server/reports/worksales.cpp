@@ -1,6 +1,7 @@
 // Works customer sales reports in BBGC_YHXSMX: goods out, bottles back and owed per customer by
 // sales slot ("bbgc_yhxsmx"), and each customer's products against the previous month with the
 // owed and deposit barrels of both month ends ("bbgc_yhxshbb").
+#include "gbktext.h"
 #include "numtext.h"
 #include "workscustomers.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 const QString kTable = QStringLiteral("BBGC_YHXSMX");
 constexpr int kSalesSlots = 20;
-// A remark of the lines is cut to the width of the report's BZ column.
+// A remark of the lines is cut to the width of the report's BZ column (GBK bytes).
 constexpr int kBzWidth = 20;
 
 QStringList words(std::initializer_list<const char*> w) {
@@ -101,7 +102,7 @@ QString genyhxsmx(Session& s, const ReportArgs& a) {
         row.set(QStringLiteral("SHFS"), customers.field(hh, 7));
         for (const char* stem : {"SL", "JE", "HP", "TH", "BS"}) row.zeros(QLatin1String(stem), kSalesSlots);
         for (const char* total : {"SL", "HP", "TH", "BS", "JE", "QP"}) row.set(QLatin1String(total), 0);
-        row.set(QStringLiteral("BZ"), asRead(h[1]).left(kBzWidth));
+        row.set(QStringLiteral("BZ"), gbkLeft(asRead(h[1]), kBzWidth));
         rows.insert(hh, row);
         order.append(hh);
     }

@@ -188,7 +188,13 @@ TEST_P(Works, CustomerGoodsSummary) {
     const double back = t.line({.jylx = "回桶", .day = d(3, 2), .spcode = "101", .hh = 1});
     t.exec("UPDATE QRNLDZL SET SPCODEH = '101', HTS = 4, SPCODE1 = '102', SL1 = 1 WHERE XH = ?", {back});
     t.line({.jylx = "退回", .day = d(3, 3), .spcode = "101", .sl = 3, .hh = 1});
-    t.line({.jylx = "补水", .day = d(3, 3), .spcode = "102", .sl = 2, .je = 8, .hh = 1, .bz = "zz"});
+    t.line({.jylx = "补水",
+            .day = d(3, 3),
+            .spcode = "102",
+            .sl = 2,
+            .je = 8,
+            .hh = 1,
+            .bz = "zz备注备注备注备注备注备注"});
     t.line({.jylx = "出仓", .day = d(3, 4), .spcode = "121", .sl = 2, .je = 10.5, .hh = 1});
     t.line({.jylx = "销售", .day = d(3, 4), .spcode = "125", .sl = 1, .je = 5, .hh = 1});
     t.line({.jylx = "出仓", .day = d(3, 4), .spcode = "101", .sl = 90, .hh = 1, .dh = "02"});
@@ -204,7 +210,7 @@ TEST_P(Works, CustomerGoodsSummary) {
     EXPECT_EQ(rs.value(0, "DY").toString(), "东区");
     EXPECT_EQ(rs.value(0, "LD").toString(), "长街");
     EXPECT_EQ(rs.value(0, "SHFS").toString(), "送");
-    EXPECT_EQ(rs.value(0, "BZ").toString(), "zz");
+    EXPECT_EQ(rs.value(0, "BZ").toString(), "zz备注备注备注备注备") << "the greatest remark, cut to 20 bytes";
     const std::pair<const char*, int> figures[] = {{"SL1", 10}, {"SL20", 3}, {"SL", 13}, {"HP1", 5},
                                                    {"HP2", 1},  {"HP", 6},   {"QP", 7},  {"TH1", 3},
                                                    {"TH", 3},   {"BS2", 2},  {"BS", 2},  {"SL2", 0}};
@@ -229,6 +235,7 @@ TEST_P(Works, SalesAgainstThePreviousMonth) {
     t.line({.jylx = "出仓", .day = d(3, 2), .spcode = "1003", .sl = 100, .hh = 1, .dh = "02"});
     t.line({.jylx = "出仓", .day = d(3, 3), .spcode = "1004", .sl = 8, .je = 1, .hh = 1, .spname = "瓶"});
     t.line({.jylx = "出仓", .day = d(12, 5, 2023), .spcode = "1003", .sl = 3, .hh = 1});
+    t.line({.jylx = "出仓", .day = d(3, 5), .spcode = "200000001", .sl = 2, .je = 6, .hh = 1});
     const double ret = t.line({.jylx = "回桶", .day = d(3, 4), .hh = 1});
     t.exec(
         "UPDATE QRNLDZL SET SPCODEH = '10025', SPNAMEH = '空桶', SPCODE1 = '2001', SPNAME1 = '小瓶' WHERE XH "
@@ -253,7 +260,7 @@ TEST_P(Works, SalesAgainstThePreviousMonth) {
     ASSERT_EQ(t.run("bbgc_yhxsmx", "20240301", "20240331"), "Y");
     for (int run = 0; run < 2; ++run) ASSERT_EQ(t.run("bbgc_yhxshbb", "20240301", "20240331"), "Y");
     db::ResultSet rs = t.rows("SELECT * FROM BBGC_YHXSMX WHERE DH = '01' ORDER BY SHFS");
-    ASSERT_EQ(rs.rows.size(), 3) << "the summary row replaced, the all-zero products 1000 and 2001 left out";
+    ASSERT_EQ(rs.rows.size(), 4) << "the summary row replaced, the all-zero products 1000 and 2001 left out";
     // Product codes in byte order: 10025, 1003, 1004.
     EXPECT_EQ(rs.value(0, "SHFS").toString(), "10025");
     EXPECT_EQ(rs.value(0, "DHHM").toString(), "空桶");
@@ -272,6 +279,9 @@ TEST_P(Works, SalesAgainstThePreviousMonth) {
     EXPECT_DOUBLE_EQ(cents(rs.value(1, "JE3")), 1);
     EXPECT_EQ(rs.value(2, "SHFS").toString(), "1004");
     EXPECT_EQ(rs.value(2, "KHLX").toString(), "0.12") << "0.125 halves to even";
+    EXPECT_EQ(rs.value(3, "SHFS").toString(), "200000001") << "a product code of 9 characters";
+    EXPECT_EQ(rs.value(3, "KHLX").toString(), "3");
+    EXPECT_DOUBLE_EQ(cents(rs.value(3, "JE2")), 0) << "no barrel slot";
     EXPECT_EQ(t.count("BBGC_YHXSMX", "DH = '02'"), 1) << "another unit's rows stay";
 
     ASSERT_EQ(t.run("bbgc_yhxshbb", "20240101", "20240131"), "Y");
