@@ -3,6 +3,7 @@
 // one customer's running day sheet (BBGC_JXSJXCMX).
 #include <QMap>
 #include <array>
+#include <cmath>
 
 #include "workscustomers.h"
 
@@ -193,7 +194,7 @@ QString genjxsjxcmx(Session& s, const ReportArgs& a) {
     if (!run.readPeriod(a, &p) || p.days().isEmpty()) return run.finish();
     bool isNumber = false;
     const double hh = a.nian.trimmed().toDouble(&isNumber);
-    if (!isNumber) {
+    if (!isNumber || !std::isfinite(hh)) {
         run.fail(QStringLiteral("没有指定客户,不能生成客户销售明细表..."));
         return run.finish();
     }
