@@ -57,8 +57,4 @@ double getspdj(Session& s, const QString& spcode) {
     return rs.rows[0][0].toDouble();
 }
 
-QString notBuiltYet(const QString& method) {
-    return QStringLiteral("服务器尚未提供此功能: %1").arg(method);
-}
-
 }  // namespace qrn::server

@@ -27,7 +27,4 @@ double num(const QVariant& v);
 // A value read from the database as text, blanks removed at both ends.
 QString text(const QVariant& v);
 
-// Text answered by a remote method whose body is not built yet.
-QString notBuiltYet(const QString& method);
-
 }  // namespace qrn::server

@@ -21,11 +21,6 @@ using Generator = QString (*)(Session&, const ReportArgs&);
     X(genskmx) X(genxzkhtjb) X(genyjhztjb) X(genlhtjbmx) X(genlhtjbhz) X(genlhtjbnb) X(genspxsmx)          \
     X(genjxcqkb) X(genkhktjcrbb) X(genkhspccrbb) X(genyhxsmx) X(genyhxshbb) X(gencjrbb) X(genjxsjxcmx)     \
     X(genktfbqkb) X(genkhxsrmxhz) X(genkhsjqpb)
-
-// The generators whose report family is not built yet (the head-office and works reports);
-// generators_pending.cpp defines them as "not built yet".
-#define QRN_PENDING_GENERATORS(X)                                                                          \
-    X(genkhktjcrbb) X(genkhspccrbb) X(genyhxsmx) X(genyhxshbb) X(genjxsjxcmx) X(genkhsjqpb)
 // clang-format on
 
 #define QRN_DECLARE_GENERATOR(name) QString name(Session& s, const ReportArgs& a);

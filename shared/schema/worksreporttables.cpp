@@ -16,7 +16,7 @@ QVector<TableDef> worksReportTables() {
     return {
         makeTable(
             "BBGC_YHXSMX",
-            "XH HH D!, DH C2!, GLHH V20, DATABB V16!, DZ MC V60, DHHM V75, KHLX V10, DY LD V20, SHFS V8,"
+            "XH HH D!, DH C2!, GLHH V20, DATABB V16!, DZ MC V60, DHHM V75, KHLX V10, DY LD V20, SHFS V13,"
             "BZ V20, SL SL{1-20} I, JE JE{1-20} N9.2, HP HP{1-20} TH TH{1-20} BS BS{1-20} QP I",
             "HH+DH+DATABB, DH+DATABB"),
         makeTable("BBGC_KHXSNIAN",
