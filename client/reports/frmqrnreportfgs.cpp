@@ -81,13 +81,7 @@ void Tfrmqrnreportfgs::FormShow() {
     xj->grid->setFooterVisible(false);
     frmqrndm->Cdsbb_xjrbb.close();
     cb_fkfs->setCurrentIndex(0);
-    const QRect screen =
-        QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
-    if (screen.width() == 800)
-        resize(800, 510);
-    else
-        resize(screen.width(), 700);
-    move(0, 38);
+    placereportform(this);
     code_ = pstr_bbdm.BBDM;
     def_ = fgspanelofcode(code_);
     current_ = def_ ? panel(def_->key) : nullptr;
@@ -161,16 +155,7 @@ void Tfrmqrnreportfgs::openPanel() {
 void Tfrmqrnreportfgs::setHeadings() {
     const QString sql = headingsql(code_);
     if (sql.isEmpty()) return;
-    ClientDataSet& t = frmqrndm->CdsQrntemp1;
-    if (!Openwithsql(t, sql)) return;
-    QVector<SlotTitle> rows;
-    const bool codes = t.hasField("BH");
-    for (int r = 0; r < t.recordCount(); ++r) {
-        if (codes)
-            rows.append({t.value(r, "BH").toInt(), t.value(r, "SM").toString()});
-        else
-            rows.append({t.valueAt(r, 1).toInt(), t.valueAt(r, 0).toString()});
-    }
+    const QVector<SlotTitle> rows = readslottitles(sql);
     current_->applyChanges(def_->key == "sstc" ? sstcheadings(code_, rows) : spxsmxheadings(code_, rows));
 }
 

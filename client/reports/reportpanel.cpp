@@ -7,8 +7,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
+#include "dataaccess.h"
 #include "definevar.h"
 #include "qrndm.h"
 #include "qrngrid.h"
@@ -42,6 +44,30 @@ bool rightshook(QWidget* w) {
     if (!(QApplication::keyboardModifiers() & Qt::ControlModifier)) return false;
     if (rightsEditor()) rightsEditor()(w);
     return true;
+}
+
+QVector<SlotTitle> readslottitles(const QString& sql) {
+    QVector<SlotTitle> rows;
+    ClientDataSet& t = frmqrndm->CdsQrntemp1;
+    if (sql.isEmpty() || !Openwithsql(t, sql)) return rows;
+    const bool codes = t.hasField("BH");
+    for (int r = 0; r < t.recordCount(); ++r) {
+        if (codes)
+            rows.append({t.value(r, "BH").toInt(), t.value(r, "SM").toString()});
+        else
+            rows.append({t.valueAt(r, 1).toInt(), t.valueAt(r, 0).toString()});
+    }
+    return rows;
+}
+
+void placereportform(QWidget* form) {
+    const QRect screen =
+        QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+    if (screen.width() == 800)
+        form->resize(800, 510);
+    else
+        form->resize(screen.width(), 700);
+    form->move(0, 38);
 }
 
 void setRightsEditor(std::function<void(QWidget*)> open) { rightsEditor() = std::move(open); }

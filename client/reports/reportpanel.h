@@ -73,6 +73,14 @@ class ReportPanel : public QWidget {
     QHBoxLayout* optionRow_;
 };
 
+// The heading rows of a slot-heading SELECT read into CdsQrntemp1: BH and SM when the rows
+// have them, else the slot from the second column and the heading from the first.
+QVector<SlotTitle> readslottitles(const QString& sql);
+
+// Sizes and places a report form: 800 x 510 on an 800-pixel-wide screen, else the screen's
+// width x 700, at left 0, top 38.
+void placereportform(QWidget* form);
+
 // The Ctrl-key rights hook of the buttons: with Ctrl held it hands the component to the rights
 // editor (when one is installed) and answers true, and the handler does nothing else.
 bool rightshook(QWidget* w);
