@@ -51,7 +51,7 @@ Tfrmqrnreportgc::Tfrmqrnreportgc(QWidget* parent) : QDialog(parent) {
     for (const GcPanelDef& d : gcpanels()) {
         const QString& k = d.key;
         auto* p = new ReportPanel(k, {"cb_" + k + "selectcd", "DBL_" + k + "selectcd", "lab_" + k + "selectcd"},
-                                  QStringLiteral("单位选择只对查询有效"), true, this);
+                                  {}, true, this);
         p->setObjectName(gcName("pan", k));
         p->grid->setObjectName(gcName("DBG", k));
         p->setColumns(gccolumns(k));
@@ -59,8 +59,9 @@ Tfrmqrnreportgc::Tfrmqrnreportgc(QWidget* parent) : QDialog(parent) {
             p->unitBox->hide();
             p->unitLookup->hide();
             p->hint->hide();
-        } else {
-            p->btnprint->setProperty(kTagProperty, kTagDisable);
+            // Only the goods-in panel guards 打印 and Excel with a right.
+            p->btnprint->setProperty(kTagProperty, QVariant());
+            p->btnexcel->setProperty(kTagProperty, QVariant());
         }
         p->hide();
         box->addWidget(p, 1);
@@ -73,9 +74,6 @@ Tfrmqrnreportgc::Tfrmqrnreportgc(QWidget* parent) : QDialog(parent) {
             if (rightshook(p->unitBox)) p->unitBox->setChecked(!on);
         });
         connect(p->unitLookup, qOverload<int>(&QComboBox::activated), this, [p] { rightshook(p->unitLookup); });
-        // A plain or Shift click on a title does nothing; Ctrl opens the column-rights editor
-        // (the grid signals that apart).
-        disconnect(p->grid, &grid::QrnGrid::titleClicked, nullptr, nullptr);
     }
     buildExtras();
     setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -108,6 +106,7 @@ void Tfrmqrnreportgc::buildExtras() {
 
     ReportPanel* cj = panel("gc_cjrbb");
     cb_lrqcs = cj->addOption(new QCheckBox(QStringLiteral("录入期初数")), "cb_lrqcs");
+    cj->grid->installEventFilter(this);
     QPushButton* save = cj->addButton("btnwzzdmodelsave", QStringLiteral("保存"), kTagDisable);
     connect(save, &QPushButton::clicked, this, [this] { btnwzzdmodelsaveClick(); });
 
@@ -165,10 +164,17 @@ bool Tfrmqrnreportgc::eventFilter(QObject* o, QEvent* e) {
             }
         }
     }
-    if (o == Edit1 && e->type() == QEvent::KeyPress) {
+    if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (enter && o == Edit1) {
             btnsearchokClick();
+            return true;
+        }
+        // Enter in the workshop sheet moves to the next row.
+        if (enter && o == panel("gc_cjrbb")->grid) {
+            ClientDataSet& ds = frmqrndm->Cdsbbgc_cjrbb;
+            if (ds.active() && ds.recNo() + 1 < ds.recordCount()) ds.next();
             return true;
         }
     }
@@ -213,6 +219,8 @@ void Tfrmqrnreportgc::openPanel() {
         p->to->setDate(pstr_xtcs.JYDATA);
     }
     if (ClientDataSet* ds = dataset()) bindGrid(*p->grid, *ds);
+    // A plain or Shift click on a title does nothing (no sorting); Ctrl still opens the
+    // column-rights editor, which the grid signals apart.
     disconnect(p->grid, &grid::QrnGrid::titleClicked, nullptr, nullptr);
     p->applyChanges(gcheadings(code_, readslottitles(gcheadingsql(code_))));
     p->show();
@@ -338,12 +346,12 @@ void Tfrmqrnreportgc::excel() {
 void Tfrmqrnreportgc::btnsearchokClick() {
     ClientDataSet& c = frmqrndm->CdsQrnyhzlcx;
     const FgsQuery q = gccustomersearch(cb_search->currentText(), Edit1->text().trimmed(), pstr_user.DH.trimmed());
-    if (q.sql.isEmpty()) {
+    if (q.sql.isEmpty())
         c.close();
-    } else if (Openwithsql(c, q.sql, q.params) && !c.isEmpty()) {
+    else if (Openwithsql(c, q.sql, q.params))
         c.first();
-        DBGgc_jxsjxcmxyhzlCellClick();
-    }
+    // The first customer's statement, or none when no customer came back.
+    DBGgc_jxsjxcmxyhzlCellClick();
     Edit1->setFocus();
 }
 
@@ -391,11 +399,7 @@ void Tfrmqrnreportgc::closeEvent(QCloseEvent* e) {
 }
 
 void openreportgc(const QString& code, const QString& title, QWidget* parent) {
-    pstr_bbdm.BBDM = code;
-    pstr_bbdm.BBMC = title;
-    Tfrmqrnreportgc f(parent);
-    f.setWindowTitle(title);
-    f.exec();
+    execreportform<Tfrmqrnreportgc>(code, title, parent);
 }
 
 }  // namespace qrn::client

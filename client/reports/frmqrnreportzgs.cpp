@@ -43,8 +43,10 @@ Tfrmqrnreportzgs::Tfrmqrnreportzgs(QWidget* parent) : QDialog(parent) {
         auto* p = new ReportPanel(k, {"cb_" + k + "selectcd", "DBL_" + k + "selectcd", "lab_" + k + "selectcd"},
                                   {}, true, this);
         p->setColumns(zgscolumns(k));
-        // Titles do not sort on this form.
+        // Titles do nothing on this form: no sorting, and the rights model's column hook is
+        // kept off the grids (it hooks each grid once, by this mark).
         p->grid->setSortingEnabled(false);
+        p->grid->setProperty("qrnRightsHooked", true);
         if (!hasUnitChoice(k)) {
             p->unitBox->hide();
             p->unitLookup->hide();
@@ -246,11 +248,7 @@ void Tfrmqrnreportzgs::closeEvent(QCloseEvent* e) {
 }
 
 void openreportzgs(const QString& code, const QString& title, QWidget* parent) {
-    pstr_bbdm.BBDM = code;
-    pstr_bbdm.BBMC = title;
-    Tfrmqrnreportzgs f(parent);
-    f.setWindowTitle(title);
-    f.exec();
+    execreportform<Tfrmqrnreportzgs>(code, title, parent);
 }
 
 }  // namespace qrn::client

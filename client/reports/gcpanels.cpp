@@ -10,13 +10,11 @@ namespace qrn::client {
 namespace {
 const QString kQty = QStringLiteral("#");
 
-ColDef sum(const QString& f, const QString& t, bool visible = true) { return {f, t, ColFooter::Sum, kQty, visible}; }
-ColDef plain(const QString& f, const QString& t, bool visible = true) {
-    return {f, t, ColFooter::None, {}, visible};
-}
+// Every figure of the works reports is a count.
+ColDef sum(const QString& f, const QString& t, bool visible = true) { return sumcol(f, t, kQty, visible); }
 QString num(int n) { return QString::number(n); }
 
-QVector<ColDef> customerHead() { return {plain("GLHH", "卡号"), plain("MC", "名称"), plain("DZ", "地址")}; }
+QVector<ColDef> customerHead() { return {plaincol("GLHH", "卡号"), plaincol("MC", "名称"), plaincol("DZ", "地址")}; }
 
 // Slot columns of a slot grid: for each slot n the fields prefix + n, titled prefix's caption.
 struct SlotField {
@@ -29,7 +27,7 @@ void addSlots(QVector<ColDef>& c, int count, std::initializer_list<SlotField> fi
 }
 
 QVector<ColDef> jxcqkbColumns() {
-    QVector<ColDef> c{plain("JYDATA", "日期")};
+    QVector<ColDef> c{plaincol("JYDATA", "日期")};
     addSlots(c, 20, {{"JC", "进仓"}, {"CC", "出仓"}, {"QM", "结存"}});
     c << sum("JC", "合计|进仓", false) << sum("CC", "合计|出仓", false) << sum("QM", "合计|结存", false)
       << sum("JE", "金额", false) << sum("SS", "实收", false) << sum("TC", "提成", false)
@@ -51,12 +49,12 @@ QVector<ColDef> customerSlotColumns(std::initializer_list<SlotField> fields, boo
         c << sum(f.field, QStringLiteral("合计|") + (goodsOut || QLatin1String(f.field) != "GC_KTGTS"
                                                       ? QString(f.caption)
                                                       : QStringLiteral("购桶")));
-    c << plain("BZ", "备注");
+    c << plaincol("BZ", "备注");
     return c;
 }
 
 QVector<ColDef> cjrbbColumns() {
-    QVector<ColDef> c{plain("DZ", "名称")};
+    QVector<ColDef> c{plaincol("DZ", "名称")};
     const char* blocks[][2] = {
         {"QC", "上日结存未做"}, {"JC", "本日入车间"}, {"CC", "本日入成品仓"}, {"KC", "本日结存"}};
     for (auto& b : blocks) {
@@ -68,46 +66,46 @@ QVector<ColDef> cjrbbColumns() {
 
 QVector<ColDef> yhxsmxColumns() {
     QVector<ColDef> c = customerHead();
-    c << plain("KHLX", "客户类型");
+    c << plaincol("KHLX", "客户类型");
     addSlots(c, 20, {{"SL", "数量"}, {"JE", "金额"}, {"HP", "回瓶"}, {"TH", "退回"}, {"BS", "补水"}});
     c << sum("SL", "合计|数量") << sum("JE", "合计|金额") << sum("HP", "合计|回瓶") << sum("TH", "合计|退回")
-      << sum("BS", "合计|补水") << sum("QP", "合计|欠瓶") << plain("BZ", "备注");
+      << sum("BS", "合计|补水") << sum("QP", "合计|欠瓶") << plaincol("BZ", "备注");
     return c;
 }
 
 QVector<ColDef> yhxshbbColumns() {
-    return {plain("GLHH", "卡号"),        plain("MC", "名称"),           plain("DY", "区域"),
-            plain("SHFS", "商品代码"),    plain("DHHM", "商品名称"),     plain("KHLX", "单价"),
-            plain("SL1", "销售|上月"),    plain("JE1", "销售|本月"),     plain("SL2", "欠桶累计|上月"),
-            plain("JE2", "欠桶累计|本月"), plain("SL3", "押桶累计|上月"), plain("JE3", "押桶累计|本月")};
+    return {plaincol("GLHH", "卡号"),        plaincol("MC", "名称"),           plaincol("DY", "区域"),
+            plaincol("SHFS", "商品代码"),    plaincol("DHHM", "商品名称"),     plaincol("KHLX", "单价"),
+            plaincol("SL1", "销售|上月"),    plaincol("JE1", "销售|本月"),     plaincol("SL2", "欠桶累计|上月"),
+            plaincol("JE2", "欠桶累计|本月"), plaincol("SL3", "押桶累计|上月"), plaincol("JE3", "押桶累计|本月")};
 }
 
 QVector<ColDef> statementColumns() {
-    QVector<ColDef> c{plain("PCDATA", "日期")};
+    QVector<ColDef> c{plaincol("PCDATA", "日期")};
     const char* blocks[][2] = {{"QCS", "上日"}, {"JCS", "进仓"}, {"CCS", "出仓"}, {"DQKC", "本日"}};
     for (auto& b : blocks) {
         c << sum(b[0], QString(b[1]) + "|合计");
         for (int n = 1; n <= 20; ++n) c << sum(b[0] + num(n), b[1], false);
     }
-    c << sum("DQKC_QSS", "欠水|合计") << plain("BZ", "备注");
+    c << sum("DQKC_QSS", "欠水|合计") << plaincol("BZ", "备注");
     return c;
 }
 
 QVector<ColDef> ktfbqkbColumns() {
-    return {plain("JYDATA", "日期"), sum("CJ", "车间"),  sum("KTC", "空桶仓"),    sum("CPC", "成品仓"),
-            sum("KHJ", "客户借"),    sum("QT", "其他"),  sum("BRJC", "本日结存"), plain("BZ", "备注")};
+    return {plaincol("JYDATA", "日期"), sum("CJ", "车间"),  sum("KTC", "空桶仓"),    sum("CPC", "成品仓"),
+            sum("KHJ", "客户借"),    sum("QT", "其他"),  sum("BRJC", "本日结存"), plaincol("BZ", "备注")};
 }
 
 QVector<ColDef> khsjqpbColumns() {
     QVector<ColDef> c = customerHead();
-    c << sum("ZPSL", "按瓶") << sum("AQCS", "允许欠瓶") << sum("QPSL", "欠瓶") << plain("SSY", "司机")
-      << plain("BZ", "备注");
+    c << sum("ZPSL", "按瓶") << sum("AQCS", "允许欠瓶") << sum("QPSL", "欠瓶") << plaincol("SSY", "司机")
+      << plaincol("BZ", "备注");
     return c;
 }
 
 QVector<ColDef> yhsskColumns() {
     QVector<ColDef> c = customerHead();
-    c << plain("SPCODE", "品名|代码") << plain("SPNAME", "品名|名称") << plain("UNIT", "品名|单位");
+    c << plaincol("SPCODE", "品名|代码") << plaincol("SPNAME", "品名|名称") << plaincol("UNIT", "品名|单位");
     const char* f[][2] = {{"QCS_SCQTS", "上日结存|欠桶"},  {"QCS_SCYTS", "上日结存|押桶"},
                           {"QCS_SCJTS", "上日结存|借桶"},  {"J_GRS", "进仓|购入"},
                           {"J_DRS", "进仓|调入"},          {"J_ZSS", "进仓|赠送"},
@@ -182,7 +180,7 @@ QVector<ColDef> gccolumns(const QString& key) {
 }
 
 QVector<ColDef> gccustomercolumns() {
-    return {{"GLHH", "卡号", ColFooter::Count, {}, true}, plain("MC", "名称"), plain("DZ", "地址")};
+    return {{"GLHH", "卡号", ColFooter::Count, {}, true}, plaincol("MC", "名称"), plaincol("DZ", "地址")};
 }
 
 QString gcheadingsql(const QString& code) {

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "definevar.h"
 #include "fgscolumns.h"
 
 class QCheckBox;
@@ -76,6 +77,17 @@ class ReportPanel : public QWidget {
 // The heading rows of a slot-heading SELECT read into CdsQrntemp1: BH and SM when the rows
 // have them, else the slot from the second column and the heading from the first.
 QVector<SlotTitle> readslottitles(const QString& sql);
+
+// Sets the report code and title in pstr_bbdm and shows a new Form modally with the title as
+// its caption (the openers of the report forms).
+template <class Form>
+void execreportform(const QString& code, const QString& title, QWidget* parent) {
+    pstr_bbdm.BBDM = code;
+    pstr_bbdm.BBMC = title;
+    Form f(parent);
+    f.setWindowTitle(title);
+    f.exec();
+}
 
 // Sizes and places a report form: 800 x 510 on an 800-pixel-wide screen, else the screen's
 // width x 700, at left 0, top 38.

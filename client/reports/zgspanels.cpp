@@ -8,70 +8,66 @@ namespace {
 const QString kQty = QStringLiteral("#");
 const QString kMoney = QStringLiteral("0.00");
 
-ColDef sum(const QString& f, const QString& t, const QString& fmt, bool visible = true) {
-    return {f, t, ColFooter::Sum, fmt, visible};
-}
-ColDef plain(const QString& f, const QString& t) { return {f, t, ColFooter::None, {}, true}; }
 QString num(int n) { return QString::number(n); }
 
 QVector<ColDef> skmxColumns() {
-    QVector<ColDef> c{plain("MC", "水店名"),         sum("ZSR", "总收入", kMoney),
-                      sum("XJJE", "其中|现金", kMoney), sum("ZPJE", "其中|支票", kMoney),
-                      sum("YJJE", "其中|月结", kMoney), sum("XSJE", "水.机收入", kMoney)};
+    QVector<ColDef> c{plaincol("MC", "水店名"),         sumcol("ZSR", "总收入", kMoney),
+                      sumcol("XJJE", "其中|现金", kMoney), sumcol("ZPJE", "其中|支票", kMoney),
+                      sumcol("YJJE", "其中|月结", kMoney), sumcol("XSJE", "水.机收入", kMoney)};
     for (int n = 1; n <= 20; ++n)
-        c << sum("SL" + num(n), "数量", kQty, false) << sum("JE" + num(n), "金额", kMoney, false);
-    c << sum("YTSL", "押桶|数量", kQty) << sum("YTJE", "押桶|金额", kMoney) << sum("ZZC", "总支出", kMoney)
-      << sum("TTSL", "退桶|数量", kQty) << sum("TTJE", "退桶|金额", kMoney) << sum("FYJE", "费用", kMoney)
-      << sum("SPSL", "水票数量", kQty) << sum("YJXJ", "应交现金", kMoney);
+        c << sumcol("SL" + num(n), "数量", kQty, false) << sumcol("JE" + num(n), "金额", kMoney, false);
+    c << sumcol("YTSL", "押桶|数量", kQty) << sumcol("YTJE", "押桶|金额", kMoney) << sumcol("ZZC", "总支出", kMoney)
+      << sumcol("TTSL", "退桶|数量", kQty) << sumcol("TTJE", "退桶|金额", kMoney) << sumcol("FYJE", "费用", kMoney)
+      << sumcol("SPSL", "水票数量", kQty) << sumcol("YJXJ", "应交现金", kMoney);
     return c;
 }
 
 QVector<ColDef> xzkhtjbColumns() {
-    QVector<ColDef> c{plain("MC", "水店名"), sum("SYCSL", "上月(日)总数量", kQty),
-                      sum("BYZSL", "本月(日)新增数量", kQty), sum("BYZSLQT", "其中|其它", kQty)};
-    for (int n = 1; n <= 10; ++n) c << sum("BYZSL" + num(n), "其中", kQty, false);
-    c << sum("BYTSL", "本月(日)已退数量", kQty) << sum("YMCSL", "月末(日)总数量", kQty) << plain("BZ", "备注");
+    QVector<ColDef> c{plaincol("MC", "水店名"), sumcol("SYCSL", "上月(日)总数量", kQty),
+                      sumcol("BYZSL", "本月(日)新增数量", kQty), sumcol("BYZSLQT", "其中|其它", kQty)};
+    for (int n = 1; n <= 10; ++n) c << sumcol("BYZSL" + num(n), "其中", kQty, false);
+    c << sumcol("BYTSL", "本月(日)已退数量", kQty) << sumcol("YMCSL", "月末(日)总数量", kQty) << plaincol("BZ", "备注");
     return c;
 }
 
 QVector<ColDef> fytjbColumns() {
-    QVector<ColDef> c{plain("MC", "水店名")};
-    for (int n = 1; n <= 50; ++n) c << sum("FY" + num(n), "费用", kMoney, false);
-    c << sum("FYHJ", "合计", kMoney) << plain("BZ", "备注");
+    QVector<ColDef> c{plaincol("MC", "水店名")};
+    for (int n = 1; n <= 50; ++n) c << sumcol("FY" + num(n), "费用", kMoney, false);
+    c << sumcol("FYHJ", "合计", kMoney) << plaincol("BZ", "备注");
     return c;
 }
 
 QVector<ColDef> yjhztjbColumns() {
-    return {plain("MC", "水店名"),
-            sum("SYCSL", "上月(日)存|数量", kQty),
-            sum("SYCJE", "上月(日)存|金额", kMoney),
-            sum("BYSSL", "本月(日)收|数量", kQty),
-            sum("BYSJE", "本月(日)收|金额", kMoney),
-            sum("BYTSL", "本月(日)退|数量", kQty),
-            sum("BYTJE", "本月(日)退|金额", kMoney),
-            sum("YMCSL", "月末(日)存|数量", kQty),
-            sum("YMCJE", "月末(日)存|金额", kMoney),
-            plain("BZ", "备注")};
+    return {plaincol("MC", "水店名"),
+            sumcol("SYCSL", "上月(日)存|数量", kQty),
+            sumcol("SYCJE", "上月(日)存|金额", kMoney),
+            sumcol("BYSSL", "本月(日)收|数量", kQty),
+            sumcol("BYSJE", "本月(日)收|金额", kMoney),
+            sumcol("BYTSL", "本月(日)退|数量", kQty),
+            sumcol("BYTJE", "本月(日)退|金额", kMoney),
+            sumcol("YMCSL", "月末(日)存|数量", kQty),
+            sumcol("YMCJE", "月末(日)存|金额", kMoney),
+            plaincol("BZ", "备注")};
 }
 
 QVector<ColDef> lhtjbColumns() {
-    QVector<ColDef> c{plain("MC", "水店名")};
-    for (int n = 1; n <= 20; ++n) c << sum("SL" + num(n), "数量", kQty, false);
-    c << sum("TLSL", "退回|退回", kQty) << sum("HTSL", "退回|回桶", kQty) << sum("QTTHSL", "退回|物品", kQty);
+    QVector<ColDef> c{plaincol("MC", "水店名")};
+    for (int n = 1; n <= 20; ++n) c << sumcol("SL" + num(n), "数量", kQty, false);
+    c << sumcol("TLSL", "退回|退回", kQty) << sumcol("HTSL", "退回|回桶", kQty) << sumcol("QTTHSL", "退回|物品", kQty);
     return c;
 }
 
 QVector<ColDef> xjxslrbColumns() {
-    return {plain("SPCODE", "代码"),
-            plain("SPNAME", "名称"),
-            sum("YSJE", "现金|预收售票款", kMoney),
-            sum("YJJE", "现金|收月结款", kMoney),
-            sum("SKJE", "现金|销售现金款", kMoney),
-            sum("SL", "利润|数量", kQty),
-            sum("JE", "利润|销售金额", kMoney),
-            sum("CBJE", "利润|成本金额", kMoney),
-            sum("LR", "利润|毛利润", kMoney),
-            plain("BZ", "备注")};
+    return {plaincol("SPCODE", "代码"),
+            plaincol("SPNAME", "名称"),
+            sumcol("YSJE", "现金|预收售票款", kMoney),
+            sumcol("YJJE", "现金|收月结款", kMoney),
+            sumcol("SKJE", "现金|销售现金款", kMoney),
+            sumcol("SL", "利润|数量", kQty),
+            sumcol("JE", "利润|销售金额", kMoney),
+            sumcol("CBJE", "利润|成本金额", kMoney),
+            sumcol("LR", "利润|毛利润", kMoney),
+            plaincol("BZ", "备注")};
 }
 
 bool isLhtjb(const QString& code) { return code.startsWith(QLatin1String("bb_lhtjb")); }

@@ -140,6 +140,14 @@ TEST_P(HoFormsE2E, CashProfitSumsUnitsAndPrintsOnlyALockedDay) {
     f->query();
     EXPECT_EQ(ds.recordCount(), 0) << "the typed code is a value";
 
+    // Its generator exists: the picked unit's day is rebuilt and "Y" shows nothing.
+    f->current()->unitBox->setChecked(true);
+    run.ui.m.shown.clear();
+    run.ui.m.answers << true;
+    f->generate();
+    EXPECT_TRUE(run.ui.m.shown.isEmpty()) << run.ui.m.texts().join("|").toStdString();
+    EXPECT_TRUE(ds.active());
+
     run.ui.m.shown.clear();
     f->printgrid();
     EXPECT_EQ(run.ui.m.texts(), QStringList{"本日业务没有加锁,不能打印!"});
@@ -188,6 +196,17 @@ TEST_P(HoFormsE2E, WorksPanelsHeadingsDateCheckSubtotalsAndStatement) {
     EXPECT_EQ(run.ui.m.texts(), QStringList{"从:20240331到:20240301日期无效!"});
     EXPECT_EQ(st.recordCount(), 1) << "the grid stays as it was";
 
+    // The server's answer for a report it does not build yet is shown; the query runs anyway.
+    period(*k, kFrom, kTo);
+    run.ui.m.shown.clear();
+    run.ui.m.answers << true;
+    k->generate();
+    EXPECT_EQ(run.ui.m.questions.last(), "提示: 真的生成吗?");
+    ASSERT_EQ(run.ui.m.shown.size(), 1);
+    EXPECT_EQ(run.ui.m.shown[0].text, kNotServed + ": genjxcqkb");
+    EXPECT_EQ(run.ui.m.shown[0].seconds, 2);
+    EXPECT_EQ(st.recordCount(), 1);
+
     // Period on period: one 小计 row per SHFS and a 合计 row, in the client copy.
     auto hb = run.open<Tfrmqrnreportgc>("bbgc_yhxshbb", "客户销售环比报表");
     period(*hb, kFrom, kTo);
@@ -201,6 +220,12 @@ TEST_P(HoFormsE2E, WorksPanelsHeadingsDateCheckSubtotalsAndStatement) {
     EXPECT_EQ(ds.value(5, "GLHH").toString(), "合计");
     EXPECT_DOUBLE_EQ(ds.value(5, "SL1").toDouble(), 7);
     EXPECT_FALSE(ds.hasChanges());
+    // No report rows: only the 合计 row, its sums empty.
+    period(*hb, {2024, 2, 1}, {2024, 2, 29});
+    hb->query();
+    ASSERT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(ds.value(0, "GLHH").toString(), "合计");
+    EXPECT_TRUE(ds.value(0, "SL1").isNull());
     hb->close();
     EXPECT_FALSE(ds.active()) << "closing the form closes the shared dataset";
 
