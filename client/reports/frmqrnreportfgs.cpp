@@ -110,7 +110,8 @@ void Tfrmqrnreportfgs::openPanel() {
         const bool kh = code_ == "bb_spxshzkh";
         p->grid->setColumnVisible("GLHH", kh);
         p->grid->setColumnVisible("MC", kh);
-        cb_spxshzkh->setVisible(kh);
+        // Hidden where it does not apply; where it does, its right decides.
+        if (!kh) cb_spxshzkh->hide();
     } else if (key == "yysrrbb" && code_ == "bb_yysrrbbhz") {
         p->grid->setTitle("JYDATA", QStringLiteral("水店名"));
         p->grid->setColumnVisible("WCJE", false);
@@ -131,8 +132,10 @@ void Tfrmqrnreportfgs::openPanel() {
             p->grid->setTitle(fields[i], g.first + "|" + titles[i]);
             p->grid->setTitle("FK" + fields[i], g.second + "|" + titles[i]);
         }
-        rb_skfkglhh->setVisible(code_ == "bb_skfkmx");
-        edit_skfkglhh->setVisible(code_ == "bb_skfkmx");
+        if (code_ != "bb_skfkmx") {
+            rb_skfkglhh->hide();
+            edit_skfkglhh->hide();
+        }
     } else if (key == "yjkhmxb" && code_ == "bb_yjkhmxbyf") {
         const char* f[][2] = {
             {"SYWS", "上期累计应付"}, {"BYXS", "本期应付"}, {"BYYS", "本期已付"}, {"LJWS", "累计应付"}};

@@ -56,9 +56,7 @@ Tfrmqrnreportgc::Tfrmqrnreportgc(QWidget* parent) : QDialog(parent) {
         p->grid->setObjectName(gcName("DBG", k));
         p->setColumns(gccolumns(k));
         if (k != "yhssk") {
-            p->unitBox->hide();
-            p->unitLookup->hide();
-            p->hint->hide();
+            p->dropUnitChoice();
             // Only the goods-in panel guards 打印 and Excel with a right.
             p->btnprint->setProperty(kTagProperty, QVariant());
             p->btnexcel->setProperty(kTagProperty, QVariant());
@@ -117,6 +115,9 @@ void Tfrmqrnreportgc::buildExtras() {
     // The statement: customer search and list beside the statement.
     ReportPanel* st = panel("gc_jxsjxcmx");
     st->setObjectName("pangc_jxsjxcmx1");
+    // The statement reads the customer day book as it stands: nothing to generate.
+    st->btnsc->setProperty(kTagProperty, QVariant());
+    st->btnsc->hide();
     cb_search = st->addOption(new QComboBox, "cb_search");
     cb_search->addItems({QStringLiteral("卡号"), QStringLiteral("名称"), QStringLiteral("地址")});
     Edit1 = st->addOption(new QLineEdit, "Edit1");
@@ -307,7 +308,7 @@ void Tfrmqrnreportgc::query() {
 
 void Tfrmqrnreportgc::generate() {
     ReportPanel* p = current_;
-    if (!p || rightshook(p->btnsc)) return;
+    if (!p || def_->key == "gc_jxsjxcmx" || rightshook(p->btnsc)) return;
     const QString& key = def_->key;
     if ((key == "gc_jxcqkb" || key == "gc_khspccrbb" || key == "gc_khktjcrbb") && !askyesno(kAskOne, kAskCaption))
         return;

@@ -47,10 +47,8 @@ Tfrmqrnreportzgs::Tfrmqrnreportzgs(QWidget* parent) : QDialog(parent) {
         // kept off the grids (it hooks each grid once, by this mark).
         p->grid->setSortingEnabled(false);
         p->grid->setProperty("qrnRightsHooked", true);
-        if (!hasUnitChoice(k)) {
-            p->unitBox->hide();
-            p->unitLookup->hide();
-        }
+        if (!hasUnitChoice(k)) p->dropUnitChoice();
+        p->hint->setProperty(kTagProperty, QVariant());
         p->hint->hide();
         p->hide();
         box->addWidget(p, 1);

@@ -18,11 +18,6 @@
 namespace qrn::client {
 
 namespace {
-std::function<void(QWidget*)>& rightsEditor() {
-    static std::function<void(QWidget*)> open;
-    return open;
-}
-
 QPushButton* button(QWidget* parent, QHBoxLayout* row, const QString& name, const QString& caption, int tag) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
@@ -42,7 +37,9 @@ QDateEdit* picker(QWidget* parent, const QString& name) {
 
 bool rightshook(QWidget* w) {
     if (!(QApplication::keyboardModifiers() & Qt::ControlModifier)) return false;
-    if (rightsEditor()) rightsEditor()(w);
+    // A mouse click with Ctrl never gets here (the rights model's event filter takes it); this
+    // is the keyboard's way to the same editor.
+    if (const QString key = ctrlname(w); !key.isEmpty()) defmenuright(key);
     return true;
 }
 
@@ -70,31 +67,10 @@ void placereportform(QWidget* form) {
     form->move(0, 38);
 }
 
-void setRightsEditor(std::function<void(QWidget*)> open) { rightsEditor() = std::move(open); }
-
-namespace {
-std::function<void(QWidget*)>& formRights() {
-    static std::function<void(QWidget*)> f;
-    return f;
-}
-std::function<void(grid::QrnGrid*, const QString&)>& gridRights() {
-    static std::function<void(grid::QrnGrid*, const QString&)> f;
-    return f;
-}
-}  // namespace
-
-void applyformrights(QWidget* form) {
-    if (formRights()) formRights()(form);
-}
+void applyformrights(QWidget* form) { applyrights(form); }
 
 void applygridrights(grid::QrnGrid* grid, const QString& code) {
-    if (gridRights()) gridRights()(grid, code);
-}
-
-void setRightsAppliers(std::function<void(QWidget*)> form,
-                       std::function<void(grid::QrnGrid*, const QString&)> grid) {
-    formRights() = std::move(form);
-    gridRights() = std::move(grid);
+    if (grid) applycolright(*grid, code);
 }
 
 ReportPanel::ReportPanel(const QString& k, const PanelNames& names, const QString& hintText, bool withTo,
@@ -186,6 +162,13 @@ void ReportPanel::fillUnits(const QString& dh) {
             unitLookup->addItem(x.value(row, "MCMC").toString(), x.value(row, "DH").toString().trimmed());
     const int at = unitLookup->findData(dh.trimmed());
     if (at >= 0) unitLookup->setCurrentIndex(at);
+}
+
+void ReportPanel::dropUnitChoice() {
+    for (QWidget* w : {static_cast<QWidget*>(unitBox), static_cast<QWidget*>(unitLookup), static_cast<QWidget*>(hint)}) {
+        w->setProperty(kTagProperty, QVariant());
+        w->hide();
+    }
 }
 
 QString ReportPanel::chosenUnit() const { return unitLookup->currentData().toString(); }

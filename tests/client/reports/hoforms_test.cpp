@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QPushButton>
 
 #include "dataaccess.h"
 #include "definevar.h"
@@ -199,4 +200,30 @@ TEST(HoForms, SlotHeadingLimits) {
     EXPECT_EQ(lhtjbkey("bb_lhtjbnb", {2024, 1, 1}, {2024, 3, 31}, true), "20242024");
     EXPECT_EQ(lhtjbkey("bb_lhtjbnb", {2024, 1, 1}, {2024, 3, 31}, false), "202401202403");
     EXPECT_EQ(lhtjbkey("bb_lhtjbmx", {2024, 1, 1}, {2024, 3, 31}, true), "2024010120240331");
+}
+
+TEST(HoForms, RightsTagsOfThePanels) {
+    HoRun run("Y");
+    pstr_user.DM = "U1";
+    run.server.tables["USERMENU"] =
+        table({"MENUID"}, {{"cb_lhtjbselectcd"}, {"cb_skmxselectcd"}, {"btngc_jxcqkbsc"}});
+    ASSERT_TRUE(Openwithsql(run.dm.CdsUsermenu, "SELECT * FROM USERMENU"));
+
+    auto z = run.open<Tfrmqrnreportzgs>("bb_lhtjbnb");
+    ReportPanel* p = z->current();
+    EXPECT_FALSE(p->btnsc->isEnabled());
+    EXPECT_FALSE(p->btnprint->isEnabled());
+    EXPECT_FALSE(p->btnexcel->isEnabled());
+    EXPECT_TRUE(p->btncx->isEnabled()) << "查询 needs no right";
+    EXPECT_FALSE(p->unitBox->isHidden()) << "granted";
+    EXPECT_TRUE(p->unitLookup->isHidden()) << "not granted";
+    EXPECT_TRUE(z->panel("skmx")->unitBox->isHidden()) << "a panel without a unit choice, granted or not";
+
+    auto g = run.open<Tfrmqrnreportgc>("bbgc_xtjxcqkb");
+    p = g->current();
+    EXPECT_TRUE(p->btnsc->isEnabled()) << "granted";
+    EXPECT_TRUE(p->btnprint->isEnabled()) << "only the goods-in panel guards 打印";
+    EXPECT_TRUE(p->btnexcel->isEnabled());
+    EXPECT_FALSE(g->panel("yhssk")->btnprint->isEnabled());
+    EXPECT_TRUE(g->panel("yhssk")->unitBox->isHidden());
 }
