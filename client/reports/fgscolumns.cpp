@@ -6,7 +6,6 @@ namespace {
 const QString kQty = QStringLiteral("#");
 const QString kMoney = QStringLiteral("0.00");
 
-
 QVector<ColDef> sstcColumns() {
     QVector<ColDef> c{plaincol("SSY", "送水员"), plaincol("DH", "单位"), plaincol("JYDATA", "日期")};
     for (int n = 1; n <= 20; ++n) {
@@ -30,7 +29,8 @@ QVector<ColDef> spxsmxColumns() {
         c << sumcol("SL" + s, "数量", kQty, n <= 5) << sumcol("JE" + s, "金额", kMoney, n <= 5)
           << sumcol("ZS" + s, "赠送", kQty, n <= 5);
     }
-    c << sumcol("SLHJ", "合计|数量", kQty) << sumcol("JEHJ", "合计|金额", kMoney) << sumcol("ZSHJ", "合计|赠送", kQty);
+    c << sumcol("SLHJ", "合计|数量", kQty) << sumcol("JEHJ", "合计|金额", kMoney)
+      << sumcol("ZSHJ", "合计|赠送", kQty);
     return c;
 }
 

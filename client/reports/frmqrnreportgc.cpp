@@ -50,8 +50,8 @@ Tfrmqrnreportgc::Tfrmqrnreportgc(QWidget* parent) : QDialog(parent) {
     box->setContentsMargins(0, 0, 0, 0);
     for (const GcPanelDef& d : gcpanels()) {
         const QString& k = d.key;
-        auto* p = new ReportPanel(k, {"cb_" + k + "selectcd", "DBL_" + k + "selectcd", "lab_" + k + "selectcd"},
-                                  {}, true, this);
+        auto* p = new ReportPanel(
+            k, {"cb_" + k + "selectcd", "DBL_" + k + "selectcd", "lab_" + k + "selectcd"}, {}, true, this);
         p->setObjectName(gcName("pan", k));
         p->grid->setObjectName(gcName("DBG", k));
         p->setColumns(gccolumns(k));
@@ -71,7 +71,8 @@ Tfrmqrnreportgc::Tfrmqrnreportgc(QWidget* parent) : QDialog(parent) {
         connect(p->unitBox, &QCheckBox::clicked, this, [p](bool on) {
             if (rightshook(p->unitBox)) p->unitBox->setChecked(!on);
         });
-        connect(p->unitLookup, qOverload<int>(&QComboBox::activated), this, [p] { rightshook(p->unitLookup); });
+        connect(p->unitLookup, qOverload<int>(&QComboBox::activated), this,
+                [p] { rightshook(p->unitLookup); });
     }
     buildExtras();
     setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -147,11 +148,11 @@ void Tfrmqrnreportgc::buildExtras() {
     connect(automatic, &QAction::triggered, this, [this] { printgrid(); });
     QAction* own = menu->addAction(QStringLiteral("自定义格式"));
     own->setObjectName("pop_zidinggeshi");
-    connect(own, &QAction::triggered, this, [this] {
-        pop_zidinggeshiClick(QApplication::keyboardModifiers() & Qt::ShiftModifier);
-    });
+    connect(own, &QAction::triggered, this,
+            [this] { pop_zidinggeshiClick(QApplication::keyboardModifiers() & Qt::ShiftModifier); });
     connect(qp->btnprint, &QPushButton::clicked, this, [qp, menu] {
-        if (!rightshook(qp->btnprint)) menu->popup(qp->btnprint->mapToGlobal(QPoint(0, qp->btnprint->height())));
+        if (!rightshook(qp->btnprint))
+            menu->popup(qp->btnprint->mapToGlobal(QPoint(0, qp->btnprint->height())));
     });
 }
 
@@ -310,10 +311,12 @@ void Tfrmqrnreportgc::generate() {
     ReportPanel* p = current_;
     if (!p || def_->key == "gc_jxsjxcmx" || rightshook(p->btnsc)) return;
     const QString& key = def_->key;
-    if ((key == "gc_jxcqkb" || key == "gc_khspccrbb" || key == "gc_khktjcrbb") && !askyesno(kAskOne, kAskCaption))
+    if ((key == "gc_jxcqkb" || key == "gc_khspccrbb" || key == "gc_khktjcrbb") &&
+        !askyesno(kAskOne, kAskCaption))
         return;
     QString unit = pstr_user.DH.trimmed();
-    if (key == "yhssk" && p->unitBox->isChecked() && !frmqrndm->CdsQrnxtcs.isEmpty()) unit = p->chosenUnit().trimmed();
+    if (key == "yhssk" && p->unitBox->isChecked() && !frmqrndm->CdsQrnxtcs.isEmpty())
+        unit = p->chosenUnit().trimmed();
     const QString to = key == "gc_khsjqpb" ? QString() : daytext(p->to->date());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     generateunits({unit}, {daytext(p->from->date()), to, code_, {}});
@@ -326,16 +329,17 @@ void Tfrmqrnreportgc::printgrid() {
     if (!p || (def_->key != "gc_khsjqpb" && rightshook(p->btnprint))) return;
     QString caption = windowTitle();
     if (def_->key == "gc_yhxshbb")
-        caption += cb_yhxshbbdy->isChecked() ? "___" + dbl_yhxshbbdy->currentText() : QStringLiteral(" 所有客户 ");
+        caption +=
+            cb_yhxshbbdy->isChecked() ? "___" + dbl_yhxshbbdy->currentText() : QStringLiteral(" 所有客户 ");
     const QDate to = p->to->isHidden() ? p->from->date() : p->to->date();
-    printgridreport(*p->grid, caption, periodline(p->from->date(), to, QDate::currentDate(), 5),
-                    false);
+    printgridreport(*p->grid, caption, periodline(p->from->date(), to, QDate::currentDate(), 5), false);
 }
 
 void Tfrmqrnreportgc::pop_zidinggeshiClick(bool design) {
     ReportPanel* p = panel("gc_khsjqpb");
-    const QString why = printtemplate("bbgc_khsjqpb.fr3", QStringLiteral("客户司机欠瓶表"), frmqrndm->Cdsbbgc_khsjqpb,
-                                      reportdate(p->from->date()), pstr_user.SM, QStringLiteral("打印"), design);
+    const QString why =
+        printtemplate("bbgc_khsjqpb.fr3", QStringLiteral("客户司机欠瓶表"), frmqrndm->Cdsbbgc_khsjqpb,
+                      reportdate(p->from->date()), pstr_user.SM, QStringLiteral("打印"), design);
     if (!why.isEmpty()) showmsg(why, 2, kMsgNo);
 }
 
@@ -346,7 +350,8 @@ void Tfrmqrnreportgc::excel() {
 
 void Tfrmqrnreportgc::btnsearchokClick() {
     ClientDataSet& c = frmqrndm->CdsQrnyhzlcx;
-    const FgsQuery q = gccustomersearch(cb_search->currentText(), Edit1->text().trimmed(), pstr_user.DH.trimmed());
+    const FgsQuery q =
+        gccustomersearch(cb_search->currentText(), Edit1->text().trimmed(), pstr_user.DH.trimmed());
     if (q.sql.isEmpty())
         c.close();
     else if (Openwithsql(c, q.sql, q.params))
@@ -389,13 +394,25 @@ void Tfrmqrnreportgc::btnwzzdmodelsaveClick() {
     savecds(ds);
 }
 
-void Tfrmqrnreportgc::closeEvent(QCloseEvent* e) {
-    for (const char* k : {"gc_jxsjxcmx", "gc_jxcqkb", "gc_khspccrbb", "gc_khktjcrbb", "gc_cjrbb", "gc_yhxsmx"})
+void Tfrmqrnreportgc::FormClose() {
+    for (const char* k :
+         {"gc_jxsjxcmx", "gc_jxcqkb", "gc_khspccrbb", "gc_khktjcrbb", "gc_cjrbb", "gc_yhxsmx"})
         panel(k)->grid->setFooterVisible(false);
-    for (ClientDataSet* ds : {&frmqrndm->Cdsbbgc_yhxsmx, &frmqrndm->Cdsbbgc_jxcqkb, &frmqrndm->Cdsbbgc_khktjcrbb,
-                              &frmqrndm->Cdsbbgc_khspccrbb, &frmqrndm->Cdsbbgc_jxsjxcmx, &frmqrndm->Cdsbbgc_cjrbb,
-                              &frmqrndm->Cdsbbgc_khktjcb, &frmqrndm->CdsQrnyhzlcx})
+    for (ClientDataSet* ds :
+         {&frmqrndm->Cdsbbgc_yhxsmx, &frmqrndm->Cdsbbgc_jxcqkb, &frmqrndm->Cdsbbgc_khktjcrbb,
+          &frmqrndm->Cdsbbgc_khspccrbb, &frmqrndm->Cdsbbgc_jxsjxcmx, &frmqrndm->Cdsbbgc_cjrbb,
+          &frmqrndm->Cdsbbgc_khktjcb, &frmqrndm->CdsQrnyhzlcx})
         if (ds->active()) ds->close();
+}
+
+// Esc and the window's close both end here.
+void Tfrmqrnreportgc::done(int r) {
+    FormClose();
+    QDialog::done(r);
+}
+
+void Tfrmqrnreportgc::closeEvent(QCloseEvent* e) {
+    FormClose();
     QDialog::closeEvent(e);
 }
 

@@ -28,6 +28,8 @@ class Tfrmqrnreportgc : public QDialog {
     ~Tfrmqrnreportgc() override;
 
     void FormShow();
+    // The closing steps: footer sums off, the report datasets closed.
+    void FormClose();
 
     ReportPanel* panel(const QString& key) const { return panels_.value(key); }
     ReportPanel* current() const { return current_; }
@@ -52,7 +54,7 @@ class Tfrmqrnreportgc : public QDialog {
         QComboBox* kind = nullptr;
     };
     Filter filter(const QString& key) const { return filters_.value(key); }
-    QCheckBox* cb_lrqcs = nullptr;  // 录入期初数
+    QCheckBox* cb_lrqcs = nullptr;      // 录入期初数
     QCheckBox* cb_yhxshbbdy = nullptr;  // 区域
     QComboBox* dbl_yhxshbbdy = nullptr;
     QComboBox* cb_search = nullptr;  // 卡号 / 名称 / 地址
@@ -62,6 +64,7 @@ class Tfrmqrnreportgc : public QDialog {
   protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void done(int r) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
   private:

@@ -40,8 +40,8 @@ Tfrmqrnreportzgs::Tfrmqrnreportzgs(QWidget* parent) : QDialog(parent) {
     box->setContentsMargins(0, 0, 0, 0);
     for (const ZgsPanelDef& d : zgspanels()) {
         const QString& k = d.key;
-        auto* p = new ReportPanel(k, {"cb_" + k + "selectcd", "DBL_" + k + "selectcd", "lab_" + k + "selectcd"},
-                                  {}, true, this);
+        auto* p = new ReportPanel(
+            k, {"cb_" + k + "selectcd", "DBL_" + k + "selectcd", "lab_" + k + "selectcd"}, {}, true, this);
         p->setColumns(zgscolumns(k));
         // Titles do nothing on this form: no sorting, and the rights model's column hook is
         // kept off the grids (it hooks each grid once, by this mark).
@@ -61,7 +61,8 @@ Tfrmqrnreportzgs::Tfrmqrnreportzgs(QWidget* parent) : QDialog(parent) {
         connect(p->unitBox, &QCheckBox::clicked, this, [p](bool on) {
             if (rightshook(p->unitBox)) p->unitBox->setChecked(!on);
         });
-        connect(p->unitLookup, qOverload<int>(&QComboBox::activated), this, [p] { rightshook(p->unitLookup); });
+        connect(p->unitLookup, qOverload<int>(&QComboBox::activated), this,
+                [p] { rightshook(p->unitLookup); });
         if (d.deletes) {
             QPushButton* del = p->addButton("btn" + k + "delete", QStringLiteral("删除"), kTagDisable);
             connect(del, &QPushButton::clicked, this, [this] { deleterow(); });
@@ -211,9 +212,9 @@ void Tfrmqrnreportzgs::printgrid() {
     if (def_->key == "xjxslrb") {
         const QString dh = p->unitBox->isChecked() ? oneUnit() : pstr_user.DH.trimmed();
         ClientDataSet& t = frmqrndm->CdsQrntemp1;
-        const bool read = Openwithsql(
-            t, "SELECT LOCKED FROM QRNWZZDDATA WHERE PCDATA = :day AND DH = :dh AND LOCKED = 1",
-            {{"day", daytext(p->from->date())}, {"dh", dh}});
+        const bool read =
+            Openwithsql(t, "SELECT LOCKED FROM QRNWZZDDATA WHERE PCDATA = :day AND DH = :dh AND LOCKED = 1",
+                        {{"day", daytext(p->from->date())}, {"dh", dh}});
         if (!read || t.isEmpty()) {
             showmsg(kDayNotLocked, 5, kMsgNo);
             return;
@@ -237,11 +238,21 @@ void Tfrmqrnreportzgs::deleterow() {
     if (ds->deleteRecord()) savecds(*ds);
 }
 
-void Tfrmqrnreportzgs::closeEvent(QCloseEvent* e) {
+void Tfrmqrnreportzgs::FormClose() {
     for (ReportPanel* p : panels_)
         if (p->key != "xjxslrb") p->grid->setFooterVisible(false);
     if (def_ && def_->key != "xjxslrb" && code_ != "bb_lhtjbmx" && code_ != "bb_lhtjbnb")
         if (ClientDataSet* ds = dataset()) ds->close();
+}
+
+// Esc and the window's close both end here.
+void Tfrmqrnreportzgs::done(int r) {
+    FormClose();
+    QDialog::done(r);
+}
+
+void Tfrmqrnreportzgs::closeEvent(QCloseEvent* e) {
+    FormClose();
     QDialog::closeEvent(e);
 }
 

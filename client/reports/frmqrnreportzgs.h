@@ -24,6 +24,8 @@ class Tfrmqrnreportzgs : public QDialog {
 
     // The opening steps for the report code in pstr_bbdm (run by the first show).
     void FormShow();
+    // The closing steps: footer sums off, the report datasets closed.
+    void FormClose();
 
     ReportPanel* panel(const QString& key) const { return panels_.value(key); }
     // The panel of the report code; nullptr when no panel serves it.
@@ -36,13 +38,14 @@ class Tfrmqrnreportzgs : public QDialog {
     void excel();
     void deleterow();
 
-    QCheckBox* cb_lhtjbnb = nullptr;      // 年报汇总
+    QCheckBox* cb_lhtjbnb = nullptr;        // 年报汇总
     QCheckBox* cb_xjxslrbspcode = nullptr;  // 代码
     QLineEdit* edit_xjxslrbspcode = nullptr;
 
   protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void done(int r) override;
 
   private:
     void openPanel();

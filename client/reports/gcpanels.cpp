@@ -14,7 +14,9 @@ const QString kQty = QStringLiteral("#");
 ColDef sum(const QString& f, const QString& t, bool visible = true) { return sumcol(f, t, kQty, visible); }
 QString num(int n) { return QString::number(n); }
 
-QVector<ColDef> customerHead() { return {plaincol("GLHH", "卡号"), plaincol("MC", "名称"), plaincol("DZ", "地址")}; }
+QVector<ColDef> customerHead() {
+    return {plaincol("GLHH", "卡号"), plaincol("MC", "名称"), plaincol("DZ", "地址")};
+}
 
 // Slot columns of a slot grid: for each slot n the fields prefix + n, titled prefix's caption.
 struct SlotField {
@@ -31,24 +33,26 @@ QVector<ColDef> jxcqkbColumns() {
     addSlots(c, 20, {{"JC", "进仓"}, {"CC", "出仓"}, {"QM", "结存"}});
     c << sum("JC", "合计|进仓", false) << sum("CC", "合计|出仓", false) << sum("QM", "合计|结存", false)
       << sum("JE", "金额", false) << sum("SS", "实收", false) << sum("TC", "提成", false)
-      << sum("BFJC", "烂桶|进仓", false) << sum("BFCC", "烂桶|出仓", false) << sum("BFQM", "烂桶|结存", false);
+      << sum("BFJC", "烂桶|进仓", false) << sum("BFCC", "烂桶|出仓", false)
+      << sum("BFQM", "烂桶|结存", false);
     return c;
 }
 
-const std::initializer_list<SlotField> kGoodsOut{{"GC_CPCCS", "出仓"}, {"GC_CPDCS", "调出"}, {"GC_CPTCS", "退料"},
-                                                  {"GC_CPBFS", "报废"}, {"GC_CPZSS", "赠送"}, {"GC_CPBSS", "补水"},
-                                                  {"GC_CPZYS", "自用"}};
+const std::initializer_list<SlotField> kGoodsOut{
+    {"GC_CPCCS", "出仓"}, {"GC_CPDCS", "调出"}, {"GC_CPTCS", "退料"}, {"GC_CPBFS", "报废"},
+    {"GC_CPZSS", "赠送"}, {"GC_CPBSS", "补水"}, {"GC_CPZYS", "自用"}};
 const std::initializer_list<SlotField> kBucketsIn{
-    {"GC_KTHTS", "回桶"}, {"GC_KTTLS", "退漏"}, {"GC_KTTSS", "退水"}, {"GC_KTLTS", "烂桶"},  {"GC_KTFTS", "换桶"},
-    {"GC_KTDRS", "调入"}, {"GC_KTGTS", "买桶"}, {"GC_KTJHS", "还桶"}, {"GC_KTTT_SL", "退桶"}};
+    {"GC_KTHTS", "回桶"}, {"GC_KTTLS", "退漏"}, {"GC_KTTSS", "退水"},
+    {"GC_KTLTS", "烂桶"}, {"GC_KTFTS", "换桶"}, {"GC_KTDRS", "调入"},
+    {"GC_KTGTS", "买桶"}, {"GC_KTJHS", "还桶"}, {"GC_KTTT_SL", "退桶"}};
 
 QVector<ColDef> customerSlotColumns(std::initializer_list<SlotField> fields, bool goodsOut) {
     QVector<ColDef> c = customerHead();
     addSlots(c, 10, fields);
     for (const SlotField& f : fields)
         c << sum(f.field, QStringLiteral("合计|") + (goodsOut || QLatin1String(f.field) != "GC_KTGTS"
-                                                      ? QString(f.caption)
-                                                      : QStringLiteral("购桶")));
+                                                         ? QString(f.caption)
+                                                         : QStringLiteral("购桶")));
     c << plaincol("BZ", "备注");
     return c;
 }
@@ -74,10 +78,11 @@ QVector<ColDef> yhxsmxColumns() {
 }
 
 QVector<ColDef> yhxshbbColumns() {
-    return {plaincol("GLHH", "卡号"),        plaincol("MC", "名称"),           plaincol("DY", "区域"),
-            plaincol("SHFS", "商品代码"),    plaincol("DHHM", "商品名称"),     plaincol("KHLX", "单价"),
-            plaincol("SL1", "销售|上月"),    plaincol("JE1", "销售|本月"),     plaincol("SL2", "欠桶累计|上月"),
-            plaincol("JE2", "欠桶累计|本月"), plaincol("SL3", "押桶累计|上月"), plaincol("JE3", "押桶累计|本月")};
+    return {
+        plaincol("GLHH", "卡号"),         plaincol("MC", "名称"),           plaincol("DY", "区域"),
+        plaincol("SHFS", "商品代码"),     plaincol("DHHM", "商品名称"),     plaincol("KHLX", "单价"),
+        plaincol("SL1", "销售|上月"),     plaincol("JE1", "销售|本月"),     plaincol("SL2", "欠桶累计|上月"),
+        plaincol("JE2", "欠桶累计|本月"), plaincol("SL3", "押桶累计|上月"), plaincol("JE3", "押桶累计|本月")};
 }
 
 QVector<ColDef> statementColumns() {
@@ -92,8 +97,8 @@ QVector<ColDef> statementColumns() {
 }
 
 QVector<ColDef> ktfbqkbColumns() {
-    return {plaincol("JYDATA", "日期"), sum("CJ", "车间"),  sum("KTC", "空桶仓"),    sum("CPC", "成品仓"),
-            sum("KHJ", "客户借"),    sum("QT", "其他"),  sum("BRJC", "本日结存"), plaincol("BZ", "备注")};
+    return {plaincol("JYDATA", "日期"), sum("CJ", "车间"), sum("KTC", "空桶仓"),    sum("CPC", "成品仓"),
+            sum("KHJ", "客户借"),       sum("QT", "其他"), sum("BRJC", "本日结存"), plaincol("BZ", "备注")};
 }
 
 QVector<ColDef> khsjqpbColumns() {
@@ -106,13 +111,12 @@ QVector<ColDef> khsjqpbColumns() {
 QVector<ColDef> yhsskColumns() {
     QVector<ColDef> c = customerHead();
     c << plaincol("SPCODE", "品名|代码") << plaincol("SPNAME", "品名|名称") << plaincol("UNIT", "品名|单位");
-    const char* f[][2] = {{"QCS_SCQTS", "上日结存|欠桶"},  {"QCS_SCYTS", "上日结存|押桶"},
-                          {"QCS_SCJTS", "上日结存|借桶"},  {"J_GRS", "进仓|购入"},
-                          {"J_DRS", "进仓|调入"},          {"J_ZSS", "进仓|赠送"},
-                          {"J_BSS", "进仓|补水"},          {"J_QTS", "进仓|其它"},
-                          {"J_GTS", "空桶|新桶"},          {"J_YTS", "空桶|押桶"},
-                          {"J_TTS", "空桶|回桶"},          {"DQKC_SCQTS", "本日结存|欠桶"},
-                          {"DQKC_SCYTS", "本日结存|押桶"}, {"DQKC_SCJTS", "本日结存|借桶"}};
+    const char* f[][2] = {
+        {"QCS_SCQTS", "上日结存|欠桶"},  {"QCS_SCYTS", "上日结存|押桶"}, {"QCS_SCJTS", "上日结存|借桶"},
+        {"J_GRS", "进仓|购入"},          {"J_DRS", "进仓|调入"},         {"J_ZSS", "进仓|赠送"},
+        {"J_BSS", "进仓|补水"},          {"J_QTS", "进仓|其它"},         {"J_GTS", "空桶|新桶"},
+        {"J_YTS", "空桶|押桶"},          {"J_TTS", "空桶|回桶"},         {"DQKC_SCQTS", "本日结存|欠桶"},
+        {"DQKC_SCYTS", "本日结存|押桶"}, {"DQKC_SCJTS", "本日结存|借桶"}};
     for (auto& x : f) c << sum(x[0], x[1]);
     return c;
 }
@@ -124,8 +128,9 @@ const QString kBbcol13Buckets = QStringLiteral(
     "GROUP BY BBCOL13 ");
 
 QString slotSql(int col) {
-    return QStringLiteral("SELECT  MAX(BBTITLE%1) AS maxbbtitle%1,BBCOL%1 FROM QRNWZZDMODEL WHERE BBCOL%1 > 0 "
-                          "GROUP BY BBCOL%1 ")
+    return QStringLiteral(
+               "SELECT  MAX(BBTITLE%1) AS maxbbtitle%1,BBCOL%1 FROM QRNWZZDMODEL WHERE BBCOL%1 > 0 "
+               "GROUP BY BBCOL%1 ")
         .arg(col);
 }
 
@@ -142,11 +147,16 @@ void titleStatementSlot(QVector<ColChange>& out, int n, const QString& t) {
 
 const QVector<GcPanelDef>& gcpanels() {
     static const QVector<GcPanelDef> panels{
-        {"gc_jxcqkb", "BBGC_JXCQKB", "Cdsbbgc_jxcqkb"},       {"gc_khspccrbb", "BBGC_KHSPCCRBB", "Cdsbbgc_khspccrbb"},
-        {"gc_khktjcrbb", "BBGC_KHKTJCRBB", "Cdsbbgc_khktjcrbb"}, {"gc_cjrbb", "BBGC_CJRBB", "Cdsbbgc_cjrbb"},
-        {"gc_yhxsmx", "BBGC_YHXSMX", "Cdsbbgc_yhxsmx"},       {"gc_yhxshbb", "BBGC_YHXSMX", "Cdsbbgc_yhxsmx"},
-        {"gc_jxsjxcmx", "BBGC_KHKTJCB", "Cdsbbgc_khktjcb"},   {"gc_ktfbqkb", "BBGC_KTFBQKB", "Cdsbbgc_ktfbqkb"},
-        {"gc_khsjqpb", "BBGC_KHSJQPB", "Cdsbbgc_khsjqpb"},    {"yhssk", "BB_YHSSK", "Cdsbb_yhssk"},
+        {"gc_jxcqkb", "BBGC_JXCQKB", "Cdsbbgc_jxcqkb"},
+        {"gc_khspccrbb", "BBGC_KHSPCCRBB", "Cdsbbgc_khspccrbb"},
+        {"gc_khktjcrbb", "BBGC_KHKTJCRBB", "Cdsbbgc_khktjcrbb"},
+        {"gc_cjrbb", "BBGC_CJRBB", "Cdsbbgc_cjrbb"},
+        {"gc_yhxsmx", "BBGC_YHXSMX", "Cdsbbgc_yhxsmx"},
+        {"gc_yhxshbb", "BBGC_YHXSMX", "Cdsbbgc_yhxsmx"},
+        {"gc_jxsjxcmx", "BBGC_KHKTJCB", "Cdsbbgc_khktjcb"},
+        {"gc_ktfbqkb", "BBGC_KTFBQKB", "Cdsbbgc_ktfbqkb"},
+        {"gc_khsjqpb", "BBGC_KHSJQPB", "Cdsbbgc_khsjqpb"},
+        {"yhssk", "BB_YHSSK", "Cdsbb_yhssk"},
     };
     return panels;
 }
@@ -210,7 +220,8 @@ QVector<ColChange> gcheadings(const QString& code, const QVector<SlotTitle>& row
         else if (code == "bbgc_tzsjxcqkb" || code == "bbgc_zzsjxcqkb")
             titleSlot(out, r.n, t, {{"JC", "入仓"}, {"CC", "出仓"}, {"QM", "库存"}});
         else if (code == "bbgc_yhxsmx")
-            titleSlot(out, r.n, t, {{"SL", "数量"}, {"JE", "金额"}, {"HP", "回瓶"}, {"TH", "退回"}, {"BS", "补水"}});
+            titleSlot(out, r.n, t,
+                      {{"SL", "数量"}, {"JE", "金额"}, {"HP", "回瓶"}, {"TH", "退回"}, {"BS", "补水"}});
         else if (code == "bbgc_jxsjxcmx")
             titleStatementSlot(out, r.n, t);
         else if (code == "bbgc_cjrbb") {
@@ -223,8 +234,8 @@ QVector<ColChange> gcheadings(const QString& code, const QVector<SlotTitle>& row
         }
     }
     if (code == "bbgc_ktjxcqkb")
-        out << ColChange{"JC", "合计|进仓", 1} << ColChange{"CC", "合计|出仓", 1} << ColChange{"QM", "合计|结存", 1}
-            << ColChange{"JE", "金额", 1};
+        out << ColChange{"JC", "合计|进仓", 1} << ColChange{"CC", "合计|出仓", 1}
+            << ColChange{"QM", "合计|结存", 1} << ColChange{"JE", "金额", 1};
     return out;
 }
 
@@ -254,9 +265,10 @@ FgsQuery gcquery(const QString& key, const GcQueryInput& in) {
         q.params["bbdm"] = in.code;
         q.sql = "SELECT * FROM BBGC_JXCQKB" + keyUnit + " AND BBDM = :bbdm ORDER BY JYDATA";
     } else if (key == "gc_khspccrbb" || key == "gc_khktjcrbb") {
-        q.sql = "SELECT * FROM " + (key == "gc_khspccrbb" ? QStringLiteral("BBGC_KHSPCCRBB")
-                                                          : QStringLiteral("BBGC_KHKTJCRBB")) +
-                keyUnit + filter("DZ", "KHLX") + " ORDER BY GLHH";
+        q.sql =
+            "SELECT * FROM " +
+            (key == "gc_khspccrbb" ? QStringLiteral("BBGC_KHSPCCRBB") : QStringLiteral("BBGC_KHKTJCRBB")) +
+            keyUnit + filter("DZ", "KHLX") + " ORDER BY GLHH";
     } else if (key == "gc_cjrbb") {
         q.sql = "SELECT * FROM BBGC_CJRBB" + keyUnit + " ORDER BY GLHH";
     } else if (key == "gc_yhxsmx") {
@@ -288,15 +300,16 @@ FgsQuery gccustomersearch(const QString& box, const QString& text, const QString
     static const QMap<QString, QString> fields{{"卡号", "GLHH"}, {"名称", "MC"}, {"地址", "DZ"}};
     const QString field = fields.value(box);
     if (field.isEmpty()) return {};
-    return {"SELECT DH, HH, GLHH, MC, DZ FROM QRNYHZL WHERE DH = :dh AND " + field +
-                " LIKE :text ORDER BY GLHH",
-            {{"dh", user}, {"text", text + "%"}}};
+    return {
+        "SELECT DH, HH, GLHH, MC, DZ FROM QRNYHZL WHERE DH = :dh AND " + field + " LIKE :text ORDER BY GLHH",
+        {{"dh", user}, {"text", text + "%"}}};
 }
 
 FgsQuery gcstatement(const QVariant& hh, const QString& user, const QDate& from, const QDate& to) {
-    return {"SELECT * FROM BBGC_KHKTJCB WHERE HH = :hh AND DH = :dh AND PCDATA >= :from AND PCDATA <= :to"
-            " AND (JCS + CCS <> 0 OR (QCS = 0 AND DQKC <> 0)) ORDER BY PCDATA",
-            {{"hh", hh}, {"dh", user}, {"from", daytext(from)}, {"to", daytext(to)}}};
+    return {
+        "SELECT * FROM BBGC_KHKTJCB WHERE HH = :hh AND DH = :dh AND PCDATA >= :from AND PCDATA <= :to"
+        " AND (JCS + CCS <> 0 OR (QCS = 0 AND DQKC <> 0)) ORDER BY PCDATA",
+        {{"hh", hh}, {"dh", user}, {"from", daytext(from)}, {"to", daytext(to)}}};
 }
 
 void gcsubtotals(ClientDataSet& ds) {

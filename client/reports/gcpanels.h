@@ -35,16 +35,16 @@ struct GcQueryInput {
     QString code;
     QDate from;
     QDate to;
-    QString user;          // the user's unit
-    bool byname = false;   // 名称 (卡号 on the customer sales) ticked
+    QString user;         // the user's unit
+    bool byname = false;  // 名称 (卡号 on the customer sales) ticked
     QString name;
-    bool bykind = false;   // 类型 ticked
+    bool bykind = false;  // 类型 ticked
     QString kind;
     bool byregion = false;  // 区域 ticked
     QString region;
-    bool oneunit = true;   // goods-in: 单位选择 ticked
-    bool units = true;     // the unit list has rows
-    QString unit;          // the picked unit
+    bool oneunit = true;  // goods-in: 单位选择 ticked
+    bool units = true;    // the unit list has rows
+    QString unit;         // the picked unit
 };
 
 FgsQuery gcquery(const QString& key, const GcQueryInput& in);

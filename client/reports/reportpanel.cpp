@@ -165,7 +165,8 @@ void ReportPanel::fillUnits(const QString& dh) {
 }
 
 void ReportPanel::dropUnitChoice() {
-    for (QWidget* w : {static_cast<QWidget*>(unitBox), static_cast<QWidget*>(unitLookup), static_cast<QWidget*>(hint)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(unitBox), static_cast<QWidget*>(unitLookup), static_cast<QWidget*>(hint)}) {
         w->setProperty(kTagProperty, QVariant());
         w->hide();
     }

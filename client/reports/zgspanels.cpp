@@ -11,13 +11,17 @@ const QString kMoney = QStringLiteral("0.00");
 QString num(int n) { return QString::number(n); }
 
 QVector<ColDef> skmxColumns() {
-    QVector<ColDef> c{plaincol("MC", "水店名"),         sumcol("ZSR", "总收入", kMoney),
-                      sumcol("XJJE", "其中|现金", kMoney), sumcol("ZPJE", "其中|支票", kMoney),
-                      sumcol("YJJE", "其中|月结", kMoney), sumcol("XSJE", "水.机收入", kMoney)};
+    QVector<ColDef> c{plaincol("MC", "水店名"),
+                      sumcol("ZSR", "总收入", kMoney),
+                      sumcol("XJJE", "其中|现金", kMoney),
+                      sumcol("ZPJE", "其中|支票", kMoney),
+                      sumcol("YJJE", "其中|月结", kMoney),
+                      sumcol("XSJE", "水.机收入", kMoney)};
     for (int n = 1; n <= 20; ++n)
         c << sumcol("SL" + num(n), "数量", kQty, false) << sumcol("JE" + num(n), "金额", kMoney, false);
-    c << sumcol("YTSL", "押桶|数量", kQty) << sumcol("YTJE", "押桶|金额", kMoney) << sumcol("ZZC", "总支出", kMoney)
-      << sumcol("TTSL", "退桶|数量", kQty) << sumcol("TTJE", "退桶|金额", kMoney) << sumcol("FYJE", "费用", kMoney)
+    c << sumcol("YTSL", "押桶|数量", kQty) << sumcol("YTJE", "押桶|金额", kMoney)
+      << sumcol("ZZC", "总支出", kMoney) << sumcol("TTSL", "退桶|数量", kQty)
+      << sumcol("TTJE", "退桶|金额", kMoney) << sumcol("FYJE", "费用", kMoney)
       << sumcol("SPSL", "水票数量", kQty) << sumcol("YJXJ", "应交现金", kMoney);
     return c;
 }
@@ -26,7 +30,8 @@ QVector<ColDef> xzkhtjbColumns() {
     QVector<ColDef> c{plaincol("MC", "水店名"), sumcol("SYCSL", "上月(日)总数量", kQty),
                       sumcol("BYZSL", "本月(日)新增数量", kQty), sumcol("BYZSLQT", "其中|其它", kQty)};
     for (int n = 1; n <= 10; ++n) c << sumcol("BYZSL" + num(n), "其中", kQty, false);
-    c << sumcol("BYTSL", "本月(日)已退数量", kQty) << sumcol("YMCSL", "月末(日)总数量", kQty) << plaincol("BZ", "备注");
+    c << sumcol("BYTSL", "本月(日)已退数量", kQty) << sumcol("YMCSL", "月末(日)总数量", kQty)
+      << plaincol("BZ", "备注");
     return c;
 }
 
@@ -53,7 +58,8 @@ QVector<ColDef> yjhztjbColumns() {
 QVector<ColDef> lhtjbColumns() {
     QVector<ColDef> c{plaincol("MC", "水店名")};
     for (int n = 1; n <= 20; ++n) c << sumcol("SL" + num(n), "数量", kQty, false);
-    c << sumcol("TLSL", "退回|退回", kQty) << sumcol("HTSL", "退回|回桶", kQty) << sumcol("QTTHSL", "退回|物品", kQty);
+    c << sumcol("TLSL", "退回|退回", kQty) << sumcol("HTSL", "退回|回桶", kQty)
+      << sumcol("QTTHSL", "退回|物品", kQty);
     return c;
 }
 
@@ -108,10 +114,12 @@ QString zgsheadingsql(const QString& code) {
     if (code == "bb_skmx" || isLhtjb(code))
         return QStringLiteral(
             "SELECT  MAX(bbtitle1) AS maxbbtitle1,BBCOL1 FROM QRNWZZDMODEL WHERE BBCOL1 > 0 GROUP BY BBCOL1");
-    if (code == "bb_xzkhtjb") return QStringLiteral(" SELECT BH,SM FROM QRNBZDM  WHERE  BM='KHFS' ORDER BY BH ");
+    if (code == "bb_xzkhtjb")
+        return QStringLiteral(" SELECT BH,SM FROM QRNBZDM  WHERE  BM='KHFS' ORDER BY BH ");
     if (code == "bb_fytjb")
         return QStringLiteral(
-            "SELECT  MAX(BBTITLE14) AS maxbbtitle14,BBCOL14 FROM QRNWZZDMODEL WHERE BBCOL14 > 0 GROUP BY BBCOL14");
+            "SELECT  MAX(BBTITLE14) AS maxbbtitle14,BBCOL14 FROM QRNWZZDMODEL WHERE BBCOL14 > 0 GROUP BY "
+            "BBCOL14");
     return {};
 }
 
@@ -173,12 +181,14 @@ FgsQuery zgsquery(const QString& key, const ZgsQueryInput& in) {
                 unit = QStringLiteral(" AND DH = :dh");
                 q.params["dh"] = in.unit;
             }
-            q.sql = "SELECT * FROM BB_XJXSLRB WHERE DATABB = :key" + unit + spcode + " ORDER BY DH, BH, SPCODE";
+            q.sql =
+                "SELECT * FROM BB_XJXSLRB WHERE DATABB = :key" + unit + spcode + " ORDER BY DH, BH, SPCODE";
         } else {
-            q.sql = "SELECT BH, SPCODE, MAX(SPNAME) AS SPNAME, MAX(BZ) AS BZ, SUM(SL) AS SL, SUM(JE) AS JE,"
-                    " SUM(CBJE) AS CBJE, SUM(LR) AS LR, SUM(SKJE) AS SKJE, SUM(YSJE) AS YSJE,"
-                    " SUM(YJJE) AS YJJE FROM BB_XJXSLRB WHERE DATABB = :key" +
-                    spcode + " GROUP BY BH, SPCODE ORDER BY BH, SPCODE";
+            q.sql =
+                "SELECT BH, SPCODE, MAX(SPNAME) AS SPNAME, MAX(BZ) AS BZ, SUM(SL) AS SL, SUM(JE) AS JE,"
+                " SUM(CBJE) AS CBJE, SUM(LR) AS LR, SUM(SKJE) AS SKJE, SUM(YSJE) AS YSJE,"
+                " SUM(YJJE) AS YJJE FROM BB_XJXSLRB WHERE DATABB = :key" +
+                spcode + " GROUP BY BH, SPCODE ORDER BY BH, SPCODE";
         }
     }
     return q;

@@ -17,7 +17,7 @@ struct ZgsPanelDef {
     QString dataset;  // the data module's dataset of that table
     int spaces;       // the run of spaces of the grid print's period line
     bool landscape;
-    bool deletes;     // has the 删除 button
+    bool deletes;  // has the 删除 button
 };
 
 const QVector<ZgsPanelDef>& zgspanels();
@@ -36,10 +36,10 @@ struct ZgsQueryInput {
     QString code;
     QDate from;
     QDate to;
-    bool oneunit = true;  // 单位选择 ticked
-    bool units = true;    // the unit list has rows
-    QString unit;         // the picked unit
-    bool yearly = false;  // 年报汇总 ticked
+    bool oneunit = true;    // 单位选择 ticked
+    bool units = true;      // the unit list has rows
+    QString unit;           // the picked unit
+    bool yearly = false;    // 年报汇总 ticked
     bool byspcode = false;  // 代码 ticked
     QString spcode;
 };

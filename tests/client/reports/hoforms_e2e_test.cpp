@@ -37,14 +37,18 @@ TEST_P(HoFormsE2E, ReceiptsShowSlotHeadingsHideZeroSumsAndPrint) {
     QRN_START_SERVER(sys);
     auto db = sys.database();
     ASSERT_TRUE(db);
-    ASSERT_EQ(db->exec("INSERT INTO QRNWZZDMODEL (XH, SPCODE, BBCOL1, BBTITLE1) VALUES (9001, '901', 17, '测试水')"),
-              "");
+    ASSERT_EQ(
+        db->exec(
+            "INSERT INTO QRNWZZDMODEL (XH, SPCODE, BBCOL1, BBTITLE1) VALUES (9001, '901', 17, '测试水')"),
+        "");
     ASSERT_EQ(db->exec("INSERT INTO BB_SKMX (XH, DATABB, DH, MC, ZSR, XJJE, ZPJE, SL17, JE17) "
                        "VALUES (1, ?, '01', '一店', 100, 100, 0, 5, 50)",
                        {kKey}),
               "");
-    ASSERT_EQ(db->exec("INSERT INTO BB_SKMX (XH, DATABB, DH, MC, ZSR) VALUES (2, '2024020120240229', '01', '一店', 9)"),
-              "");
+    ASSERT_EQ(
+        db->exec(
+            "INSERT INTO BB_SKMX (XH, DATABB, DH, MC, ZSR) VALUES (2, '2024020120240229', '01', '一店', 9)"),
+        "");
     ClientRun run(sys.port());
     ASSERT_EQ(loginbz, "Y") << run.ui.m.texts().join("|").toStdString();
     auto f = run.open<Tfrmqrnreportzgs>("bb_skmx", "收款明细统计");
@@ -67,7 +71,8 @@ TEST_P(HoFormsE2E, ReceiptsShowSlotHeadingsHideZeroSumsAndPrint) {
     f->generate();
     EXPECT_EQ(run.ui.m.questions, QStringList{"提示: 真的生成吗?"});
     EXPECT_TRUE(ds.active());
-    if (run.notServed()) EXPECT_EQ(run.ui.m.shown.size(), 1);
+    ASSERT_EQ(run.ui.m.shown.size(), 1);
+    EXPECT_EQ(run.ui.m.shown[0].text, kNotServed + ": genskmx") << "its generator is not built yet";
 
     f->printgrid();
     ASSERT_EQ(run.prints, 1);
@@ -118,8 +123,9 @@ TEST_P(HoFormsE2E, CashProfitSumsUnitsAndPrintsOnlyALockedDay) {
     QRN_START_SERVER(sys);
     auto db = sys.database();
     ASSERT_TRUE(db);
-    const QString ins = "INSERT INTO BB_XJXSLRB (XH, DATABB, DH, BH, SPCODE, SPNAME, SL, JE, LR) "
-                        "VALUES (?, '2024030120240301', ?, 1, ?, '桶装水', ?, ?, ?)";
+    const QString ins =
+        "INSERT INTO BB_XJXSLRB (XH, DATABB, DH, BH, SPCODE, SPNAME, SL, JE, LR) "
+        "VALUES (?, '2024030120240301', ?, 1, ?, '桶装水', ?, ?, ?)";
     ASSERT_EQ(db->exec(ins, {1, "01", "101", 2, 20, 8}), "");
     ASSERT_EQ(db->exec(ins, {2, "02", "101", 3, 30, 12}), "");
     ClientRun run(sys.port());
@@ -152,7 +158,8 @@ TEST_P(HoFormsE2E, CashProfitSumsUnitsAndPrintsOnlyALockedDay) {
     f->printgrid();
     EXPECT_EQ(run.ui.m.texts(), QStringList{"本日业务没有加锁,不能打印!"});
     EXPECT_EQ(run.prints, 0);
-    ASSERT_EQ(db->exec("INSERT INTO QRNWZZDDATA (XH, PCDATA, DH, SPCODE, LOCKED) VALUES (1, '20240301', '01', '101', 1)"),
+    ASSERT_EQ(db->exec("INSERT INTO QRNWZZDDATA (XH, PCDATA, DH, SPCODE, LOCKED) VALUES (1, '20240301', "
+                       "'01', '101', 1)"),
               "");
     f->printgrid();
     EXPECT_EQ(run.prints, 1);
@@ -162,14 +169,17 @@ TEST_P(HoFormsE2E, WorksPanelsHeadingsDateCheckSubtotalsAndStatement) {
     QRN_START_SERVER(sys);
     auto db = sys.database();
     ASSERT_TRUE(db);
-    ASSERT_EQ(db->exec("INSERT INTO QRNWZZDMODEL (XH, SPCODE, BBCOL13, BBTITLE13) VALUES (9001, '109', 19, '测试桶')"),
-              "");
+    ASSERT_EQ(
+        db->exec(
+            "INSERT INTO QRNWZZDMODEL (XH, SPCODE, BBCOL13, BBTITLE13) VALUES (9001, '109', 19, '测试桶')"),
+        "");
     ASSERT_EQ(db->exec("INSERT INTO BBGC_JXCQKB (XH, DATABB, DH, JYDATA, BBDM, JC19, JC) "
                        "VALUES (1, ?, '01', '20240301', 'bbgc_ktjxcqkb', 4, 4)",
                        {kKey}),
               "");
-    const QString mx = "INSERT INTO BBGC_YHXSMX (XH, HH, DH, DATABB, GLHH, SHFS, DHHM, SL1, JE1) "
-                       "VALUES (?, ?, '01', ?, ?, ?, ?, ?, ?)";
+    const QString mx =
+        "INSERT INTO BBGC_YHXSMX (XH, HH, DH, DATABB, GLHH, SHFS, DHHM, SL1, JE1) "
+        "VALUES (?, ?, '01', ?, ?, ?, ?, ?, ?)";
     ASSERT_EQ(db->exec(mx, {1, 1, kKey, "C1", "101", "桶装水", 2, 3}), "");
     ASSERT_EQ(db->exec(mx, {2, 2, kKey, "C2", "101", "桶装水", 4, 5}), "");
     ASSERT_EQ(db->exec(mx, {3, 3, kKey, "C3", "102", "支装水", 1, 1}), "");
@@ -242,11 +252,16 @@ TEST_P(HoFormsE2E, OwedBottlesByDayAndBucketStatement) {
     QRN_START_SERVER(sys);
     auto db = sys.database();
     ASSERT_TRUE(db);
-    ASSERT_EQ(db->exec("INSERT INTO BBGC_KHSJQPB (XH, DATABB, DH, HH, GLHH, MC, QPSL) VALUES (1, '20240305', '01', 7, 'C7', '张三', 2)"),
+    ASSERT_EQ(db->exec("INSERT INTO BBGC_KHSJQPB (XH, DATABB, DH, HH, GLHH, MC, QPSL) VALUES (1, '20240305', "
+                       "'01', 7, 'C7', '张三', 2)"),
               "");
-    ASSERT_EQ(db->exec("INSERT INTO QRNYHZL (XH, HH, DH, GLHH, MC, DZ) VALUES (77, 77, '01', 'C77', '测试客户', '路1')"), "");
-    const QString day = "INSERT INTO BBGC_KHKTJCB (XH, HH, DH, PCDATA, JCS, CCS, QCS, DQKC, DQKC_QSS) "
-                        "VALUES (?, 77, '01', ?, ?, 0, 1, 1, ?)";
+    ASSERT_EQ(
+        db->exec(
+            "INSERT INTO QRNYHZL (XH, HH, DH, GLHH, MC, DZ) VALUES (77, 77, '01', 'C77', '测试客户', '路1')"),
+        "");
+    const QString day =
+        "INSERT INTO BBGC_KHKTJCB (XH, HH, DH, PCDATA, JCS, CCS, QCS, DQKC, DQKC_QSS) "
+        "VALUES (?, 77, '01', ?, ?, 0, 1, 1, ?)";
     ASSERT_EQ(db->exec(day, {1, "20240302", 1, 3}), "");
     ASSERT_EQ(db->exec(day, {2, "20240303", 0, 9}), "") << "no movement: not read";
     ASSERT_EQ(db->exec(day, {3, "20240304", 2, 5}), "");
@@ -261,6 +276,20 @@ TEST_P(HoFormsE2E, OwedBottlesByDayAndBucketStatement) {
     q->query();
     EXPECT_TRUE(run.ui.m.shown.isEmpty()) << "one day: no date check";
     EXPECT_EQ(frmqrndm->Cdsbbgc_khsjqpb.recordCount(), 1);
+
+    // 自定义格式: the shipped template over the rows, the day and the user in ver1 and ver2.
+    const QString bin = qEnvironmentVariable("QRN_BIN_DIR");
+    if (!bin.isEmpty()) {
+        appdir = bin + "/";
+        setSetting("打印预览", "预览");
+        q->pop_zidinggeshiClick(false);
+        appdir = run.dir.path();
+        ASSERT_EQ(run.prints, 1) << run.ui.m.texts().join("|").toStdString();
+        const QString text = run.pdfText();
+        EXPECT_TRUE(text.contains("日期: 2024年03月05日")) << text.toStdString();
+        EXPECT_TRUE(text.contains("制表人: 管理员")) << text.toStdString();
+        EXPECT_TRUE(text.contains("张三")) << text.toStdString();
+    }
 
     auto s = run.open<Tfrmqrnreportgc>("bbgc_jxsjxcmx", "客户销售明细表");
     EXPECT_EQ(s->current()->objectName(), "pangc_jxsjxcmx1");

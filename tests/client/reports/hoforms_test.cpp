@@ -91,7 +91,8 @@ TEST(HoForms, GoodsReceivedYearReportOverEveryUnitGoesOnPastRefusals) {
     f->generate();
     EXPECT_EQ(run.ui.m.questions, kAskBoth);
     ASSERT_EQ(run.server.calls.size(), 2);
-    EXPECT_EQ(run.server.calls[0].second, QStringList({"01", "20240301", "20240331", "", "", "bb_lhtjbnb", "yearyear"}));
+    EXPECT_EQ(run.server.calls[0].second,
+              QStringList({"01", "20240301", "20240331", "", "", "bb_lhtjbnb", "yearyear"}));
     EXPECT_EQ(run.server.calls[1].second[0], "02");
     ASSERT_EQ(run.ui.m.shown.size(), 2) << "every unit's refusal is shown";
     EXPECT_EQ(run.ui.m.shown[1].text, kNotServed);
@@ -110,7 +111,8 @@ TEST(HoForms, GoodsReceivedYearReportOverEveryUnitGoesOnPastRefusals) {
     f->generate();
     EXPECT_EQ(run.ui.m.questions, kAskOne);
     ASSERT_EQ(run.server.calls.size(), 1);
-    EXPECT_EQ(run.server.calls[0].second, QStringList({"02", "20240301", "20240331", "", "", "bb_lhtjbnb", "yearyue"}));
+    EXPECT_EQ(run.server.calls[0].second,
+              QStringList({"02", "20240301", "20240331", "", "", "bb_lhtjbnb", "yearyue"}));
     EXPECT_EQ(run.server.opens.last().params.value("key").toString(), "202403202403");
 }
 
