@@ -21,6 +21,14 @@ struct ColDef {
     bool visible = true;
 };
 
+// A column with a footer sum, and one without a footer.
+inline ColDef sumcol(const QString& f, const QString& t, const QString& fmt, bool visible = true) {
+    return {f, t, ColFooter::Sum, fmt, visible};
+}
+inline ColDef plaincol(const QString& f, const QString& t, const QString& fmt = {}, bool visible = true) {
+    return {f, t, ColFooter::None, fmt, visible};
+}
+
 // The design columns of the panel's grid.
 QVector<ColDef> fgscolumns(const QString& panel);
 // Declares cols on grid in their order, with titles, formats, footers and visibility.

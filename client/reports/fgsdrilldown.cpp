@@ -57,11 +57,7 @@ void Tfrmqrnreportfgs::DBG_dkhtjbDblClick() {
 }
 
 void openreportfgs(const QString& code, const QString& title, QWidget* parent) {
-    pstr_bbdm.BBDM = code;
-    pstr_bbdm.BBMC = title;
-    Tfrmqrnreportfgs f(parent);
-    f.setWindowTitle(title);
-    f.exec();
+    execreportform<Tfrmqrnreportfgs>(code, title, parent);
 }
 
 }  // namespace qrn::client

@@ -112,9 +112,7 @@ void Tfrmqrnreportfgs::buildExtras() {
     rb_skfkglhh->setAutoExclusive(false);
     rb_skfkglhh->setProperty(kTagProperty, kTagHide);
     edit_skfkglhh = edit(skfk, "edit_skfkglhh", {});
-    for (QWidget* w : {static_cast<QWidget*>(skfk->unitBox), static_cast<QWidget*>(skfk->unitLookup),
-                       static_cast<QWidget*>(skfk->hint)})
-        w->hide();
+    skfk->dropUnitChoice();
 
     ReportPanel* yhxs = panel("yhxshz");
     yhxs->grid->setToolTip(QStringLiteral("销售包括：调出/销售/补水/月结/自用/促销/赠送/分销/代送"));

@@ -81,13 +81,7 @@ void Tfrmqrnreportfgs::FormShow() {
     xj->grid->setFooterVisible(false);
     frmqrndm->Cdsbb_xjrbb.close();
     cb_fkfs->setCurrentIndex(0);
-    const QRect screen =
-        QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
-    if (screen.width() == 800)
-        resize(800, 510);
-    else
-        resize(screen.width(), 700);
-    move(0, 38);
+    placereportform(this);
     code_ = pstr_bbdm.BBDM;
     def_ = fgspanelofcode(code_);
     current_ = def_ ? panel(def_->key) : nullptr;
@@ -116,7 +110,8 @@ void Tfrmqrnreportfgs::openPanel() {
         const bool kh = code_ == "bb_spxshzkh";
         p->grid->setColumnVisible("GLHH", kh);
         p->grid->setColumnVisible("MC", kh);
-        cb_spxshzkh->setVisible(kh);
+        // Hidden where it does not apply; where it does, its right decides.
+        if (!kh) cb_spxshzkh->hide();
     } else if (key == "yysrrbb" && code_ == "bb_yysrrbbhz") {
         p->grid->setTitle("JYDATA", QStringLiteral("水店名"));
         p->grid->setColumnVisible("WCJE", false);
@@ -137,8 +132,10 @@ void Tfrmqrnreportfgs::openPanel() {
             p->grid->setTitle(fields[i], g.first + "|" + titles[i]);
             p->grid->setTitle("FK" + fields[i], g.second + "|" + titles[i]);
         }
-        rb_skfkglhh->setVisible(code_ == "bb_skfkmx");
-        edit_skfkglhh->setVisible(code_ == "bb_skfkmx");
+        if (code_ != "bb_skfkmx") {
+            rb_skfkglhh->hide();
+            edit_skfkglhh->hide();
+        }
     } else if (key == "yjkhmxb" && code_ == "bb_yjkhmxbyf") {
         const char* f[][2] = {
             {"SYWS", "上期累计应付"}, {"BYXS", "本期应付"}, {"BYYS", "本期已付"}, {"LJWS", "累计应付"}};
@@ -161,16 +158,7 @@ void Tfrmqrnreportfgs::openPanel() {
 void Tfrmqrnreportfgs::setHeadings() {
     const QString sql = headingsql(code_);
     if (sql.isEmpty()) return;
-    ClientDataSet& t = frmqrndm->CdsQrntemp1;
-    if (!Openwithsql(t, sql)) return;
-    QVector<SlotTitle> rows;
-    const bool codes = t.hasField("BH");
-    for (int r = 0; r < t.recordCount(); ++r) {
-        if (codes)
-            rows.append({t.value(r, "BH").toInt(), t.value(r, "SM").toString()});
-        else
-            rows.append({t.valueAt(r, 1).toInt(), t.valueAt(r, 0).toString()});
-    }
+    const QVector<SlotTitle> rows = readslottitles(sql);
     current_->applyChanges(def_->key == "sstc" ? sstcheadings(code_, rows) : spxsmxheadings(code_, rows));
 }
 

@@ -7,8 +7,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
+#include "dataaccess.h"
 #include "definevar.h"
 #include "qrndm.h"
 #include "qrngrid.h"
@@ -16,11 +18,6 @@
 namespace qrn::client {
 
 namespace {
-std::function<void(QWidget*)>& rightsEditor() {
-    static std::function<void(QWidget*)> open;
-    return open;
-}
-
 QPushButton* button(QWidget* parent, QHBoxLayout* row, const QString& name, const QString& caption, int tag) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
@@ -40,35 +37,40 @@ QDateEdit* picker(QWidget* parent, const QString& name) {
 
 bool rightshook(QWidget* w) {
     if (!(QApplication::keyboardModifiers() & Qt::ControlModifier)) return false;
-    if (rightsEditor()) rightsEditor()(w);
+    // A mouse click with Ctrl never gets here (the rights model's event filter takes it); this
+    // is the keyboard's way to the same editor.
+    if (const QString key = ctrlname(w); !key.isEmpty()) defmenuright(key);
     return true;
 }
 
-void setRightsEditor(std::function<void(QWidget*)> open) { rightsEditor() = std::move(open); }
+QVector<SlotTitle> readslottitles(const QString& sql) {
+    QVector<SlotTitle> rows;
+    ClientDataSet& t = frmqrndm->CdsQrntemp1;
+    if (sql.isEmpty() || !Openwithsql(t, sql)) return rows;
+    const bool codes = t.hasField("BH");
+    for (int r = 0; r < t.recordCount(); ++r) {
+        if (codes)
+            rows.append({t.value(r, "BH").toInt(), t.value(r, "SM").toString()});
+        else
+            rows.append({t.valueAt(r, 1).toInt(), t.valueAt(r, 0).toString()});
+    }
+    return rows;
+}
 
-namespace {
-std::function<void(QWidget*)>& formRights() {
-    static std::function<void(QWidget*)> f;
-    return f;
+void placereportform(QWidget* form) {
+    const QRect screen =
+        QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+    if (screen.width() == 800)
+        form->resize(800, 510);
+    else
+        form->resize(screen.width(), 700);
+    form->move(0, 38);
 }
-std::function<void(grid::QrnGrid*, const QString&)>& gridRights() {
-    static std::function<void(grid::QrnGrid*, const QString&)> f;
-    return f;
-}
-}  // namespace
 
-void applyformrights(QWidget* form) {
-    if (formRights()) formRights()(form);
-}
+void applyformrights(QWidget* form) { applyrights(form); }
 
 void applygridrights(grid::QrnGrid* grid, const QString& code) {
-    if (gridRights()) gridRights()(grid, code);
-}
-
-void setRightsAppliers(std::function<void(QWidget*)> form,
-                       std::function<void(grid::QrnGrid*, const QString&)> grid) {
-    formRights() = std::move(form);
-    gridRights() = std::move(grid);
+    if (grid) applycolright(*grid, code);
 }
 
 ReportPanel::ReportPanel(const QString& k, const PanelNames& names, const QString& hintText, bool withTo,
@@ -160,6 +162,14 @@ void ReportPanel::fillUnits(const QString& dh) {
             unitLookup->addItem(x.value(row, "MCMC").toString(), x.value(row, "DH").toString().trimmed());
     const int at = unitLookup->findData(dh.trimmed());
     if (at >= 0) unitLookup->setCurrentIndex(at);
+}
+
+void ReportPanel::dropUnitChoice() {
+    for (QWidget* w :
+         {static_cast<QWidget*>(unitBox), static_cast<QWidget*>(unitLookup), static_cast<QWidget*>(hint)}) {
+        w->setProperty(kTagProperty, QVariant());
+        w->hide();
+    }
 }
 
 QString ReportPanel::chosenUnit() const { return unitLookup->currentData().toString(); }

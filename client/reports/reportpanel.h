@@ -5,7 +5,9 @@
 #include <QWidget>
 #include <functional>
 
+#include "definevar.h"
 #include "fgscolumns.h"
+#include "rights.h"
 
 class QCheckBox;
 class QComboBox;
@@ -20,10 +22,11 @@ class QrnGrid;
 
 namespace qrn::client {
 
-// Rights tags: 5 disables and 4 hides a component unless the user holds its right.
-inline const char* const kTagProperty = "Tag";
-inline constexpr int kTagDisable = 5;
-inline constexpr int kTagHide = 4;
+// Rights tags of the rights model: 5 disables and 4 hides a component unless the user holds
+// its right.
+inline const char* const kTagProperty = kRightsTagProperty;
+inline constexpr int kTagDisable = kTagDisabledUnlessGranted;
+inline constexpr int kTagHide = kTagHiddenUnlessGranted;
 
 struct PanelNames {
     QString unitBox;  // the unit check box
@@ -67,22 +70,41 @@ class ReportPanel : public QWidget {
     // Fills the unit lookup from cds_xtcs and stands on dh.
     void fillUnits(const QString& dh);
     QString chosenUnit() const;
+    // A panel without a unit choice: the unit box, its picker and the hint stay hidden whatever
+    // the user's rights.
+    void dropUnitChoice();
 
   private:
     void addOptionWidget(QWidget* w);
     QHBoxLayout* optionRow_;
 };
 
-// The Ctrl-key rights hook of the buttons: with Ctrl held it hands the component to the rights
-// editor (when one is installed) and answers true, and the handler does nothing else.
+// The heading rows of a slot-heading SELECT read into CdsQrntemp1: BH and SM when the rows
+// have them, else the slot from the second column and the heading from the first.
+QVector<SlotTitle> readslottitles(const QString& sql);
+
+// Sets the report code and title in pstr_bbdm and shows a new Form modally with the title as
+// its caption (the openers of the report forms).
+template <class Form>
+void execreportform(const QString& code, const QString& title, QWidget* parent) {
+    pstr_bbdm.BBDM = code;
+    pstr_bbdm.BBMC = title;
+    Form f(parent);
+    f.setWindowTitle(title);
+    f.exec();
+}
+
+// Sizes and places a report form: 800 x 510 on an 800-pixel-wide screen, else the screen's
+// width x 700, at left 0, top 38.
+void placereportform(QWidget* form);
+
+// The Ctrl-key rights hook of the handlers: with Ctrl held it opens the rights editor for the
+// component (administrators) and answers true, and the handler does nothing else.
 bool rightshook(QWidget* w);
-void setRightsEditor(std::function<void(QWidget*)> open);
 
 // The rights of a form's tagged components (applyright on each) and a grid's column rights
-// under a report code (applycolright); both do nothing until the rights model installs them.
+// under a report code (applycolright).
 void applyformrights(QWidget* form);
 void applygridrights(grid::QrnGrid* grid, const QString& code);
-void setRightsAppliers(std::function<void(QWidget*)> form,
-                       std::function<void(grid::QrnGrid*, const QString&)> grid);
 
 }  // namespace qrn::client

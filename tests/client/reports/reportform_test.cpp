@@ -49,6 +49,13 @@ struct FormRun {
         frmqrndm = nullptr;
         appdir.clear();
     }
+    // The report SELECTs sent, without the column-rights lookups.
+    QList<qrn::wire::OpenRequest> reportOpens() const {
+        QList<qrn::wire::OpenRequest> out;
+        for (const auto& o : server.opens)
+            if (!o.sql.contains("USERMENU")) out << o;
+        return out;
+    }
     void period(QDate from, QDate to) {
         form->current()->from->setDate(from);
         form->current()->to->setDate(to);
@@ -64,7 +71,7 @@ struct FormRun {
 TEST(ReportForm, LargeCustomerMonthRulesStopQueryAndGenerate) {
     FormRun run("bb_dkhtjb");
     ASSERT_TRUE(run.form->current());
-    EXPECT_EQ(run.server.opens.size(), 1) << "the opening query";
+    EXPECT_EQ(run.reportOpens().size(), 1) << "the opening query";
     run.ui.m.shown.clear();
     run.server.opens.clear();
     struct Case {
@@ -83,7 +90,7 @@ TEST(ReportForm, LargeCustomerMonthRulesStopQueryAndGenerate) {
         EXPECT_EQ(run.ui.m.texts(), QStringList({c.message, c.message})) << c.from.toString().toStdString();
         EXPECT_EQ(run.ui.m.shown.front().seconds, 5);
     }
-    EXPECT_TRUE(run.server.opens.isEmpty());
+    EXPECT_TRUE(run.reportOpens().isEmpty());
     EXPECT_TRUE(run.server.calls.isEmpty());
     EXPECT_TRUE(run.ui.m.questions.isEmpty());
 
@@ -93,9 +100,9 @@ TEST(ReportForm, LargeCustomerMonthRulesStopQueryAndGenerate) {
     run.period({2010, 3, 1}, {2011, 2, 1});
     run.form->query();
     EXPECT_TRUE(run.ui.m.shown.isEmpty());
-    ASSERT_EQ(run.server.opens.size(), 1);
-    EXPECT_TRUE(run.server.opens[0].sql.contains("BB_DKHTJB"));
-    EXPECT_EQ(run.server.opens[0].params.value("key").toString(), "201003201102");
+    ASSERT_EQ(run.reportOpens().size(), 1);
+    EXPECT_TRUE(run.reportOpens()[0].sql.contains("BB_DKHTJB"));
+    EXPECT_EQ(run.reportOpens()[0].params.value("key").toString(), "201003201102");
     qrn::grid::QrnGrid& g = *run.form->current()->grid;
     EXPECT_EQ(g.fieldAt(7), "X_SKS3");
     EXPECT_EQ(g.column("X_SKS3")->title, "3月份|送货");
@@ -135,7 +142,7 @@ TEST(ReportForm, CodeWithoutPanelLeavesTheFormEmpty) {
     EXPECT_EQ(run.form->current(), nullptr);
     run.form->query();
     run.form->generate();
-    EXPECT_TRUE(run.server.opens.isEmpty());
+    EXPECT_TRUE(run.reportOpens().isEmpty());
     EXPECT_TRUE(run.ui.m.shown.isEmpty());
 }
 
@@ -147,7 +154,7 @@ TEST(ReportForm, ReceivablesRowOpensTheCustomersDebtsUnderItsOwnCode) {
     EXPECT_EQ(seen, QStringList{"12:yhzlpop"});
     EXPECT_EQ(pstr_bbdm.BBDM, "bb_yjkhmxb");
     // The payment kind "所有" adds no condition; without a unit list no unit matches.
-    const auto& open = run.server.opens.last();
+    const auto open = run.reportOpens().last();
     EXPECT_FALSE(open.sql.contains("FKFS"));
     EXPECT_EQ(open.params.value("bbdm").toString(), "bb_yjkhmxb");
     EXPECT_TRUE(open.sql.contains(" 1=2 "));
@@ -207,7 +214,7 @@ TEST(ReportForm, CashJournalWithoutUnitChoiceDisablesItsDayButtons) {
     for (const char* name : {"btnxjrbbcx", "btnxjrbbprint", "btnxjrbbexcel", "btnxjrbbsave"})
         EXPECT_FALSE(p->findChild<QWidget*>(name)->isEnabled()) << name;
     EXPECT_TRUE(p->btnsc->isEnabled());
-    EXPECT_TRUE(run.server.opens.last().sql.contains(" 1=2 "));
+    EXPECT_TRUE(run.reportOpens().last().sql.contains(" 1=2 "));
     // 加锁 then acts on the user's own unit.
     run.form->btnwzzdlockedClick();
     ASSERT_FALSE(run.server.calls.isEmpty());

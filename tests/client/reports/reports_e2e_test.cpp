@@ -20,6 +20,7 @@
 #include "login.h"
 #include "passwordstore.h"
 #include "qrndm.h"
+#include "reportclient.h"
 #include "reportpanel.h"
 #include "reportperiod.h"
 #include "reportprint.h"
@@ -34,71 +35,6 @@ using qrn::test::ServerFixture;
 namespace {
 
 const QDate kDay(2024, 3, 1);
-const QString kNotServed = QStringLiteral("服务器尚未提供此功能");
-
-// A client logged in as ADMIN on the system, printing to PDF files of its own folder.
-class ClientRun {
-  public:
-    explicit ClientRun(quint16 port) {
-        resetSession();
-        clearSettings();
-        appdir = dir.path();
-        qputenv("XDG_CONFIG_HOME", (dir.path() + "config").toUtf8());
-        setSecretStoreEnabled(false);
-        qputenv("QRN_PORT", QByteArray::number(port));
-        dm = std::make_unique<Tfrmqrndm>();
-        frmqrndm = dm.get();
-        Tfrmlogin d;
-        d.ed_ip->setEditText("127.0.0.1");
-        d.ed_user->setText("ADMIN");
-        d.ed_password->setText(ServerFixture::kAdminPassword);
-        d.btnokClick();
-        setReportOutput([this](qrn::report::Report& r, const QString&) {
-            pdf = dir.path() + QStringLiteral("print%1.pdf").arg(++prints);
-            r.printToPdf(pdf);
-        });
-    }
-    ~ClientRun() {
-        setReportOutput(nullptr);
-        frmqrndm = nullptr;
-        dm.reset();
-        appdir.clear();
-        qunsetenv("QRN_PORT");
-        qunsetenv("XDG_CONFIG_HOME");
-    }
-    std::unique_ptr<Tfrmqrnreportfgs> open(const QString& code, const QString& title) {
-        pstr_bbdm = {code, title};
-        auto f = std::make_unique<Tfrmqrnreportfgs>();
-        f->setWindowTitle(title);
-        f->FormShow();
-        return f;
-    }
-    bool notServed() const { return ui.m.texts().join("|").contains(kNotServed); }
-    // Generates the form's report for the period (one unit or every unit), answering yes; false
-    // when the server does not serve the report yet.
-    bool generate(Tfrmqrnreportfgs& f, const QDate& from, const QDate& to, bool oneunit = true) {
-        ReportPanel* p = f.current();
-        p->from->setDate(from);
-        if (p->to) p->to->setDate(to);
-        p->unitBox->setChecked(oneunit);
-        ui.m.shown.clear();
-        ui.m.answers << true;
-        f.generate();
-        return !notServed();
-    }
-    QString pdfText() const {
-        QProcess p;
-        p.start("pdftotext", {"-layout", pdf, "-"});
-        p.waitForFinished();
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-    qrn::test::TempDir dir;
-    MessengerScope ui;
-    std::unique_ptr<Tfrmqrndm> dm;
-    QString pdf;
-    int prints = 0;
-};
-
 void line(qrn::db::Database& db, double xh, const QString& dh, const QString& jylx, double ss,
           const QString& djlx = "X") {
     ASSERT_EQ(db.exec("INSERT INTO QRNLDZL (XH, DH, JYDATA, JYLX, SL, JE, SS, FKFS, DJLX, RZBZ, SPNAME) "
@@ -121,7 +57,7 @@ TEST_P(ReportsE2E, DailyIncomeGeneratedQueriedAndPrinted) {
     ASSERT_EQ(loginbz, "Y") << run.ui.m.texts().join("|").toStdString();
     auto f = run.open("bb_yysrrbb", "营业收入明细表");
     ASSERT_TRUE(f->current());
-    if (!run.generate(*f, kDay, kDay)) GTEST_SKIP() << "the server has no income report generator yet";
+    ASSERT_TRUE(run.generate(*f, kDay, kDay)) << run.ui.m.texts().join("|").toStdString();
     EXPECT_EQ(run.ui.m.questions, QStringList{"提示: 真的生成吗?"});
     EXPECT_TRUE(run.ui.m.shown.isEmpty()) << run.ui.m.texts().join("|").toStdString();
     ClientDataSet& ds = frmqrndm->Cdsbb_yysrrbb;
@@ -151,7 +87,7 @@ TEST_P(ReportsE2E, CashJournalOfEveryUnitWithOneDayLocked) {
     ASSERT_EQ(frmqrndm->CdsQrnxtcs.recordCount(), 2);
     auto f = run.open("bb_xjrbb", "现金流水账明细");
     ASSERT_TRUE(f->current());
-    if (!run.generate(*f, kDay, kDay, false)) GTEST_SKIP() << "the server has no cash journal generator yet";
+    ASSERT_TRUE(run.generate(*f, kDay, kDay, false)) << run.ui.m.texts().join("|").toStdString();
     EXPECT_EQ(run.ui.m.questions.last(), "提示: 真的生成所有店的报表吗?");
     EXPECT_TRUE(run.ui.m.shown.isEmpty()) << run.ui.m.texts().join("|").toStdString();
     const QString count = "SELECT COUNT(*) FROM BB_XJRBB WHERE DH = ? AND DATABB = '20240301'";
@@ -184,7 +120,7 @@ TEST_P(ReportsE2E, CashJournalPrintsOnlyALockedDay) {
     ClientRun run(sys.port());
     ASSERT_EQ(loginbz, "Y") << run.ui.m.texts().join("|").toStdString();
     auto f = run.open("bb_xjrbb", "现金流水账明细");
-    if (!run.generate(*f, kDay, kDay)) GTEST_SKIP() << "the server has no cash journal generator yet";
+    ASSERT_TRUE(run.generate(*f, kDay, kDay)) << run.ui.m.texts().join("|").toStdString();
     ClientDataSet& ds = frmqrndm->Cdsbb_xjrbb;
     ASSERT_GT(ds.recordCount(), 1);
     for (int r = 0; r < ds.recordCount(); ++r) EXPECT_EQ(ds.value(r, "XHXH").toInt(), r + 1);
@@ -235,8 +171,7 @@ TEST_P(ReportsE2E, SummariesOverEveryUnit) {
 
     // Product profit, every unit: one row per unit, its code and name, the margin rate computed.
     auto f = run.open("bb_spxshz", "商品销售利润表");
-    if (!run.generate(*f, kDay, kDay, false))
-        GTEST_SKIP() << "the server has no product profit generator yet";
+    ASSERT_TRUE(run.generate(*f, kDay, kDay, false)) << run.ui.m.texts().join("|").toStdString();
     EXPECT_TRUE(run.ui.m.shown.isEmpty()) << run.ui.m.texts().join("|").toStdString();
     ClientDataSet& sp = frmqrndm->Cdsbb_spxshz;
     ASSERT_EQ(sp.recordCount(), 2);
