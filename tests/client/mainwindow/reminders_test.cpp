@@ -65,6 +65,8 @@ TEST_P(RemindersTest, EachReminderCountsAsksAndOpensItsList) {
     o.openReminderList = [&](const QString& c, bool query) { record(c, query ? "query" : "list"); };
     run.start();
     Tfrmqrnmain& w = *run.win;
+    QStringList spoken;
+    w.reminders().speak = [&](const QString& line, const QString& sound) { spoken << line + "|" + sound; };
     const QList<QTimer*> timers{w.timeworkdo, w.timeworkxj, w.timeworkls, w.timeworkqk, w.timerzbz0};
     for (QTimer* t : timers) EXPECT_TRUE(t->isActive()) << t->objectName().toStdString();
     EXPECT_EQ(w.timeworkdo->interval(), 6000);
@@ -93,21 +95,37 @@ TEST_P(RemindersTest, EachReminderCountsAsksAndOpensItsList) {
         firing = c.timer;
         const int interval = c.timer->interval();
         c.timer->start(5);
-        QTRY_COMPARE(opened.size(), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }));
         EXPECT_EQ(run.ui.m.questions, QStringList{c.question + kReminderQuestion});
         EXPECT_EQ(opened[0], c.list);
         EXPECT_EQ(c.timer->isActive(), !c.stop);
         c.timer->setInterval(interval);
     }
 
+    // The assistant is off: nothing spoken, and no sound file checked.
+    EXPECT_TRUE(spoken.isEmpty());
+    EXPECT_TRUE(run.ui.m.texts().isEmpty());
+    // With it on, the schedule reminder reports a missing sound file and goes on.
+    setSetting("鹦鹉八哥", "1");
+    for (QTimer* t : timers) t->stop();
+    run.ui.m.answers = {true};
+    opened.clear();
+    firing = w.timeworkdo;
+    w.timeworkdo->start(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }));
+    const QString sound = appdir + "msg/新日程.wav";
+    EXPECT_EQ(run.ui.m.texts(), QStringList{"请检查录音文件:" + sound + "是否存在"});
+    EXPECT_EQ(spoken, QStringList{"嗨，有新业务等你处理！|" + sound});
+    setSetting("鹦鹉八哥", "0");
+
     // Nothing due: the reminder goes off without a word.
     for (QTimer* t : timers) t->stop();
     run.sql("DELETE FROM QRNLDZL");
     run.ui.m.questions.clear();
     w.timeworkdo->start(5);
-    QTRY_VERIFY(!w.timeworkdo->isActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.timeworkdo->isActive(); }));
     w.timeworkqk->start(5);
-    QTRY_VERIFY(!w.timeworkqk->isActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.timeworkqk->isActive(); }));
     EXPECT_TRUE(run.ui.m.questions.isEmpty());
 }
 
