@@ -13,13 +13,14 @@ namespace qrn::client {
 
 SmsLogObject::SmsLogObject(QString file, QObject* parent) : SmsObject(parent), file_(std::move(file)) {}
 
-QString SmsLogObject::SendMessages(const QString& account, const QString& /*password*/,
-                                   const QString& number, const QString& text, const QString& /*extra*/) {
+QString SmsLogObject::SendMessages(const QString& account, const QString& /*password*/, const QString& number,
+                                   const QString& text, const QString& /*extra*/) {
     QFile f(file_);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return QStringLiteral("-1");
     const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
-                         QStringLiteral("  ") + account + QStringLiteral("  ") + number + QStringLiteral("  ") +
-                         QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QLatin1Char('\n');
+                         QStringLiteral("  ") + account + QStringLiteral("  ") + number +
+                         QStringLiteral("  ") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')) +
+                         QLatin1Char('\n');
     f.write(line.toUtf8());
     return QStringLiteral("0");
 }
@@ -34,7 +35,9 @@ QString callSendMessages(const QString& number, const QString& text) {
     return called ? reply : kNoSmsObject;
 }
 
-bool smsAccountSet() { return gbkLength(pstr_xtcs.fetionhostid) >= 3 && gbkLength(pstr_xtcs.fetionpass) >= 3; }
+bool smsAccountSet() {
+    return gbkLength(pstr_xtcs.fetionhostid) >= 3 && gbkLength(pstr_xtcs.fetionpass) >= 3;
+}
 
 bool reportSmsReply(const QString& reply) {
     if (!reply.startsWith(QLatin1Char('-'))) return true;

@@ -186,8 +186,8 @@ void CallHandler::newcall(const QString& number, const QString& direction, const
     if (on("向手机客户自动发送短信") && wn.startsWith(QLatin1Char('1'))) {
         if (smsAccountSet()) {
             if (o.sendSms)
-                reportSmsReply(o.sendSms(
-                    wn.trimmed(), setting(QStringLiteral("向手机客户自动发送短信内容")) + QStringLiteral("(完)")));
+                reportSmsReply(o.sendSms(wn.trimmed(), setting(QStringLiteral("向手机客户自动发送短信内容")) +
+                                                           QStringLiteral("(完)")));
         } else {
             showmsg(kSmsNotSet, 5, kMsgNo);
         }

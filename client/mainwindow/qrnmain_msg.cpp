@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -11,7 +12,6 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "assistant.h"
@@ -46,7 +46,7 @@ void Tfrmqrnmain::buildMsgTab() {
         const char* field;
         const char* title;
         bool shown;
-    } cols[] = {{"DMONLINE", "状态", true}, {"DM", "代码", true}, {"SM", "姓名", true}, {"LX", "职务", true},
+    } cols[] = {{"DMONLINE", "状态", true}, {"DM", "代码", true}, {"SM", "姓名", true},  {"LX", "职务", true},
                 {"ZW", "部门", false},      {"SJ", "手机", true}, {"TEL", "电话", false}};
     for (const auto& c : cols) {
         DBG_ygzl->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.title));
@@ -63,7 +63,8 @@ void Tfrmqrnmain::buildMsgTab() {
     DTP_msg_from = named(new QDateEdit(tab_nbxx), "DTP_msg_from");
     bsSkinButton2 = named(new QPushButton(QStringLiteral("查询"), tab_nbxx), "bsSkinButton2");
     bsSkinButton3 = named(new QPushButton(QStringLiteral("清除"), tab_nbxx), "bsSkinButton3");
-    for (QWidget* w : std::initializer_list<QWidget*>{DTP_msg_from, bsSkinButton2, bsSkinButton3}) day->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{DTP_msg_from, bsSkinButton2, bsSkinButton3})
+        day->addWidget(w);
     day->addStretch(1);
     v->addLayout(day);
     sendmsg = named(new QTextEdit(tab_nbxx), "sendmsg");

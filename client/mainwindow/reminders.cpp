@@ -18,12 +18,12 @@ namespace qrn::client {
 // What one reminder shows and opens. Empty mode and kind leave pstr_bbdm and txkind as they are.
 struct Reminders::Kind {
     QTimer* timer;
-    QString line;        // the assistant's line
-    QString mode, title; // written into pstr_bbdm
-    QString kind;        // written into txkind
-    QString boxTitle;    // title of the question
+    QString line;         // the assistant's line
+    QString mode, title;  // written into pstr_bbdm
+    QString kind;         // written into txkind
+    QString boxTitle;     // title of the question
     std::function<void(const QString& caption)> open;
-    QString caption;     // the list's caption before the count
+    QString caption;  // the list's caption before the count
     bool checkSound = false;
 };
 
@@ -35,7 +35,8 @@ bool on(const char* key) { return setting(QString::fromUtf8(key)) == QLatin1Stri
 // dateField lies more than that many days before the database's current time.
 int overdue(Tfrmqrndm& dm, const QString& periodField, const QString& dateField) {
     ClientDataSet& t = dm.CdsQrntemp1;
-    if (!Openwithsql(t, QStringLiteral("SELECT CURRENT_TIMESTAMP AS PCDATA FROM DUAL")) || t.isEmpty()) return 0;
+    if (!Openwithsql(t, QStringLiteral("SELECT CURRENT_TIMESTAMP AS PCDATA FROM DUAL")) || t.isEmpty())
+        return 0;
     const QDate today = serverDate(t.value(QStringLiteral("PCDATA")));
     t.close();
     if (!today.isValid()) return 0;
@@ -116,33 +117,37 @@ void Reminders::remind(const Kind& k, int count) {
 
 void Reminders::timeworkdoTimer() {
     t_.timeworkdo->stop();
-    const int n = fetchRows(dm_.CdsQrnldzlcx1,
-                            QStringLiteral("SELECT * FROM QRNLDZL WHERE DH = :dh AND DJLX = 'Y' AND JYLX = '日程' "
-                                           "AND JSBZ = 0 AND XDDATA = :today ORDER BY JYDATA DESC, XH DESC"),
-                            {{QStringLiteral("dh"), pstr_user.DH}, {QStringLiteral("today"), QDate::currentDate()}});
-    remind({t_.timeworkdo, QStringLiteral("嗨，有新业务等你处理！"), {}, {}, {}, QStringLiteral("日常业务"),
-            formOpeners().openWorkList, QStringLiteral("今日要处理的日常业务,笔数："), true},
+    const int n =
+        fetchRows(dm_.CdsQrnldzlcx1,
+                  QStringLiteral("SELECT * FROM QRNLDZL WHERE DH = :dh AND DJLX = 'Y' AND JYLX = '日程' "
+                                 "AND JSBZ = 0 AND XDDATA = :today ORDER BY JYDATA DESC, XH DESC"),
+                  {{QStringLiteral("dh"), pstr_user.DH}, {QStringLiteral("today"), QDate::currentDate()}});
+    remind({t_.timeworkdo, QStringLiteral("嗨，有新业务等你处理！"), QString(), QString(), QString(),
+            QStringLiteral("日常业务"), formOpeners().openWorkList,
+            QStringLiteral("今日要处理的日常业务,笔数："), true},
            n);
 }
 
 void Reminders::timeworkxjTimer() {
-    remind({t_.timeworkxj, QStringLiteral("嗨,洗机时间到了!"), QStringLiteral("xjtx"), QStringLiteral("洗机提醒"),
-            QStringLiteral("洗机"), QStringLiteral("洗机提醒"),
-            reminderList(false),
-            QStringLiteral("洗机提醒,要洗机户数:")},
+    remind({t_.timeworkxj, QStringLiteral("嗨,洗机时间到了!"), QStringLiteral("xjtx"),
+            QStringLiteral("洗机提醒"), QStringLiteral("洗机"), QStringLiteral("洗机提醒"),
+            reminderList(false), QStringLiteral("洗机提醒,要洗机户数:")},
            cleaningDue());
 }
 
 void Reminders::timeworklsTimer() {
-    remind({t_.timeworkls, QStringLiteral("嗨,有客户要送水了!"), QStringLiteral("lstx"), QStringLiteral("流失提醒"),
-            QStringLiteral("流失"), QStringLiteral("送水提醒"),
-            reminderList(true),
-            QStringLiteral("流失提醒,流失户数:")},
+    remind({t_.timeworkls, QStringLiteral("嗨,有客户要送水了!"), QStringLiteral("lstx"),
+            QStringLiteral("流失提醒"), QStringLiteral("流失"), QStringLiteral("送水提醒"),
+            reminderList(true), QStringLiteral("流失提醒,流失户数:")},
            lostCustomers());
 }
 
 void Reminders::timeworkqkTimer() {
-    remind({t_.timeworkqk, QStringLiteral("嗨,欠款提醒!"), QStringLiteral("qkcx"), QStringLiteral("欠款查询"), {},
+    remind({t_.timeworkqk,
+            QStringLiteral("嗨,欠款提醒!"),
+            QStringLiteral("qkcx"),
+            QStringLiteral("欠款查询"),
+            {},
             QStringLiteral("欠款提醒"),
             reminderList(true),
             QStringLiteral("欠款查询,欠款笔数:")},
@@ -151,13 +156,18 @@ void Reminders::timeworkqkTimer() {
 
 void Reminders::timerzbz0Timer() {
     t_.timerzbz0->stop();
-    const int n = fetchRows(dm_.CdsQrnldzlcx,
-                            QStringLiteral("SELECT * FROM QRNLDZL WHERE DH = :dh AND RZBZ = 0 AND JYDATA = :day "
-                                           "ORDER BY JYDATA DESC, XH DESC"),
-                            {{QStringLiteral("dh"), pstr_user.DH},
-                             {QStringLiteral("day"), QDate::currentDate().addDays(-1)}});
-    remind({t_.timerzbz0, QStringLiteral("嗨,未完成业务提醒"), QStringLiteral("ldzlrz"),
-            QStringLiteral("未完成业务提醒"), {}, QStringLiteral("未完成业务提醒"), formOpeners().openUnfinishedList,
+    const int n = fetchRows(
+        dm_.CdsQrnldzlcx,
+        QStringLiteral("SELECT * FROM QRNLDZL WHERE DH = :dh AND RZBZ = 0 AND JYDATA = :day "
+                       "ORDER BY JYDATA DESC, XH DESC"),
+        {{QStringLiteral("dh"), pstr_user.DH}, {QStringLiteral("day"), QDate::currentDate().addDays(-1)}});
+    remind({t_.timerzbz0,
+            QStringLiteral("嗨,未完成业务提醒"),
+            QStringLiteral("ldzlrz"),
+            QStringLiteral("未完成业务提醒"),
+            {},
+            QStringLiteral("未完成业务提醒"),
+            formOpeners().openUnfinishedList,
             QStringLiteral("未完成业务提醒:")},
            n);
 }

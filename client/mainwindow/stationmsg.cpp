@@ -36,14 +36,17 @@ struct MsgRow {
 
 QList<MsgRow> readRows(ClientDataSet& t, const QString& where, const QVariantMap& params) {
     QList<MsgRow> rows;
-    if (!Openwithsql(t, QStringLiteral("SELECT * FROM YGZLMSG WHERE ") + where + QStringLiteral(" ORDER BY XH"),
+    if (!Openwithsql(t,
+                     QStringLiteral("SELECT * FROM YGZLMSG WHERE ") + where + QStringLiteral(" ORDER BY XH"),
                      params))
         return rows;
     for (int r = 0; r < t.recordCount(); ++r) {
-        const auto text = [&](const char* f) { return t.value(r, QString::fromLatin1(f)).toString().trimmed(); };
-        rows.append({t.value(r, QStringLiteral("XH")), t.value(r, QStringLiteral("NEWBZ")).toInt(), text("FROMSM"),
-                     text("FROMDATE"), text("FROMTIME"), text("SENDMSG"), text("GLHH"), text("DJHM"), text("DHHM"),
-                     t.value(r, QStringLiteral("HH"))});
+        const auto text = [&](const char* f) {
+            return t.value(r, QString::fromLatin1(f)).toString().trimmed();
+        };
+        rows.append({t.value(r, QStringLiteral("XH")), t.value(r, QStringLiteral("NEWBZ")).toInt(),
+                     text("FROMSM"), text("FROMDATE"), text("FROMTIME"), text("SENDMSG"), text("GLHH"),
+                     text("DJHM"), text("DHHM"), t.value(r, QStringLiteral("HH"))});
     }
     return rows;
 }
@@ -52,7 +55,7 @@ void playmsg() { playwav(findmsg(QStringLiteral("msg.wav"))); }
 
 }  // namespace
 
-QString chatText(const QString& box) { return gbkLeft(box.trimmed(), 300).left(200).trimmed(); }
+QString chatText(const QString& box) { return gbkLeft(box, 300).trimmed().left(200).trimmed(); }
 
 StationMessages::StationMessages(Tfrmqrndm& dm, OrderDesk& desk, CallHandler& calls, DeskView& view,
                                  QTimer& timemsg)
@@ -88,8 +91,8 @@ void StationMessages::btnsendmsgClick(QString& box, QStringList& listed, const S
     const QString day = pstr_xtcs.SYSDATA.toString(QStringLiteral("yyyy-MM-dd"));
     const auto history = [&](const QString& to) {
         if (!appendHistory) return;
-        appendHistory(pstr_user.SM + QStringLiteral("->") + to + QStringLiteral("  ") + day + QStringLiteral("  ") +
-                      now());
+        appendHistory(pstr_user.SM + QStringLiteral("->") + to + QStringLiteral("  ") + day +
+                      QStringLiteral("  ") + now());
         appendHistory(QStringLiteral("   ") + text);
         appendHistory(kHistoryRule);
     };
@@ -120,8 +123,9 @@ void StationMessages::markRead(const QVariant& xh) {
 }
 
 void StationMessages::chats() {
-    for (const MsgRow& m : readRows(dm_.CdsQrnygzlmsgtemp, QStringLiteral("NEWBZ = 1 AND (DM = :dm OR DM = :sm)"),
-                                    {{QStringLiteral("dm"), pstr_user.DM}, {QStringLiteral("sm"), pstr_user.SM}})) {
+    for (const MsgRow& m :
+         readRows(dm_.CdsQrnygzlmsgtemp, QStringLiteral("NEWBZ = 1 AND (DM = :dm OR DM = :sm)"),
+                  {{QStringLiteral("dm"), pstr_user.DM}, {QStringLiteral("sm"), pstr_user.SM}})) {
         markRead(m.xh);
         playmsg();
         if (appendHistory) {
@@ -136,8 +140,9 @@ void StationMessages::chats() {
 void StationMessages::orders() {
     const QString mode = setting(QStringLiteral("接单后自动打印"));
     const QString title = QStringLiteral("接单信息提示");
-    for (const MsgRow& m : readRows(dm_.CdsQrnygzlmsgtemp, QStringLiteral("NEWBZ IN (2, 7) AND HH > 0 AND DH = :dh"),
-                                    {{QStringLiteral("dh"), pstr_user.DH}})) {
+    for (const MsgRow& m :
+         readRows(dm_.CdsQrnygzlmsgtemp, QStringLiteral("NEWBZ IN (2, 7) AND HH > 0 AND DH = :dh"),
+                  {{QStringLiteral("dh"), pstr_user.DH}})) {
         playmsg();
         OrderNotice n;
         n.caption = title;
@@ -183,7 +188,8 @@ void StationMessages::confirmations() {
             n.caption = QStringLiteral("接单信息确认");
             n.text = QStringLiteral("信息来自:") + m.fromsm + QLatin1Char('\n') + m.sendmsg;
         } else {
-            n.caption = m.newbz == kMsgDelivered ? QStringLiteral("送货确认信息") : QStringLiteral("送货无人信息");
+            n.caption =
+                m.newbz == kMsgDelivered ? QStringLiteral("送货确认信息") : QStringLiteral("送货无人信息");
             n.text = m.sendmsg;
         }
         if (const auto& open = formOpeners().openOrderNotice) open(n);
@@ -191,11 +197,13 @@ void StationMessages::confirmations() {
 }
 
 void StationMessages::forwardedNumbers() {
-    for (const MsgRow& m : readRows(dm_.CdsQrnygzlmsgtemp, QStringLiteral("NEWBZ = 6 AND HH > 0 AND DH = :dh"),
-                                    {{QStringLiteral("dh"), pstr_user.DH}})) {
+    for (const MsgRow& m :
+         readRows(dm_.CdsQrnygzlmsgtemp, QStringLiteral("NEWBZ = 6 AND HH > 0 AND DH = :dh"),
+                  {{QStringLiteral("dh"), pstr_user.DH}})) {
         markRead(m.xh);
         if (gbkLength(m.dhhm) > 4)
-            calls_.newcall(m.dhhm, QStringLiteral("来"), QStringLiteral("yes"), {}, getnextval(QStringLiteral("genxh")));
+            calls_.newcall(m.dhhm, QStringLiteral("来"), QStringLiteral("yes"), {},
+                           getnextval(QStringLiteral("genxh")));
     }
 }
 
@@ -226,7 +234,9 @@ void StationMessages::listDay(const QDate& day) {
     t.setPacketRecords(20);
     if (!open || !appendHistory) return;
     for (int r = 0; r < t.recordCount(); ++r) {
-        const auto text = [&](const char* f) { return t.value(r, QString::fromLatin1(f)).toString().trimmed(); };
+        const auto text = [&](const char* f) {
+            return t.value(r, QString::fromLatin1(f)).toString().trimmed();
+        };
         appendHistory(text("FROMSM") + QStringLiteral("  ") + text("FROMDATE") + QStringLiteral("  ") +
                       text("FROMTIME"));
         appendHistory(QStringLiteral("   ") + text("SENDMSG"));
@@ -276,9 +286,12 @@ void StationMessages::setshzt(ClientDataSet& set, const QString& djlxsm, const Q
                {{QStringLiteral("DJLXSM"), djlxsm}, {QStringLiteral("JSBZ"), code}});
     updateRows(t, QStringLiteral("SELECT * FROM YGZLMSG WHERE HH = :hh AND DJHM = :djhm"), order,
                {{QStringLiteral("NEWBZ"), code}});
-    updateRows(t, QStringLiteral("SELECT * FROM QRNLDLS WHERE (HH = :hh OR DHHM = :dhhm) AND LDDATA = :day"),
-               {{QStringLiteral("hh"), hh.toDouble()}, {QStringLiteral("dhhm"), dhhm}, {QStringLiteral("day"), jydata}},
-               {{QStringLiteral("STATUS"), status}, {QStringLiteral("SCTIM"), sctim}, {QStringLiteral("SSY"), ssy}});
+    updateRows(
+        t, QStringLiteral("SELECT * FROM QRNLDLS WHERE (HH = :hh OR DHHM = :dhhm) AND LDDATA = :day"),
+        {{QStringLiteral("hh"), hh.toDouble()},
+         {QStringLiteral("dhhm"), dhhm},
+         {QStringLiteral("day"), jydata}},
+        {{QStringLiteral("STATUS"), status}, {QStringLiteral("SCTIM"), sctim}, {QStringLiteral("SSY"), ssy}});
 }
 
 }  // namespace qrn::client

@@ -22,11 +22,19 @@ inline const QString kNoSelfMessage = QStringLiteral("不能给自己发送信�
 inline const QString kHistoryRule = QStringLiteral("----------------------------------");
 
 // NEWBZ codes of YGZLMSG.
-enum MsgCode { kMsgRead = 0, kMsgChat = 1, kMsgDispatched = 2, kMsgAccepted = 3, kMsgDelivered = 4,
-               kMsgNobody = 5, kMsgForwardedNumber = 6, kMsgDispatched7 = 7 };
+enum MsgCode {
+    kMsgRead = 0,
+    kMsgChat = 1,
+    kMsgDispatched = 2,
+    kMsgAccepted = 3,
+    kMsgDelivered = 4,
+    kMsgNobody = 5,
+    kMsgForwardedNumber = 6,
+    kMsgDispatched7 = 7
+};
 
-// The message text as stored: trimmed, cut to its first 300 bytes and to the 200 characters of
-// the SENDMSG column.
+// The message text as stored: the box's first 300 bytes, trimmed, and cut to the 200 characters
+// of the SENDMSG column.
 QString chatText(const QString& box);
 
 struct StaffRow {

@@ -1,5 +1,7 @@
 // The reminder timers against a running system: what each counts for the user's unit, the
 // question, the list with its caption, mode and kind word, and whether the reminder comes back.
+#include "reminders.h"
+
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -9,7 +11,6 @@
 #include "definevar.h"
 #include "deskrun.h"
 #include "formopeners.h"
-#include "reminders.h"
 #include "settings.h"
 
 using namespace qrn::client;

@@ -2,6 +2,8 @@
 // other's and marked read, the refusals of the send command, the order and confirmation notices
 // of the poll, forwarded numbers, a day's list and deletion, the dispatch states of setshzt; and
 // the SMS layer with the texts the desk gives it.
+#include "stationmsg.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
@@ -27,7 +29,6 @@
 #include "settings.h"
 #include "smsobject.h"
 #include "soundplayer.h"
-#include "stationmsg.h"
 
 using namespace qrn::client;
 using namespace qrn::client::test;
@@ -49,9 +50,10 @@ void addStaff(DeskRun& run, int xh, const QString& dm, const QString& sm, const 
 
 void message(DeskRun& run, int xh, int newbz, const QString& dm, const QString& fromdm, const QString& text,
              int hh = 0, const QString& dhhm = {}) {
-    run.sql("INSERT INTO YGZLMSG (XH, DH, DM, FROMDM, FROMSM, FROMDATE, FROMTIME, NEWBZ, SENDMSG, GLHH, DJHM, "
-            "DHHM, HH) VALUES (?, '01', ?, ?, '调度', '2026-01-02', '08:00:00', ?, ?, 'A001', 'D1', ?, ?)",
-            {xh, dm, fromdm, newbz, text, dhhm, hh});
+    run.sql(
+        "INSERT INTO YGZLMSG (XH, DH, DM, FROMDM, FROMSM, FROMDATE, FROMTIME, NEWBZ, SENDMSG, GLHH, DJHM, "
+        "DHHM, HH) VALUES (?, '01', ?, ?, '调度', '2026-01-02', '08:00:00', ?, ?, 'A001', 'D1', ?, ?)",
+        {xh, dm, fromdm, newbz, text, dhhm, hh});
 }
 
 }  // namespace
@@ -148,8 +150,15 @@ TEST_P(StationMsgTest, PollAnnouncesOrdersConfirmationsAndForwardedNumbers) {
     Tfrmqrnmain& w = *run.win;
     QStringList notices;
     formOpeners().openOrderNotice = [&](const OrderNotice& n) {
-        notices << QStringList{n.caption, n.text, n.xh, n.hh, n.djhm, n.printShown ? "P" : "-",
-                               n.receivedShown ? "R" : "-", n.print ? "print" : "", n.show ? "show" : "unseen"}
+        notices << QStringList{n.caption,
+                               n.text,
+                               n.xh,
+                               n.hh,
+                               n.djhm,
+                               n.printShown ? "P" : "-",
+                               n.receivedShown ? "R" : "-",
+                               n.print ? "print" : "",
+                               n.show ? "show" : "unseen"}
                        .join("|");
     };
     // A dispatched order by notice mode: announced at every tick while it stays 2.
@@ -203,9 +212,11 @@ TEST_P(StationMsgTest, DispatchStatesReachTheThreeTables) {
     run.customer(101, "A001", "13912345678");
     run.line(601, 101, "D1", "送货", day);
     message(run, 9401, 2, "", "ZX01", "送十桶", 101);
-    run.sql("INSERT INTO QRNLDLS (XH, LDDATA, TIM, DHHM, DH, HH) VALUES (701, ?, '09:00:00', '13912345678', '01', "
-            "101)",
-            {day});
+    run.sql(
+        "INSERT INTO QRNLDLS (XH, LDDATA, TIM, DHHM, DH, HH) VALUES (701, ?, '09:00:00', '13912345678', "
+        "'01', "
+        "101)",
+        {day});
     ClientDataSet& set = run.dm->CdsQrnldzl;
     ASSERT_TRUE(Openwithsql(set, "SELECT * FROM QRNLDZL WHERE HH = 101 AND DJHM = 'D1'"));
     run.sql("UPDATE QRNLDZL SET SSY = '小王', DHHM = '13912345678' WHERE XH = 601");
