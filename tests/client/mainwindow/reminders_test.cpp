@@ -100,6 +100,14 @@ TEST_P(RemindersTest, EachReminderCountsAsksAndOpensItsList) {
         EXPECT_EQ(run.ui.m.questions, QStringList{c.question + kReminderQuestion});
         EXPECT_EQ(opened[0], c.list);
         EXPECT_EQ(c.timer->isActive(), !c.stop);
+        // "No" brings the question back one interval later; "yes" never.
+        if (c.stop) {
+            QTest::qWait(50);
+            EXPECT_EQ(opened.size(), 1);
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return opened.size() == 2; }));
+        }
+        c.timer->stop();
         c.timer->setInterval(interval);
     }
 
