@@ -12,6 +12,7 @@ int logincount = 0;
 std::shared_ptr<QObject> smsobj;
 QString curdjlx;
 QString curdjlxsm;
+QString txkind;
 QString newsl = QStringLiteral("1");
 QString newspcode;
 QString sqltext;
@@ -40,6 +41,7 @@ void resetSession() {
     smsobj.reset();
     curdjlx.clear();
     curdjlxsm.clear();
+    txkind.clear();
     newsl = QStringLiteral("1");
     newspcode.clear();
     sqltext.clear();

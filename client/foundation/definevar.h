@@ -31,6 +31,8 @@ extern std::shared_ptr<QObject> smsobj;
 // Document class letter and sub-kind of the current tool-bar mode or opened document.
 extern QString curdjlx;
 extern QString curdjlxsm;
+// Kind word of the reminder list ("洗机", "流失", ...).
+extern QString txkind;
 // Defaults of the next new transaction line.
 extern QString newsl;
 extern QString newspcode;

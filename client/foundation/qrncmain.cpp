@@ -11,12 +11,15 @@
 #include "qrnmain.h"
 #include "settings.h"
 #include "singleinstance.h"
+#include "smsobject.h"
 
 int main(int argc, char** argv) {
     using namespace qrn::client;
     QrnApplication app(argc, argv);
     appdir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     setProgramEndHandler([] { QCoreApplication::exit(0); });
+    // Messages go to sms.log until a real sender is installed here.
+    setSmsFactory(makeSmsLogObject);
 
     FormMessenger early;
     setMessenger(&early);

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include "soundplayer.h"
+
 namespace qrn::client {
 
 Assistant::Assistant() = default;
@@ -31,6 +33,13 @@ void Assistant::moveTo(int x, int y) {
     if (!window_) return;
     window_->move(x, y);
     window_->show();
+}
+
+void Assistant::speak(const QString& line, const QString& sound) {
+    if (!window_) return;
+    window_->show();
+    window_->setToolTip(line);
+    playwav(sound);
 }
 
 void Assistant::unload() { window_.reset(); }

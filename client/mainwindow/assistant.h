@@ -19,6 +19,8 @@ class Assistant {
     void halve();
     // Shows it with its top-left corner at (x, y).
     void moveTo(int x, int y);
+    // Says the line (as the window's tool tip) and plays the sound file.
+    void speak(const QString& line, const QString& sound);
     // Hides and unloads the character.
     void unload();
     bool loaded() const;

@@ -12,7 +12,6 @@
 #include "definevar.h"
 #include "deskflags.h"
 #include "deskview.h"
-#include "errorlog.h"
 #include "formopeners.h"
 #include "gbktext.h"
 #include "helpers.h"
@@ -21,6 +20,7 @@
 #include "orderdesk.h"
 #include "qrndm.h"
 #include "settings.h"
+#include "smsobject.h"
 #include "soundplayer.h"
 
 namespace qrn::client {
@@ -130,7 +130,7 @@ void CallHandler::newcall(const QString& number, const QString& direction, const
     const QString time = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
     info = gbkPadded(info, 120);
     view_.trayBalloon(QStringLiteral("来电提示,现存余水数量:") + QString::number(prepaid),
-                      info + QStringLiteral(" ") + remark + QStringLiteral(" ") + wn);
+                      info + QStringLiteral(" ") + remark + QStringLiteral(" ") + wn, 30);
 
     if (logflag == QLatin1String("0")) {
         ClientDataSet& log = dm_.CdsQrnldls;
@@ -184,18 +184,12 @@ void CallHandler::newcall(const QString& number, const QString& direction, const
 
     // Greeting SMS to a mobile number.
     if (on("向手机客户自动发送短信") && wn.startsWith(QLatin1Char('1'))) {
-        if (pstr_xtcs.fetionhostid.length() > 2 && pstr_xtcs.fetionpass.length() > 2) {
-            if (o.sendSms) {
-                const QString reply =
-                    o.sendSms(wn.trimmed(),
-                              setting(QStringLiteral("向手机客户自动发送短信内容")) + QStringLiteral("(完)"));
-                if (reply.startsWith(QLatin1Char('-'))) {
-                    ErrorLog(appdir, kOriginClient).write(reply + QStringLiteral(":发送短信失败! "));
-                    showmsg(reply + QStringLiteral(":发送失败! "), 5, kMsgNo);
-                }
-            }
+        if (smsAccountSet()) {
+            if (o.sendSms)
+                reportSmsReply(o.sendSms(wn.trimmed(), setting(QStringLiteral("向手机客户自动发送短信内容")) +
+                                                           QStringLiteral("(完)")));
         } else {
-            showmsg(QStringLiteral("短信中心没有设置! "), 5, kMsgNo);
+            showmsg(kSmsNotSet, 5, kMsgNo);
         }
     }
 

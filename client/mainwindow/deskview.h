@@ -14,7 +14,8 @@ class DeskView {
     virtual void showCaller(const QString& /*number*/, bool /*known*/) {}
     // The tray's restore command (the window comes back and to the front).
     virtual void raiseWindow() {}
-    virtual void trayBalloon(const QString& /*title*/, const QString& /*text*/) {}
+    // A tray balloon with title and text, shown for the given seconds.
+    virtual void trayBalloon(const QString& /*title*/, const QString& /*text*/, int /*seconds*/) {}
     // Pan_DBG_ldlscs with lab_cs "本日次数:" for count > 1, hidden otherwise.
     virtual void showCallCount(int /*count*/) {}
     virtual QDate callListDay() const { return QDate::currentDate(); }

@@ -6,6 +6,7 @@
 #include "definevar.h"
 #include "numbering.h"
 #include "rights.h"
+#include "smsobject.h"
 #include "yhzlbmp.h"
 
 namespace qrn::client {
@@ -34,6 +35,10 @@ FormOpeners installed() {
     o.applycolright = [](grid::QrnGrid& g, const QString& code) { applycolright(g, code); };
     o.checkmodipass = [] { return checkmodipass() ? 1 : 0; };
     o.getspname = [](const QString& code) { return getspname(code); };
+    o.sendSms = [](const QString& number, const QString& text) { return callSendMessages(number, text); };
+    o.openUnfinishedList = [](const QString& caption) {
+        showqrnldzllist(QStringLiteral("ldzlrz"), caption, pstr_bbdm.BBMC);
+    };
     return o;
 }
 

@@ -14,6 +14,16 @@ class QrnGrid;
 
 namespace qrn::client {
 
+// What the message poll asks of the order notice: its caption and text, the hidden fields of the
+// order, which of "打印" and "收到" it shows, whether its print command runs first, and whether
+// it is shown modally (else it is created and freed unseen).
+struct OrderNotice {
+    QString caption, text;
+    QString xh, hh, glhh, djhm;
+    bool printShown = true, receivedShown = false;
+    bool print = false, show = true;
+};
+
 struct FormOpeners {
     // Tfrmxszl, modal, over the document in CdsQrnldzl, with a caption (empty: its own).
     std::function<void(const QString& caption)> openDocumentForm;
@@ -29,6 +39,15 @@ struct FormOpeners {
     std::function<void(const QString& file)> openLocationPicture;
     // Tfrmqrnsmsweb, modal, with a caption; a birthday ("mm.dd") selects the birthday choice.
     std::function<void(const QString& caption, const QString& birthday)> openSmsWeb;
+    // Tfrmqrnldzllist in mode "ldzlrz" over the rows in CdsQrnldzlcx, modal, with a caption.
+    std::function<void(const QString& caption)> openUnfinishedList;
+    // Tfrmqrnworkdo, the schedule-handling list over CdsQrnldzlcx1, modal, with a caption.
+    std::function<void(const QString& caption)> openWorkList;
+    // The reminder list in the mode of pstr_bbdm, modal, with a caption; query: its query command
+    // runs before it is shown (the lost-customer and debt lists).
+    std::function<void(const QString& caption, bool query)> openReminderList;
+    // Tfrmqrnpopsms, the order notice (see OrderNotice).
+    std::function<void(const OrderNotice& notice)> openOrderNotice;
     // Tfrmfilter for a table: the condition built, empty when not confirmed.
     std::function<QString(const QString& table)> openFilter;
 

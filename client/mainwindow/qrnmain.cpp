@@ -40,6 +40,8 @@
 #include "login.h"
 #include "messenger.h"
 #include "qrndm.h"
+#include "reminders.h"
+#include "stationmsg.h"
 #include "qrngrid.h"
 #include "reportqrn.h"
 #include "resolution.h"
@@ -120,6 +122,7 @@ void Tfrmqrnmain::useDataModule(Tfrmqrndm* dm) {
     desk_ = std::make_unique<OrderDesk>(*dm_, *this);
     calls_ = std::make_unique<CallHandler>(*dm_, *desk_, *this);
     bindDataSets();
+    wireMessages();
     // What the customer and document forms use of the desk.
     CustomerHooks& h = customerhooks();
     h.getydsl = [this](const QString& hh, const QString& dh, const QString& djhm) {
@@ -292,6 +295,7 @@ void Tfrmqrnmain::FormShow() {
     }
     cb_rzbz->setChecked(setting(QStringLiteral("入帐标志")) == QLatin1String("1"));
     StatusBar2->setVisible(setting(QStringLiteral("显示帮助")) == QLatin1String("1"));
+    startMessages();
     autolockday();
     showAssistant();
     birthdayPrompt();
@@ -305,6 +309,7 @@ void Tfrmqrnmain::FormShow() {
     showTab(tab_brtj, "主界面显示本日统计");
     showTab(tab_brsz, "主界面显示本日收支");
     showTab(tab_spmx, "主界面显示水票明细");
+    showTab(tab_nbxx, "主界面显示内部信息");
     const bool server = desk_->role() == QStringLiteral("服务器");
     DBG_Yhzl->setColumnVisible(QStringLiteral("DH"), server);
     DBG_Ldzl->setColumnVisible(QStringLiteral("DH"), server);
@@ -501,9 +506,9 @@ void Tfrmqrnmain::showCaller(const QString& number, bool known) {
     lab_dhhm->repaint();
 }
 void Tfrmqrnmain::raiseWindow() { pop_maxClick(); }
-void Tfrmqrnmain::trayBalloon(const QString& title, const QString& text) {
+void Tfrmqrnmain::trayBalloon(const QString& title, const QString& text, int seconds) {
     if (TrayIcon1 && TrayIcon1->isVisible())
-        TrayIcon1->showMessage(title, text, QSystemTrayIcon::Information, 30000);
+        TrayIcon1->showMessage(title, text, QSystemTrayIcon::Information, seconds * 1000);
 }
 void Tfrmqrnmain::showCallCount(int count) {
     Pan_DBG_ldlscs->setVisible(count > 1);

@@ -27,6 +27,7 @@ class QToolBar;
 class QToolButton;
 class QDateEdit;
 class QTextEdit;
+class QListWidget;
 
 namespace qrn::callerid {
 class CallerIdPaths;
@@ -38,6 +39,9 @@ class QrnGrid;
 namespace qrn::client {
 
 class Assistant;
+class ClientDataSet;
+class Reminders;
+class StationMessages;
 class FormMessenger;
 class Tfrmlogin;
 class Tfrmmessage;
@@ -96,7 +100,7 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     // DeskView.
     void showCaller(const QString& number, bool known) override;
     void raiseWindow() override;
-    void trayBalloon(const QString& title, const QString& text) override;
+    void trayBalloon(const QString& title, const QString& text, int seconds) override;
     void showCallCount(int count) override;
     QDate callListDay() const override;
     bool orderPageShown() const override;
@@ -156,6 +160,27 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     QLabel *lab_dccsmx, *dbl_pp1, *dbl_pp2;
     QPushButton *bsSkinButton1, *btnwzzdrefresh, *btnxjrbbcx;
 
+    // The tab 内部信息 and the station messages (qrnmain_msg.cpp).
+    void btnsendmsgClick();
+    void DBG_ygzlDblClick();
+    void LB_ygzlDblClick();
+    void bsSkinButton2Click();
+    void bsSkinButton3Click();
+    void MenuItem1Click();
+    void pop_sendsmsClick();
+    void pop_minmaxmsgClick();
+    void setshzt(ClientDataSet& set, const QString& djlxsm, const QString& status, int code);
+    Reminders& reminders() { return *reminders_; }
+    StationMessages& stationMessages() { return *msgs_; }
+    QWidget* tab_nbxx;
+    grid::QrnGrid* DBG_ygzl;
+    QListWidget* LB_ygzl;
+    QTextEdit *sendmsg, *frommsg;
+    QPushButton *btnsendmsg, *bsSkinButton2, *bsSkinButton3;
+    QDateEdit* DTP_msg_from;
+    QMenu* pop_frommsg;
+    QAction *MenuItem1, *pop_sendsms;
+
   protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -177,6 +202,10 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     void showAssistant();
     void birthdayPrompt();
     void startTimers();
+    void buildMsgTab();
+    void wireMessages();
+    void startMessages();
+    bool sendKeyFilter(QObject* o, QEvent* e);
     void bindDataSets();
     void openCallerId();
     QList<grid::QrnGrid*> layoutGrids() const;
@@ -195,9 +224,14 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     QList<QPair<QLabel*, QString>> balanceBoxes_;  // box of the balance panel, field it shows
     QList<QAction*> hiddenTools_;                  // the items togglehiddentools flips
     std::unique_ptr<Assistant> assistant_;
+    std::unique_ptr<Reminders> reminders_;
+    std::unique_ptr<StationMessages> msgs_;
     StatusBitmaps statusBitmaps_;
     QString unitBefore_;
 };
+
+// The online mark of a staff row: image 0 for DMONLINE 1, else (empty too) image 1.
+QPixmap onlinePicture(const StatusBitmaps& b, const QVariant& dmonline);
 
 // Loads the skin file (a Qt style sheet) into the application, applied to every form at once, and
 // stores its name as 皮肤文件; a missing file changes nothing. True when it was loaded.

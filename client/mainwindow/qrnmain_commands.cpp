@@ -217,6 +217,7 @@ void Tfrmqrnmain::btntelonlineClick() {
 }
 
 bool Tfrmqrnmain::eventFilter(QObject* o, QEvent* e) {
+    if (sendKeyFilter(o, e)) return true;
     if (e->type() == QEvent::MouseButtonDblClick && (o == CoolBar_sd || o == CoolBar_sc)) {
         togglehiddentools();
         return true;

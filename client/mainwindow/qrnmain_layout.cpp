@@ -286,6 +286,7 @@ void Tfrmqrnmain::buildDesk() {
     setCentralWidget(central);
     buildMenus();
     buildCallCommands();
+    buildMsgTab();
 }
 
 void Tfrmqrnmain::bindDataSets() {

@@ -192,13 +192,13 @@ void Tfrmqrnmain::buildCallCommands() {
     });
     connect(DBG_ldls, &QAbstractItemView::doubleClicked, this, &Tfrmqrnmain::DBG_ldlsDblClick);
 
-    // The customer grid opens the tray's menu with its own items: the map (the message item
-    // belongs to the internal-message tab, which this desk does not have).
+    // The customer grid opens the tray's menu with its own items: the map, and "发送到短信" while
+    // the tab 内部信息 is the active one.
     DBG_Yhzl->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBG_Yhzl, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        for (QAction* a : {pop_exit, pop_about, pop_minmaxsep2, pop_min, pop_max, pop_minmaxmsg})
-            a->setVisible(false);
+        for (QAction* a : {pop_exit, pop_about, pop_minmaxsep2, pop_min, pop_max}) a->setVisible(false);
         for (QAction* a : {pop_minmaxsep1, pop_minmaxmap}) a->setVisible(true);
+        pop_minmaxmsg->setVisible(bsSkinPageControl1->currentWidget() == tab_nbxx);
         pop_minmax->popup(DBG_Yhzl->viewport()->mapToGlobal(at));
     });
     connect(pop_minmaxmap, &QAction::triggered, this, [this] { pop_minmaxmapClick(*dm_); });

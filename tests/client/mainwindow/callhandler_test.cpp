@@ -29,14 +29,6 @@ namespace {
 
 class CallHandlerTest : public ::testing::TestWithParam<Engine> {};
 
-// Records what the desk plays and stops.
-class RecordingPlayer : public SoundPlayer {
-  public:
-    QStringList played;
-    int stops = 0;
-    void play(const QString& file) override { played << file; }
-    void stop() override { ++stops; }
-};
 
 }  // namespace
 

@@ -9,8 +9,18 @@
 #include "qrndm.h"
 #include "qrnmain.h"
 #include "serverfixture.h"
+#include "soundplayer.h"
 
 namespace qrn::client::test {
+
+// Records what the desk plays and stops.
+class RecordingPlayer : public SoundPlayer {
+  public:
+    QStringList played;
+    int stops = 0;
+    void play(const QString& file) override { played << file; }
+    void stop() override { ++stops; }
+};
 
 class DeskRun {
   public:
