@@ -134,13 +134,16 @@ TEST(PasswordStore, ProtectedPerUserNeverPlain) {
     qrn::test::TempDir home;
     qputenv("XDG_CONFIG_HOME", (home.path() + "cfg").toUtf8());
     setSecretStoreEnabled(false);
-    const QString stored = protectPassword("密码pw");
+    // Long enough that the random base64 text cannot hold it by chance.
+    const QString pw = QStringLiteral("密码pw-never-in-the-clear");
+    const QString stored = protectPassword(pw);
     ASSERT_TRUE(stored.startsWith("box:"));
-    EXPECT_FALSE(stored.contains("pw"));
+    EXPECT_FALSE(stored.contains("pw-never-in-the-clear"));
+    EXPECT_FALSE(stored.contains(QString::fromLatin1(pw.toUtf8().toBase64())));
     QString back;
     ASSERT_TRUE(unprotectPassword(stored, &back));
-    EXPECT_EQ(back, "密码pw");
-    EXPECT_NE(protectPassword("密码pw"), stored) << "a fresh nonce each time";
+    EXPECT_EQ(back, pw);
+    EXPECT_NE(protectPassword(pw), stored) << "a fresh nonce each time";
     const QFileInfo key(passwordKeyPath());
     EXPECT_TRUE(key.exists());
     EXPECT_EQ(
