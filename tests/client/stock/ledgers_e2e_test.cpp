@@ -137,6 +137,18 @@ TEST_P(StockE2E, CustomerLedgersDrillDownAndDayDeletion) {
     d->btnbbgc_khktjcbcxClick();
     ASSERT_EQ(ds.recordCount(), 2);
     EXPECT_EQ(ds.value(0, "GLHH").toString(), "K1");
+    // The template print over the day's rows.
+    if (const QString bin = qEnvironmentVariable("QRN_BIN_DIR"); !bin.isEmpty()) {
+        appdir = bin + "/";
+        setSetting("打印预览", "预览");
+        d->pop_zidinggeshiClick(false);
+        appdir = run.dir.path();
+        ASSERT_EQ(run.prints, 1) << run.ui.m.texts().join("|").toStdString();
+        const QString text = run.pdfText();
+        EXPECT_TRUE(text.contains("查询日期:2024年03月05日")) << text.toStdString();
+        EXPECT_TRUE(text.contains("管理员")) << text.toStdString();
+        EXPECT_TRUE(text.contains("李四")) << text.toStdString();
+    }
     d->cb_dyzero_khktjcb->setChecked(true);
     d->btnbbgc_khktjcbcxClick();
     ASSERT_EQ(ds.recordCount(), 1);
@@ -218,7 +230,7 @@ TEST_P(StockE2E, CustomerLedgersDrillDownAndDayDeletion) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM QRNWZZDDATA WHERE DH = '02'"), 1);
 }
 
-TEST_P(StockE2E, MonthlyLedgerAndProfitSummary) {
+TEST_P(StockE2E, MonthlyAndPrepaidLedgersAndProfitSummary) {
     QRN_START_SERVER(sys);
     auto db = sys.database();
     ASSERT_TRUE(db);
@@ -228,6 +240,13 @@ TEST_P(StockE2E, MonthlyLedgerAndProfitSummary) {
     ASSERT_EQ(db->exec(nian, {1, 11, "2024", "K1", "张三", 5, 5}), "");
     ASSERT_EQ(db->exec(nian, {2, 12, "2024", "K2", "李四", 0, 0}), "");
     ASSERT_EQ(db->exec(nian, {3, 11, "2023", "K1", "张三", 7, 7}), "");
+    const QString sp =
+        "INSERT INTO BBGC_KHKTJCB_SP (XH, HH, DH, PCDATA, GLHH, MC, QCS_QSS, QCS_QSS1, Z_QSS, J_QSS, "
+        "DQKC_QSS,"
+        " DQKC_QSS1) VALUES (?, ?, '01', ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    ASSERT_EQ(db->exec(sp, {1, 21, "20240304", "P1", "赵一", 10, 10, 5, 0, 15, 15}), "");
+    ASSERT_EQ(db->exec(sp, {2, 21, "20240305", "P1", "赵一", 15, 15, 0, 3, 12, 12}), "");
+    ASSERT_EQ(db->exec(sp, {3, 22, "20240305", "P2", "钱二", 4, 4, 0, 0, 4, 4}), "");
     const QString key = "2024030120240331";
     const QString lr =
         "INSERT INTO QRNWZZDDATALR (XH, DH, PCDATA, SPCODE, SPNAME, QCS, QCS_DJ, X_SPS, X_SPJE, ML, X_XSZJE, "
@@ -252,6 +271,23 @@ TEST_P(StockE2E, MonthlyLedgerAndProfitSummary) {
     m->cb_khxsniandwselected->setChecked(false);
     m->btnbbgc_khxsniancxClick();
     EXPECT_EQ(y.recordCount(), 0) << "no unit picked: no rows";
+
+    ClientDataSet& pre = frmqrndm->Cdsbbgc_khktjcb;
+    auto q = openGc("khqssjcb");
+    q->DTP_khktjcb_from->setDate({2024, 3, 5});
+    q->btnbbgc_khktjcbcxClick();
+    EXPECT_EQ(pre.recordCount(), 2);
+    auto qh = openGc("khqssjcbhz");
+    qh->DTP_khktjcb_from->setDate({2024, 3, 1});
+    qh->DTP_khktjcb_to->setDate({2024, 3, 10});
+    qh->btnbbgc_khktjcbcxClick();
+    ASSERT_EQ(pre.recordCount(), 2);
+    EXPECT_EQ(pre.value(0, "GLHH").toString(), "P1");
+    EXPECT_DOUBLE_EQ(pre.value(0, "Z_QSS").toDouble(), 5);
+    EXPECT_DOUBLE_EQ(pre.value(0, "QCS_QSS1").toDouble(), 10) << "opening of the first day";
+    EXPECT_DOUBLE_EQ(pre.value(0, "DQKC_QSS").toDouble(), 12) << "closing of the last day";
+    EXPECT_TRUE(pre.value(1, "QCS_QSS").isNull());
+    EXPECT_DOUBLE_EQ(pre.value(1, "DQKC_QSS1").toDouble(), 4);
 
     pstr_xtcs.MONTHFROM = QDate(2024, 3, 1);
     pstr_xtcs.MONTHTO = QDate(2024, 3, 31);
