@@ -96,6 +96,9 @@ Tfrmwzzdgc::Tfrmwzzdgc(QWidget* parent) : QDialog(parent) {
     DBG_kccxgc_cl = makeGrid(this, "DBG_kccxgc_cl", gcmaterialcolumns(), 2);
     DBG_kccxgc_cp = makeGrid(this, "DBG_kccxgc_cp", gcfinishedcolumns(), 2);
     DBG_kccxgc_kt = makeGrid(this, "DBG_kccxgc_kt", gcbucketcolumns(), 2);
+    // The bucket grid's two amounts: whole numbers in the cells, cents in the footer.
+    for (const char* f : {"GC_KTXSJE", "GC_KTSSJE"})
+        DBG_kccxgc_kt->setFooter(f, grid::FooterKind::Sum, QStringLiteral("0.00"));
     for (grid::QrnGrid* g : {DBG_kccxgc_cl, DBG_kccxgc_cp, DBG_kccxgc_kt}) {
         g->setFooterLabel("SPCODE", QStringLiteral("合计"));
         bindGrid(*g, frmqrndm->CdsQrnwzzd);

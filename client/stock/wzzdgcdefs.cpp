@@ -194,9 +194,8 @@ QVector<ColDef> gcbucketcolumns() {
         {"GC_KTMTS", "出仓|卖桶"}, {"GC_KTDCS", "出仓|调出"},        {"GC_KTBFS", "出仓|报废"},
         {"GC_KTPKS", "出仓|盘亏"}, {"GC_KTCHJ", "出仓|合计"},        {"GC_KTDQKC", "本日结存"}};
     for (auto& x : f) c << qty(x[0], x[1]);
-    // The two amounts: whole numbers in the cells, cents in the footer.
-    c << ColDef{"GC_KTXSJE", "销售金额", ColFooter::Sum, kQty, true}
-      << ColDef{"GC_KTSSJE", "实收金额", ColFooter::Sum, kQty, true};
+    // The two amounts show whole numbers in the cells (the form gives their footer cents).
+    c << qty("GC_KTXSJE", "销售金额") << qty("GC_KTSSJE", "实收金额");
     return c;
 }
 

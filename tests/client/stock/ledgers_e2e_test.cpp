@@ -96,6 +96,7 @@ TEST_P(StockE2E, DaybookDaysRangesAndFilters) {
     k->btnwzzdrefreshClick();
     EXPECT_EQ(ds.recordCount(), 0);
 
+    EXPECT_EQ(k->DBG_kccxgc_kt->footerText("GC_KTXSJE"), "0.00") << "cents in the footer";
     k->btnkccxprintClick();
     ASSERT_EQ(run.prints, 1);
     const QString text = run.pdfText();
