@@ -4,6 +4,7 @@
 #include "numbering.h"
 #include "reportqrn.h"
 #include "rights.h"
+#include "wzzdgc.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -28,6 +29,10 @@ CustomerHooks foundationHooks() {
                    const QString& djlxsm) { newldzl(hh, dh, djlx, djlxsm, mode); };
     h.newyhzl = [](const QString& dhhm) { newyhzl(dhhm); };
     h.applyright = [](QWidget* form) { applyrights(form); };
+    // The works day-book viewer serves the works codes; the station day book is not built yet.
+    h.opendaybook = [](const QString& code, const QString& caption) {
+        if (isworksdaybookcode(code)) showwzzdgc(code, caption);
+    };
     return h;
 }
 }  // namespace

@@ -16,6 +16,8 @@ struct GridColumn {
     QString displayFormat;  // number format of the cells (numberformat.h), empty for none
     FooterKind footer = FooterKind::None;
     QString footerFormat;  // number format of the footer; the display format when empty
+    QString footerLabel;   // fixed footer text of a column without sum or count ("合计")
+    QColor footerColor;    // invalid: the footer's own text colour
     QColor titleColor;     // invalid: the grid's fixed colour
     bool denied = false;   // hidden by the column rights
     bool visible = true;

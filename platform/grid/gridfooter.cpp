@@ -4,8 +4,9 @@
 
 namespace qrn::grid {
 
-GridFooter::GridFooter(QHeaderView* header, std::function<QString(int logical)> text, QWidget* parent)
-    : QWidget(parent), header_(header), text_(std::move(text)) {
+GridFooter::GridFooter(QHeaderView* header, std::function<QString(int logical)> text,
+                       std::function<QColor(int logical)> color, QWidget* parent)
+    : QWidget(parent), header_(header), text_(std::move(text)), color_(std::move(color)) {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
 }
@@ -25,7 +26,8 @@ void GridFooter::paintEvent(QPaintEvent*) {
         p.drawLine(cell.right(), 0, cell.right(), height());
         const QString t = text_(s);
         if (t.isEmpty()) continue;
-        p.setPen(palette().color(QPalette::ButtonText));
+        const QColor c = color_ ? color_(s) : QColor();
+        p.setPen(c.isValid() ? c : palette().color(QPalette::ButtonText));
         p.drawText(cell.adjusted(3, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, t);
     }
 }

@@ -10,8 +10,10 @@ namespace qrn::grid {
 class GridFooter : public QWidget {
     Q_OBJECT
   public:
-    // text: the footer text of a logical section ("" for none).
-    GridFooter(QHeaderView* header, std::function<QString(int logical)> text, QWidget* parent = nullptr);
+    // text: the footer text of a logical section ("" for none); color: its text colour (invalid
+    // for the footer's own).
+    GridFooter(QHeaderView* header, std::function<QString(int logical)> text,
+               std::function<QColor(int logical)> color, QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
   protected:
@@ -20,6 +22,7 @@ class GridFooter : public QWidget {
   private:
     QHeaderView* header_;
     std::function<QString(int)> text_;
+    std::function<QColor(int)> color_;
 };
 
 }  // namespace qrn::grid

@@ -60,7 +60,8 @@ QrnGrid::QrnGrid(QWidget* parent) : QTableView(parent) {
     header_ = new GridHeader([this](int s) { return columnOfSection(s); }, this);
     setHorizontalHeader(header_);
     footer_ = new GridFooter(
-        header_, [this](int s) { return footerText(fieldOfSection(s)); }, this);
+        header_, [this](int s) { return footerText(fieldOfSection(s)); },
+        [this](int s) { return footerColor(fieldOfSection(s)); }, this);
     footer_->hide();
     setItemDelegate(new GridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -359,11 +360,32 @@ QVariant QrnGrid::footerValue(const QString& field) const {
 
 QString QrnGrid::footerText(const QString& field) const {
     const QVariant v = footerValue(field);
-    if (v.isNull()) return {};
     const GridColumn* c = column(field);
+    if (v.isNull()) return c && c->footer == FooterKind::None ? c->footerLabel : QString();
     if (c->footer == FooterKind::Count) return QString::number(v.toLongLong());
     const QString f = c->footerFormat.isEmpty() ? c->displayFormat : c->footerFormat;
     return formatNumber(v.toDouble(), f);
+}
+
+bool QrnGrid::setFooterLabel(const QString& field, const QString& text) {
+    GridColumn* c = column(field);
+    if (!c) return false;
+    c->footerLabel = text;
+    footer_->update();
+    return true;
+}
+
+bool QrnGrid::setFooterColor(const QString& field, const QColor& color) {
+    GridColumn* c = column(field);
+    if (!c) return false;
+    c->footerColor = color;
+    footer_->update();
+    return true;
+}
+
+QColor QrnGrid::footerColor(const QString& field) const {
+    const GridColumn* c = column(field);
+    return c ? c->footerColor : QColor();
 }
 
 // --- titles and rights

@@ -62,6 +62,11 @@ class QrnGrid : public QTableView {
     // Sum (double) or count (integer) of the column over every row; null for none.
     QVariant footerValue(const QString& field) const;
     QString footerText(const QString& field) const;
+    // A fixed footer text for a column without sum or count ("合计").
+    bool setFooterLabel(const QString& field, const QString& text);
+    // The colour of a column's footer text; an invalid colour restores the footer's own.
+    bool setFooterColor(const QString& field, const QColor& color);
+    QColor footerColor(const QString& field) const;
 
     // --- titles and rights
     QColor fixedColor() const;
