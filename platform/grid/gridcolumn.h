@@ -8,7 +8,8 @@ namespace qrn::grid {
 // The role under which a model's horizontal header gives the field name of a column.
 inline constexpr int kFieldNameRole = Qt::UserRole + 1;
 
-enum class FooterKind { None, Sum, Count };
+// Text: a fixed text (the footer format) in place of a figure, a "合计" beside the sums.
+enum class FooterKind { None, Sum, Count, Text };
 
 struct GridColumn {
     QString field;

@@ -339,7 +339,9 @@ QVariant QrnGrid::footerValue(const QString& field) const {
     const QString key = c->field.toUpper();
     if (footerCache_.contains(key)) return footerCache_.value(key);
     QVariant v;
-    if (c->footer == FooterKind::Count) {
+    if (c->footer == FooterKind::Text) {
+        v = c->footerFormat;
+    } else if (c->footer == FooterKind::Count) {
         v = model()->rowCount();
     } else {
         const int s = sectionOf(field);
@@ -362,6 +364,7 @@ QString QrnGrid::footerText(const QString& field) const {
     if (v.isNull()) return {};
     const GridColumn* c = column(field);
     if (c->footer == FooterKind::Count) return QString::number(v.toLongLong());
+    if (c->footer == FooterKind::Text) return v.toString();
     const QString f = c->footerFormat.isEmpty() ? c->displayFormat : c->footerFormat;
     return formatNumber(v.toDouble(), f);
 }

@@ -55,7 +55,8 @@ class QrnGrid : public QTableView {
     // --- footer
     void setFooterVisible(bool on);
     bool footerVisible() const { return footerOn_; }
-    // Adds the column to the footer's sum list (or changes its kind).
+    // Adds the column to the footer's sum list (or changes its kind); for FooterKind::Text,
+    // format is the text the footer shows.
     bool setFooter(const QString& field, FooterKind kind, const QString& format = {});
     // Fields of the sum list in the order they were added.
     const QStringList& footerFields() const { return footerList_; }

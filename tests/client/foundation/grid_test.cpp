@@ -144,6 +144,9 @@ TEST_F(GridTest, FooterSumsAndCounts) {
     EXPECT_FALSE(grid.columnVisible("printbz"));
     EXPECT_TRUE(grid.columnVisible("je")) << "sums before the first index are left alone";
     EXPECT_EQ(hidezerosum(grid, 10), "");
+
+    ASSERT_TRUE(grid.setFooter("djhm", FooterKind::Text, "合计"));
+    EXPECT_EQ(grid.footerText("DJHM"), "合计") << "a fixed text in place of the count";
 }
 
 TEST_F(GridTest, TitleClickSortsAndASecondClickRestores) {
