@@ -27,6 +27,7 @@
 #include "customerhooks.h"
 #include "dataaccess.h"
 #include "definevar.h"
+#include "formparts.h"
 #include "gridhelpers.h"
 #include "messenger.h"
 #include "qrndm.h"
@@ -47,13 +48,6 @@ namespace {
 ClientDataSet& customers() { return frmqrndm->CdsQrnyhzlcx; }
 ClientDataSet& items() { return frmqrndm->CdsQrnldzlcx; }
 ClientDataSet& voucher() { return frmqrndm->CdsQrnldzlcx1; }
-
-template <class W>
-W* named(W* w, const QString& name, int tag = 0) {
-    w->setObjectName(name);
-    if (tag) w->setProperty("tag", tag);
-    return w;
-}
 
 const QString kEntryCaption = QStringLiteral("查询");
 const QString kQueryCaption = QStringLiteral("收款");
