@@ -5,7 +5,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +19,7 @@
 #include "qrndm.h"
 #include "qrngrid.h"
 #include "qrnsdj.h"
+#include "reportprint.h"
 #include "reportqrn.h"
 #include "sdjrules.h"
 #include "settings.h"
@@ -234,6 +237,15 @@ TEST(PaymentForm, DoubleClickTicksAtTheOpenAmount) {
     EXPECT_DOUBLE_EQ(run.list().value(1, "QS").toDouble(), 30);
     EXPECT_EQ(run.form->edit_ssje->text(), "60.00");
     EXPECT_EQ(run.form->lab_ye->text(), "0.00");
+
+    // Entering the amount reloads the items; the focus a closing message box gives back does not.
+    run.form->DBG_ldzldjDblClick();
+    QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(run.form->edit_ssje, &back);
+    EXPECT_EQ(run.ticks(), "x-");
+    QFocusEvent tab(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(run.form->edit_ssje, &tab);
+    EXPECT_EQ(run.ticks(), "xx");
 }
 
 TEST(PaymentForm, SaveSendsTheTickedItemsUnderOneBatch) {
@@ -342,6 +354,30 @@ TEST(PaymentForm, ReceiptVoucherNumberIsTheNextBatch) {
     run.form->qrnsdjsaveClick();
     ASSERT_EQ(run.yjsfCalls().size(), 2);
     EXPECT_EQ(run.yjsfCalls()[0][0], "5002") << "the save books under the printed number";
+    frmreportqrn = nullptr;
+}
+
+TEST(PaymentForm, ListPrintsAndTheAutomaticPrintAllocatesFirst) {
+    SdjRun run;
+    pstr_xtcs.MC = "东街水站";
+    Tfrmreportqrn host;
+    frmreportqrn = &host;
+    QStringList printed;
+    host.setOutput([&](qrn::report::Report&, const QString& caption) {
+        printed << caption + ":" + pstr_bbvar.ver1 + "/" + pstr_bbvar.ver2 + "/" + pstr_bbvar.ver4;
+    });
+    setReportOutput([&](qrn::report::Report&, const QString& caption) { printed << caption; });
+    run.setItems({{11, 30, 0}, {12, 20, 0}});
+    run.search();
+    run.form->DTP_qrnsdj_from->setDate(QDate(2024, 3, 1));
+    run.form->edit_ssje->setText("25");
+    run.form->printlist();
+    EXPECT_EQ(pstr_bbvar.ver1 + pstr_bbvar.ver2, "") << "ver1 and ver2 cleared";
+    EXPECT_EQ(pstr_bbvar.ver4, "2024年03月01日");
+    run.form->printauto();
+    EXPECT_EQ(printed, (QStringList{"打印月结清单:25/收银员/2024年03月01日", "东街水站"}));
+    EXPECT_EQ(run.ticks(), "x-") << "the automatic print allocated the 25 first";
+    setReportOutput(nullptr);
     frmreportqrn = nullptr;
 }
 
