@@ -102,7 +102,10 @@ Tfrmqrnsdj::Tfrmqrnsdj(QWidget* parent) : QDialog(parent) {
     DTP_qrnsdj_from = named(new QDateEdit(this), QStringLiteral("DTP_qrnsdj_from"));
     DTP_qrnsdj_to = named(new QDateEdit(this), QStringLiteral("DTP_qrnsdj_to"));
     DTP_jydata = named(new QDateEdit(this), QStringLiteral("DTP_jydata"));
-    for (QDateEdit* d : {DTP_qrnsdj_from, DTP_qrnsdj_to, DTP_jydata}) d->setCalendarPopup(true);
+    for (QDateEdit* d : {DTP_qrnsdj_from, DTP_qrnsdj_to, DTP_jydata}) {
+        d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+        d->setCalendarPopup(true);
+    }
     CB_fkfs = named(new QComboBox(this), QStringLiteral("CB_fkfs"));
     CB_fkfs->addItems({QStringLiteral("现金"), QStringLiteral("转帐"), QStringLiteral("支票")});
     CB_fkfs->setEditable(true);
