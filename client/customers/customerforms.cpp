@@ -2,6 +2,7 @@
 
 #include "definevar.h"
 #include "ldzllist.h"
+#include "qrnsdj.h"
 #include "xszl.h"
 #include "yhzl.h"
 
@@ -28,5 +29,8 @@ void showqrnldzllist(const QString& mode, const QString& caption, const QString&
 
 void showqrnyhzl(const QString& caption, QWidget* parent) { showModal<Tfrmqrnyhzl>(caption, parent); }
 void showqrnpop(const QString& caption, QWidget* parent) { showModal<Tfrmqrnpop>(caption, parent); }
+void showqrnsdj(const QString& caption, QWidget* parent) {
+    showModal<Tfrmqrnsdj>(caption.isEmpty() ? QStringLiteral("收款登记") : caption, parent);
+}
 
 }  // namespace qrn::client

@@ -18,5 +18,7 @@ void showqrnldzllist(const QString& mode, const QString& caption, const QString&
 void showqrnyhzl(const QString& caption, QWidget* parent = nullptr);
 // The reminder pop-up on CdsQrnpop.
 void showqrnpop(const QString& caption, QWidget* parent = nullptr);
+// Payment registration, with no function code; an empty caption gives "收款登记".
+void showqrnsdj(const QString& caption = {}, QWidget* parent = nullptr);
 
 }  // namespace qrn::client

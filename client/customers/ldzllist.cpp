@@ -22,6 +22,7 @@
 #include "definevar.h"
 #include "documentactions.h"
 #include "exportxls.h"
+#include "formparts.h"
 #include "gridhelpers.h"
 #include "gridlayout.h"
 #include "ldzlquery.h"
@@ -41,13 +42,6 @@ namespace qrn::client {
 namespace {
 
 ClientDataSet& list() { return frmqrndm->CdsQrnldzlcx; }
-
-template <class W>
-W* named(W* w, const QString& name, int tag = 0) {
-    w->setObjectName(name);
-    if (tag) w->setProperty("tag", tag);
-    return w;
-}
 
 QComboBox* lookup(QWidget* parent, const QString& name, ClientDataSet& ds, const QString& shown) {
     auto* c = named(new QComboBox(parent), name);

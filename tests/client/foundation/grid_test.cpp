@@ -144,6 +144,11 @@ TEST_F(GridTest, FooterSumsAndCounts) {
     EXPECT_FALSE(grid.columnVisible("printbz"));
     EXPECT_TRUE(grid.columnVisible("je")) << "sums before the first index are left alone";
     EXPECT_EQ(hidezerosum(grid, 10), "");
+
+    ASSERT_TRUE(grid.setFooterLabel("spcode", "合计"));
+    EXPECT_EQ(grid.footerText("SPCODE"), "合计") << "a fixed text beside the sums";
+    ASSERT_TRUE(grid.setFooterLabel("djhm", "合计"));
+    EXPECT_EQ(grid.footerText("DJHM"), "2") << "a count keeps its figure";
 }
 
 TEST_F(GridTest, TitleClickSortsAndASecondClickRestores) {
