@@ -4,6 +4,7 @@
 #include "numbering.h"
 #include "reportqrn.h"
 #include "rights.h"
+#include "wzzd.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -28,6 +29,10 @@ CustomerHooks foundationHooks() {
                    const QString& djlxsm) { newldzl(hh, dh, djlx, djlxsm, mode); };
     h.newyhzl = [](const QString& dhhm) { newyhzl(dhhm); };
     h.applyright = [](QWidget* form) { applyrights(form); };
+    // The station day book from the posting list (the works day book is not built yet).
+    h.opendaybook = [](const QString& code, const QString& caption) {
+        if (code == QLatin1String("kccx")) showwzzd(code, caption, nullptr, true);
+    };
     return h;
 }
 }  // namespace

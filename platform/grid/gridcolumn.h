@@ -16,6 +16,7 @@ struct GridColumn {
     QString displayFormat;  // number format of the cells (numberformat.h), empty for none
     FooterKind footer = FooterKind::None;
     QString footerFormat;  // number format of the footer; the display format when empty
+    QString footerLabel;   // a fixed footer text ("合计") of a column without a sum
     QColor titleColor;     // invalid: the grid's fixed colour
     bool denied = false;   // hidden by the column rights
     bool visible = true;

@@ -358,6 +358,7 @@ QVariant QrnGrid::footerValue(const QString& field) const {
 }
 
 QString QrnGrid::footerText(const QString& field) const {
+    if (const GridColumn* l = column(field); l && l->footer == FooterKind::None) return l->footerLabel;
     const QVariant v = footerValue(field);
     if (v.isNull()) return {};
     const GridColumn* c = column(field);
