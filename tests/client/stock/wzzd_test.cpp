@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -93,7 +94,8 @@ namespace {
 // The form in a mode over a stand-in server with three units; the day-book answers come from
 // the test's tables, every call answers from onCall.
 struct WzzdRun {
-    explicit WzzdRun(const QString& code) : dm(nullptr, &server) {
+    // grants: the user's rights rows are loaded with these grants (else no rights set is open).
+    explicit WzzdRun(const QString& code, const QStringList& grants = {}) : dm(nullptr, &server) {
         resetSession();
         clearSettings();
         setSetting("日报水票", " 0 ");
@@ -116,6 +118,13 @@ struct WzzdRun {
         server.onCall = [this](const QString& m, const QStringList& a) {
             return answer ? answer(m, a) : QStringLiteral("Y");
         };
+        if (!grants.isEmpty()) {
+            QVector<QVariantList> rows;
+            for (const QString& g : grants) rows << QVariantList{g};
+            server.tables["USERMENU"] = table({"MENUID"}, rows);
+            dm.CdsUsermenu.setCommandText("SELECT MENUID FROM USERMENU");
+            dm.CdsUsermenu.open();
+        }
         pstr_bbdm = {code, {}};
         form = std::make_unique<Tfrmwzzd>();
         form->setWindowTitle("日报");
@@ -267,6 +276,24 @@ TEST(WzzdForm, InitialEntryGoesOnAfterAFailedInitialisation) {
     run.form->btnwzzddatachangeClick();
     EXPECT_EQ(run.calls("ifchange"), QStringList{"01,20240305"});
     EXPECT_EQ(run.ui.m.texts(), QStringList{"保存错误! "});
+}
+
+TEST(WzzdForm, RightsKeepHiddenAndDisabledWhatTheModeShows) {
+    WzzdRun run("pclr", {"btnwzzddeleteinit"});
+    EXPECT_TRUE(run.form->btnwzzddatachange->isHidden()) << "调整 needs its right";
+    EXPECT_TRUE(run.form->cb_rzdwselectcd->isHidden());
+    EXPECT_TRUE(run.form->DBL_rzxtcscd->isHidden());
+    EXPECT_FALSE(run.form->btnwzzdmodelsave->isEnabled());
+    EXPECT_FALSE(run.form->btnwzzdmodelinit->isEnabled());
+    EXPECT_TRUE(run.form->btnwzzddeleteinit->isEnabled());
+    EXPECT_FALSE(run.form->btnwzzddeleteinit->isHidden());
+    // Without 保存 the grid selects whole rows and edits nothing; the unit is the user's own.
+    run.server.opens.clear();
+    run.form->btnwzzdrefreshClick();
+    EXPECT_EQ(run.form->DBG_wzzd->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(run.form->DBG_wzzd->selectionBehavior(), QAbstractItemView::SelectRows);
+    ASSERT_FALSE(run.server.opens.isEmpty());
+    EXPECT_EQ(run.server.opens.last().params.value("dh").toString(), "01");
 }
 
 TEST(WzzdForm, TransactionListComesBackToTheDayBook) {
