@@ -5,6 +5,7 @@
 #include "reportqrn.h"
 #include "rights.h"
 #include "wzzdgc.h"
+#include "wzzd.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -29,9 +30,10 @@ CustomerHooks foundationHooks() {
                    const QString& djlxsm) { newldzl(hh, dh, djlx, djlxsm, mode); };
     h.newyhzl = [](const QString& dhhm) { newyhzl(dhhm); };
     h.applyright = [](QWidget* form) { applyrights(form); };
-    // The works day-book viewer serves the works codes; the station day book is not built yet.
+    // The day-book viewers from the posting list: the works codes and the station day book.
     h.opendaybook = [](const QString& code, const QString& caption) {
         if (isworksdaybookcode(code)) showwzzdgc(code, caption);
+        else if (code == QLatin1String("kccx")) showwzzd(code, caption, nullptr, true);
     };
     return h;
 }
