@@ -146,6 +146,10 @@ constexpr LdlsWidth kLdlsWidths[] = {{"DM", 60},   {"DHHM", 140}, {"LDDATA", 140
 
 Tfrmqrnyhzllist::Tfrmqrnyhzllist(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmqrnyhzllist"));
+    for (ClientDataSet* d : {&frmqrndm->CdsQrnldzlcx, &frmqrndm->CdsQrnldzlcx1}) {
+        d->close();
+        d->setFiltered(false);
+    }
     setWindowTitle(QStringLiteral("客户资料"));
     auto* top = new QVBoxLayout(this);
     buildCustomers();
@@ -392,11 +396,6 @@ void Tfrmqrnyhzllist::FormShow() {
     if (shown_) return;
     shown_ = true;
     mode = pstr_bbdm.BBDM;
-    Tfrmqrndm& m = *frmqrndm;
-    for (ClientDataSet* d : {&m.CdsQrnldzlcx, &m.CdsQrnldzlcx1}) {
-        d->close();
-        d->setFiltered(false);
-    }
     if (const auto& f = customerhooks().applyright) f(this);
     installrightsclicks(this);
     calls().close();

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -21,6 +22,8 @@
 #include "inifile.h"
 #include "qrndm.h"
 #include "qrngrid.h"
+#include "reportperiod.h"
+#include "reportprint.h"
 #include "settings.h"
 #include "soundplayer.h"
 #include "testdb.h"
@@ -153,6 +156,44 @@ TEST(CustomerList, PhoneCleanUpFromTheCurrentRowOnAppliesEachRow) {
     }
     EXPECT_EQ(c.value(0, "DHHM").toString(), "1234567") << "rows before the current one stay";
     EXPECT_EQ(c.value(5, "DHHM").toString(), "07506234567");
+}
+
+TEST(CustomerList, GridPrintTitleDateAndMaker) {
+    ListRun run("yhzlcx");
+    Tfrmqrnyhzllist& f = run.show();
+    f.btnyhzlcxClick();
+    QString caption;
+    const QString pdf = run.dir.path() + "list.pdf";
+    setReportOutput([&](qrn::report::Report& r, const QString& c) {
+        caption = c;
+        r.printToPdf(pdf);
+    });
+    f.pop_qrnyhzlautoprintClick();
+    setReportOutput(nullptr);
+    EXPECT_EQ(caption, "客户清单");
+    QProcess p;
+    p.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished());
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains("客户清单")) << text.toStdString();
+    EXPECT_TRUE(text.contains("打印日期:" + reportdate(QDate::currentDate())));
+    EXPECT_TRUE(text.contains("制表人:管理员"));
+    EXPECT_TRUE(text.contains("K6"));
+
+    // The template print reads the customer set and the user's name in ver2.
+    ASSERT_TRUE(QDir().mkpath(appdir + "fr3"));
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("QRN_SOURCE_DIR") + "/fr3/yhzllist.fr3",
+                            appdir + "fr3/yhzllist.fr3"));
+    setSetting("打印预览", "预览");
+    setReportOutput([&](qrn::report::Report& r, const QString&) { r.printToPdf(pdf); });
+    QFile::remove(pdf);
+    f.pop_qrnyhzlselfprintClick();
+    setReportOutput(nullptr);
+    p.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished());
+    const QString self = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(self.contains("制表人: 管理员")) << self.toStdString();
+    EXPECT_TRUE(self.contains("K6"));
 }
 
 TEST(CallLog, DeleteAllWidthsAndClosing) {
