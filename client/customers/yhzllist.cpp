@@ -311,6 +311,7 @@ void Tfrmqrnyhzllist::buildCustomers() {
     DBG_Yhzl->setFooter(QStringLiteral("DZ"), grid::FooterKind::Count);
     DBG_Yhzl->setReadOnly(true);
     DBG_Yhzl->installEventFilter(this);
+    DBG_Yhzl->viewport()->installEventFilter(this);
     // Enter that closes a cell editor posts the row too.
     connect(DBG_Yhzl->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
@@ -535,10 +536,11 @@ void Tfrmqrnyhzllist::DBG_YhzlEnter() {
 }
 
 bool Tfrmqrnyhzllist::eventFilter(QObject* o, QEvent* e) {
-    if (o == DBG_Yhzl && e->type() == QEvent::KeyPress) {
+    if ((o == DBG_Yhzl || o == DBG_Yhzl->viewport()) && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            DBG_YhzlEnter();
+            // From a cell editor the key passes the viewport first: the editor's closing posts then.
+            if (o == DBG_Yhzl) DBG_YhzlEnter();
             return true;
         }
     }

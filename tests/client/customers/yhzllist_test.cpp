@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "definevar.h"
 #include "fakes.h"
@@ -156,6 +157,30 @@ TEST(CustomerList, PhoneCleanUpFromTheCurrentRowOnAppliesEachRow) {
     }
     EXPECT_EQ(c.value(0, "DHHM").toString(), "1234567") << "rows before the current one stay";
     EXPECT_EQ(c.value(5, "DHHM").toString(), "07506234567");
+
+    // Enter in the grid posts the row, moves on and applies.
+    c.setRecNo(0);
+    c.setValue("GLHH", "K1a");
+    run.server.applies.clear();
+    QTest::keyClick(f.DBG_Yhzl, Qt::Key_Return);
+    ASSERT_EQ(run.server.applies.size(), 1);
+    EXPECT_EQ(run.server.applies[0].changes[0].values.value("GLHH").toString(), "K1a");
+    EXPECT_EQ(c.recNo(), 1);
+
+    // Enter that closes a cell editor does the same, once.
+    f.show();
+    const QModelIndex cell = f.DBG_Yhzl->model()->index(1, f.DBG_Yhzl->sectionOf("GLHH"));
+    f.DBG_Yhzl->setCurrentIndex(cell);
+    f.DBG_Yhzl->edit(cell);
+    auto* editor = f.DBG_Yhzl->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->setText("K2b");
+    run.server.applies.clear();
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(run.server.applies.size(), 1);
+    EXPECT_EQ(run.server.applies[0].changes[0].values.value("GLHH").toString(), "K2b");
+    EXPECT_EQ(c.recNo(), 2);
 }
 
 TEST(CustomerList, GridPrintTitleDateAndMaker) {
