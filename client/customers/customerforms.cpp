@@ -5,6 +5,7 @@
 #include "qrnsdj.h"
 #include "xszl.h"
 #include "yhzl.h"
+#include "yhzllist.h"
 
 namespace qrn::client {
 
@@ -25,6 +26,11 @@ void showqrnldzllist(const QString& mode, const QString& caption, const QString&
     pstr_bbdm.BBDM = mode;
     if (mode == QLatin1String("yhzlpop")) pstr_bbdm.BBMC = title;
     showModal<Tfrmqrnldzllist>(caption, parent);
+}
+
+void showqrnyhzllist(const QString& mode, const QString& caption, QWidget* parent) {
+    pstr_bbdm.BBDM = mode;
+    showModal<Tfrmqrnyhzllist>(caption, parent);
 }
 
 void showqrnyhzl(const QString& caption, QWidget* parent) { showModal<Tfrmqrnyhzl>(caption, parent); }

@@ -16,6 +16,9 @@ void showqrnldzllist(const QString& mode, const QString& caption, const QString&
                      QWidget* parent = nullptr);
 // The customer card on CdsQrnyhzl (the caller appended or loaded the row and set the flags).
 void showqrnyhzl(const QString& caption, QWidget* parent = nullptr);
+// The customer list ("yhzlcx") or the call log ("ldls"); another mode shows the form without a
+// panel.
+void showqrnyhzllist(const QString& mode, const QString& caption, QWidget* parent = nullptr);
 // The reminder pop-up on CdsQrnpop.
 void showqrnpop(const QString& caption, QWidget* parent = nullptr);
 // Payment registration, with no function code; an empty caption gives "收款登记".
