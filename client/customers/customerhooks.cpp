@@ -2,6 +2,7 @@
 #include "customerhooks.h"
 
 #include "numbering.h"
+#include "qrnlp.h"
 #include "reportqrn.h"
 #include "rights.h"
 
@@ -28,6 +29,7 @@ CustomerHooks foundationHooks() {
                    const QString& djlxsm) { newldzl(hh, dh, djlx, djlxsm, mode); };
     h.newyhzl = [](const QString& dhhm) { newyhzl(dhhm); };
     h.applyright = [](QWidget* form) { applyrights(form); };
+    h.openticketform = [](const TicketCall& call) { showqrnlp(call); };
     return h;
 }
 }  // namespace
