@@ -7,6 +7,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -14,6 +18,7 @@
 #include "dataaccess.h"
 #include "definevar.h"
 #include "qrnlp.h"
+#include "reportqrn.h"
 #include "settings.h"
 #include "ticketrules.h"
 
@@ -309,6 +314,38 @@ TEST_P(Tickets, QueryChangeDeleteAndCheck) {
         f.BitBtn2Click();
         EXPECT_EQ(f.edit_checkresult->text(), c.want) << c.sphm << c.code;
     }
+}
+
+TEST_P(Tickets, PrintFollowsTheSettingAndPreviewAlwaysPreviews) {
+    QRN_START_CLIENT(sys, run);
+    QDir().mkpath(appdir + "fr3");
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("QRN_SOURCE_DIR") + "/fr3/qrnsp.fr3", appdir + "fr3/qrnsp.fr3"));
+    addTicket(run, 951, "P0001", "卖出", "P8", 7);
+    Tfrmreportqrn host;
+    frmreportqrn = &host;
+    QStringList runs;  // caption, title and the print choice in force
+    const QString pdf = appdir + "tickets.pdf";
+    host.setOutput([&](qrn::report::Report& r, const QString& caption) {
+        runs << caption + "|" + r.title() + "|" + setting("打印预览");
+        EXPECT_EQ(r.printToPdf(pdf), "");
+    });
+    setSetting("打印预览", "打印");
+    {
+        Form form(call("pc", QString()));
+        form.f.rb_pch->setChecked(true);
+        form.f.editpc_pch->setText("P8");
+        form.f.btnpccxClick();
+        form.f.btnlpprintClick();
+        form.f.btnlppreviewClick();
+    }
+    frmreportqrn = nullptr;
+    EXPECT_EQ(runs, QStringList({"水票打印|水票打印|打印", "水票预览|水票预览|预览"}));
+    EXPECT_EQ(setting("打印预览"), "打印") << "the choice comes back";
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) return;
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains("P0001"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Tickets, ::testing::ValuesIn(qrn::test::engines()),
