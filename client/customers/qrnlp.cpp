@@ -563,8 +563,11 @@ void Tfrmqrnlp::closeEvent(QCloseEvent* e) {
         closed_ = true;
         for (ClientDataSet* d : {&sp(), &frmqrndm->CdsQrnldzlcx, &scratch()}) d->close();
     }
-    QDialog::closeEvent(e);
+    e->accept();
+    done(QDialog::Rejected);
 }
+
+void Tfrmqrnlp::reject() { close(); }
 
 // --- issue
 

@@ -36,6 +36,8 @@ class Tfrmqrnlp : public QDialog {
     // What the opener hands over: the start and end numbers, the quantity, the issue date.
     void takecall(const TicketCall& call);
     void FormShow();
+    // Esc closes the form the way 退出 does.
+    void reject() override;
     QString mode() const { return mode_; }
 
     // Issue.

@@ -258,6 +258,8 @@ TEST_P(Tickets, CollectionMarksSelectedTickets) {
     f.editsp_end->setText("C8");
     f.editspEndEnter();
     EXPECT_EQ(run.ui.m.texts().last(), "无此条件水票号! ");
+    f.reject();  // Esc
+    EXPECT_FALSE(frmqrndm->CdsQrnsp.active());
 }
 
 TEST_P(Tickets, QueryChangeDeleteAndCheck) {
