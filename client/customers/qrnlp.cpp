@@ -22,8 +22,8 @@
 
 #include "clientdataset.h"
 #include "dataaccess.h"
-#include "deskcondition.h"
 #include "definevar.h"
+#include "deskcondition.h"
 #include "gridhelpers.h"
 #include "messenger.h"
 #include "numbering.h"
@@ -88,7 +88,8 @@ QString person(const QComboBox* c) { return c->currentText().trimmed(); }
 // A number text that does not read as an integer: logged as the uncaught conversion error it
 // stands for, never shown.
 void conversionError(const QString& text) {
-    logUnhandled(QStringLiteral("EConvertError"), QStringLiteral("'%1' is not a valid integer value").arg(text));
+    logUnhandled(QStringLiteral("EConvertError"),
+                 QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
 
 bool settingIs(const char* key, const char* def, const char* value) {
@@ -97,7 +98,9 @@ bool settingIs(const char* key, const char* def, const char* value) {
     return v == QLatin1String(value);
 }
 
-QString number(const QVariant& v) { return v.isNull() ? QStringLiteral("0") : QString::number(v.toDouble(), 'f', 0); }
+QString number(const QVariant& v) {
+    return v.isNull() ? QStringLiteral("0") : QString::number(v.toDouble(), 'f', 0);
+}
 
 grid::RowStyle colours(const QString& stat, bool query) {
     if (stat == kStatCollected)
@@ -188,9 +191,9 @@ void Tfrmqrnlp::buildIssue() {
     editlp_sphm = edit(pan_lp, "editlp_sphm");
     editlp_sphm->setReadOnly(true);
     const QList<QPair<const char*, QWidget*>> rows = {
-        {"领票单位", DBL_lpdw}, {"开始号码", editlp_begin}, {"终止号码", editlp_end},
-        {"数量", editlp_sl},    {"批次号", editlp_pch},     {"校验码", editlp_xym},
-        {"领票日期", DTP_lpdate}, {"领票人", DBL_lpr},      {"水票编号", editlp_sphm}};
+        {"领票单位", DBL_lpdw},   {"开始号码", editlp_begin}, {"终止号码", editlp_end},
+        {"数量", editlp_sl},      {"批次号", editlp_pch},     {"校验码", editlp_xym},
+        {"领票日期", DTP_lpdate}, {"领票人", DBL_lpr},        {"水票编号", editlp_sphm}};
     for (int i = 0; i < rows.size(); ++i) {
         form->addWidget(new QLabel(QString::fromUtf8(rows[i].first), pan_lp), i / 3, (i % 3) * 2);
         form->addWidget(rows[i].second, i / 3, (i % 3) * 2 + 1);
@@ -218,9 +221,8 @@ void Tfrmqrnlp::buildIssue() {
     DBG_lp->setFooterVisible(true);
     lay->addWidget(DBG_lp, 1);
 
-    connect(DBL_lpdw, &QComboBox::activated, this, [this] {
-        frmqrndm->cds_xtcs.setRecNo(DBL_lpdw->currentData().toInt());
-    });
+    connect(DBL_lpdw, &QComboBox::activated, this,
+            [this] { frmqrndm->cds_xtcs.setRecNo(DBL_lpdw->currentData().toInt()); });
     for (QLineEdit* e : {editlp_begin, editlp_end, editlp_sl}) {
         connect(e, &QLineEdit::editingFinished, this, &Tfrmqrnlp::editlpRangeChange);
         connect(e, &QLineEdit::returnPressed, editlp_pch, [this] { editlp_pch->setFocus(); });
@@ -254,8 +256,10 @@ void Tfrmqrnlp::buildSaleAndCollection() {
         *day = dateEdit(p, dayName);
         *who = personBox(p, personName);
         const QList<QPair<QString, QWidget*>> rows = {
-            {QStringLiteral("水票号码"), *number}, {QStringLiteral("批次号"), *batch},
-            {QStringLiteral("开始号码"), *begin},  {QStringLiteral("终止号码"), *end},
+            {QStringLiteral("水票号码"), *number},
+            {QStringLiteral("批次号"), *batch},
+            {QStringLiteral("开始号码"), *begin},
+            {QStringLiteral("终止号码"), *end},
             {QString::fromUtf8(verb) + QStringLiteral("日期"), *day},
             {QString::fromUtf8(verb) + QStringLiteral("员"), *who}};
         for (int i = 0; i < rows.size(); ++i) {
@@ -333,8 +337,8 @@ void Tfrmqrnlp::buildQuery() {
     auto* lay = new QVBoxLayout(pan_pc);
     auto* choices = new QGridLayout;
     int row = 0;
-    auto dated = [&](const char* rbName, const char* caption, const char* from, const char* to, QRadioButton** rb,
-                     QDateEdit** f, QDateEdit** t) {
+    auto dated = [&](const char* rbName, const char* caption, const char* from, const char* to,
+                     QRadioButton** rb, QDateEdit** f, QDateEdit** t) {
         *rb = named(new QRadioButton(QString::fromUtf8(caption), pan_pc), rbName);
         *f = dateEdit(pan_pc, from);
         *t = dateEdit(pan_pc, to);
@@ -412,10 +416,11 @@ void Tfrmqrnlp::buildQuery() {
         const char* f;
         const char* t;
     };
-    for (const C& c : {C{"GLHH", "卡号"}, C{"MC", "名称"}, C{"SPNAME", "品名"}, C{"SPHM", "水票号码"},
-                       C{"STAT", "状态"}, C{"LPR", "领票|经手人"}, C{"LPDATE", "领票|日期"},
-                       C{"MPR", "售票|经手人"}, C{"MPDATE", "售票|日期"}, C{"JE", "售票|金额"},
-                       C{"SPR", "收票|经手人"}, C{"SPDATE", "收票|日期"}, C{"FPDATE", "作废日期"}, C{"DH", "DH"}})
+    for (const C& c :
+         {C{"GLHH", "卡号"}, C{"MC", "名称"}, C{"SPNAME", "品名"}, C{"SPHM", "水票号码"}, C{"STAT", "状态"},
+          C{"LPR", "领票|经手人"}, C{"LPDATE", "领票|日期"}, C{"MPR", "售票|经手人"},
+          C{"MPDATE", "售票|日期"}, C{"JE", "售票|金额"}, C{"SPR", "收票|经手人"}, C{"SPDATE", "收票|日期"},
+          C{"FPDATE", "作废日期"}, C{"DH", "DH"}})
         DBG_pc->addColumn(QLatin1String(c.f), QString::fromUtf8(c.t));
     DBG_pc->setColumnVisible(QStringLiteral("DH"), false);
     DBG_pc->setFooter(QStringLiteral("MC"), grid::FooterKind::Count);
@@ -459,10 +464,10 @@ void Tfrmqrnlp::buildQuery() {
     connect(DBG_dw, &QAbstractItemView::clicked, this, &Tfrmqrnlp::DBG_dwCellClick);
     // Entering a criterion's editor checks its choice; a person choice also checks its own date box.
     const QList<QPair<QWidget*, QRadioButton*>> editors = {
-        {DTP_lpfrom, rb_lpdate}, {DTP_lpto, rb_lpdate},   {DTP_mpfrom, rb_mpdate}, {DTP_mpto, rb_mpdate},
-        {DTP_spfrom, rb_spdate}, {DTP_spto, rb_spdate},   {DTP_fpfrom, rb_fpdate}, {DTP_fpto, rb_fpdate},
-        {editpc_glhh, rb_glhh},  {editpc_sphm, rb_sphm},  {editpc_pch, rb_pch},    {editpc_dpdjhm, rb_dpdjhm},
-        {DBL_pclpr, rb_lpr},     {DBL_pcmpr, rb_mpr},     {DBL_pcspr, rb_spr}};
+        {DTP_lpfrom, rb_lpdate}, {DTP_lpto, rb_lpdate},  {DTP_mpfrom, rb_mpdate}, {DTP_mpto, rb_mpdate},
+        {DTP_spfrom, rb_spdate}, {DTP_spto, rb_spdate},  {DTP_fpfrom, rb_fpdate}, {DTP_fpto, rb_fpdate},
+        {editpc_glhh, rb_glhh},  {editpc_sphm, rb_sphm}, {editpc_pch, rb_pch},    {editpc_dpdjhm, rb_dpdjhm},
+        {DBL_pclpr, rb_lpr},     {DBL_pcmpr, rb_mpr},    {DBL_pcspr, rb_spr}};
     for (const auto& [w, rb] : editors) {
         w->setProperty("qrn_choice", QVariant::fromValue<QObject*>(rb));
         w->installEventFilter(this);
@@ -514,8 +519,8 @@ void Tfrmqrnlp::FormShow() {
     title_ = pstr_bbdm.BBMC;
     if (const auto& f = customerhooks().applyright) f(this);
     installrightsclicks(this);
-    for (QDateEdit* d : {DTP_mpdate, DTP_spdate, DTP_lpfrom, DTP_lpto, DTP_mpfrom, DTP_mpto, DTP_spfrom, DTP_spto,
-                         DTP_fpfrom, DTP_fpto, DTP_dwdate})
+    for (QDateEdit* d : {DTP_mpdate, DTP_spdate, DTP_lpfrom, DTP_lpto, DTP_mpfrom, DTP_mpto, DTP_spfrom,
+                         DTP_spto, DTP_fpfrom, DTP_fpto, DTP_dwdate})
         d->setDate(QDate::currentDate());
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int width = screen ? screen->geometry().width() : 800;
@@ -585,7 +590,8 @@ void Tfrmqrnlp::btnlplpClick() {
     const QString batch = editlp_pch->text().trimmed();
     if (recipient.isEmpty()) return showmsg(QStringLiteral("请选择领票人! "), 2, kMsgNo);
     if (batch.isEmpty()) return showmsg(QStringLiteral("请输入领票批次号! "), 2, kMsgNo);
-    if (editlp_xym->text().trimmed().isEmpty()) return showmsg(QStringLiteral("请输入本次校验码! "), 2, kMsgNo);
+    if (editlp_xym->text().trimmed().isEmpty())
+        return showmsg(QStringLiteral("请输入本次校验码! "), 2, kMsgNo);
     bool ok = false;
     const qint64 qty = editlp_sl->text().trimmed().toLongLong(&ok);
     if (!ok) return conversionError(editlp_sl->text());
@@ -644,13 +650,15 @@ void Tfrmqrnlp::btnlpsaveClick() {
 // --- building the sale and collection lists
 
 bool Tfrmqrnlp::addtickets(const QString& where, const QVariantMap& params, bool replace) {
-    const QString sql = QStringLiteral("SELECT * FROM QRNSP WHERE ") + where + QStringLiteral(" ORDER BY SPHM");
+    const QString sql =
+        QStringLiteral("SELECT * FROM QRNSP WHERE ") + where + QStringLiteral(" ORDER BY SPHM");
     if (replace || !sp().active()) return Openwithsql(sp(), sql, params) && !sp().isEmpty();
     if (!Openwithsql(scratch(), sql, params) || scratch().isEmpty()) return false;
     QStringList listed;
     for (int r = 0; r < sp().recordCount(); ++r) listed << number(sp().value(r, QStringLiteral("XH")));
     if (!listed.isEmpty()) {
-        scratch().setFilter(QStringLiteral("NOT (XH IN (") + listed.join(QStringLiteral(", ")) + QStringLiteral("))"));
+        scratch().setFilter(QStringLiteral("NOT (XH IN (") + listed.join(QStringLiteral(", ")) +
+                            QStringLiteral("))"));
         scratch().setFiltered(true);
     }
     sp().appendRowsFrom(scratch());
@@ -675,12 +683,14 @@ void Tfrmqrnlp::editspSphmEnter() { addbynumber(editsp_sphm, kStatSold); }
 
 void Tfrmqrnlp::editmpPchEnter() {
     addtickets(QStringLiteral("PCH = :p AND STAT = :st"),
-               {{QStringLiteral("p"), editmp_pch->text().trimmed()}, {QStringLiteral("st"), kStatIssued}}, false);
+               {{QStringLiteral("p"), editmp_pch->text().trimmed()}, {QStringLiteral("st"), kStatIssued}},
+               false);
 }
 
 void Tfrmqrnlp::editspPchEnter() {
     addtickets(QStringLiteral("PCH = :p AND STAT = :st"),
-               {{QStringLiteral("p"), editsp_pch->text().trimmed()}, {QStringLiteral("st"), kStatSold}}, false);
+               {{QStringLiteral("p"), editsp_pch->text().trimmed()}, {QStringLiteral("st"), kStatSold}},
+               false);
 }
 
 namespace {
@@ -709,8 +719,8 @@ void Tfrmqrnlp::editspEndEnter() {
 void Tfrmqrnlp::editmpEndEnterFocus() {
     if (!hasDoc()) return;
     QString end;
-    if (!ticketrangeend(editmp_begin->text().trimmed(), qRound64(doc().value(QStringLiteral("SL")).toDouble()),
-                        &end))
+    if (!ticketrangeend(editmp_begin->text().trimmed(),
+                        qRound64(doc().value(QStringLiteral("SL")).toDouble()), &end))
         return conversionError(editmp_begin->text());
     editmp_end->setText(end);
 }
@@ -847,8 +857,9 @@ TicketQueryInput Tfrmqrnlp::queryinput() const {
         C::Choice c;
         QLineEdit* e;
     };
-    for (const Texted& t : {Texted{rb_glhh, C::Card, editpc_glhh}, Texted{rb_sphm, C::Number, editpc_sphm},
-                            Texted{rb_pch, C::Batch, editpc_pch}, Texted{rb_dpdjhm, C::IssueDoc, editpc_dpdjhm}})
+    for (const Texted& t :
+         {Texted{rb_glhh, C::Card, editpc_glhh}, Texted{rb_sphm, C::Number, editpc_sphm},
+          Texted{rb_pch, C::Batch, editpc_pch}, Texted{rb_dpdjhm, C::IssueDoc, editpc_dpdjhm}})
         if (t.rb->isChecked()) {
             in.choice = t.c;
             in.text = t.e->text();
@@ -907,7 +918,8 @@ void Tfrmqrnlp::BitBtn2Click() {
     t.setRemote(&frmqrndm->server());
     t.setProviderName(QStringLiteral("PQrntemp1"));
     const QString sphm = edit_checksphm->text();
-    if (!Openwithsql(t, QStringLiteral("SELECT MMW FROM QRNSP WHERE SPHM = :s"), {{QStringLiteral("s"), sphm}}) ||
+    if (!Openwithsql(t, QStringLiteral("SELECT MMW FROM QRNSP WHERE SPHM = :s"),
+                     {{QStringLiteral("s"), sphm}}) ||
         t.isEmpty())
         return edit_checkresult->setText(QStringLiteral("无此水票号码"));
     const bool sealed = ticketseal(sphm, edit_checkxym->text()) == t.text(QStringLiteral("MMW")).trimmed();

@@ -65,25 +65,40 @@ TicketQuery ticketquery(const TicketQueryInput& in) {
         return QLatin1String(field) + QStringLiteral(" = :v");
     };
     switch (in.choice) {
-        case C::LpDate: where = dayRange(QStringLiteral("LPDATE"), in.from, in.to, q.params); break;
-        case C::MpDate: where = dayRange(QStringLiteral("MPDATE"), in.from, in.to, q.params); break;
-        case C::SpDate: where = dayRange(QStringLiteral("SPDATE"), in.from, in.to, q.params); break;
-        case C::FpDate: where = dayRange(QStringLiteral("FPDATE"), in.from, in.to, q.params); break;
-        case C::Card: where = equal("GLHH", in.text, true); break;
-        case C::Number: where = equal("SPHM", in.text, true); break;
-        case C::Batch: where = equal("PCH", in.text, true); break;
-        case C::IssueDoc: where = equal("DPDJHM", in.text.trimmed(), false); break;
+        case C::LpDate:
+            where = dayRange(QStringLiteral("LPDATE"), in.from, in.to, q.params);
+            break;
+        case C::MpDate:
+            where = dayRange(QStringLiteral("MPDATE"), in.from, in.to, q.params);
+            break;
+        case C::SpDate:
+            where = dayRange(QStringLiteral("SPDATE"), in.from, in.to, q.params);
+            break;
+        case C::FpDate:
+            where = dayRange(QStringLiteral("FPDATE"), in.from, in.to, q.params);
+            break;
+        case C::Card:
+            where = equal("GLHH", in.text, true);
+            break;
+        case C::Number:
+            where = equal("SPHM", in.text, true);
+            break;
+        case C::Batch:
+            where = equal("PCH", in.text, true);
+            break;
+        case C::IssueDoc:
+            where = equal("DPDJHM", in.text.trimmed(), false);
+            break;
         case C::Issuer:
         case C::Seller:
         case C::Collector: {
             const bool issuer = in.choice == C::Issuer, seller = in.choice == C::Seller;
             where = equal(issuer ? "LPR" : seller ? "MPR" : "SPR", in.person, false);
             if (in.dated)
-                where += QStringLiteral(" AND ") +
-                         dayRange(issuer   ? QStringLiteral("LPDATE")
-                                  : seller ? QStringLiteral("MPDATE")
-                                           : QStringLiteral("SPDATE"),
-                                  in.from, in.to, q.params);
+                where += QStringLiteral(" AND ") + dayRange(issuer   ? QStringLiteral("LPDATE")
+                                                            : seller ? QStringLiteral("MPDATE")
+                                                                     : QStringLiteral("SPDATE"),
+                                                            in.from, in.to, q.params);
             break;
         }
     }
@@ -94,7 +109,8 @@ TicketQuery ticketquery(const TicketQueryInput& in) {
 TicketQuery unitdayquery(const QString& dh, const QDate& day, bool sold) {
     TicketQuery q;
     q.params = {{QStringLiteral("dh"), dh}, {QStringLiteral("st"), sold ? kStatSold : kStatCollected}};
-    const QString where = dayRange(sold ? QStringLiteral("MPDATE") : QStringLiteral("SPDATE"), day, day, q.params);
+    const QString where =
+        dayRange(sold ? QStringLiteral("MPDATE") : QStringLiteral("SPDATE"), day, day, q.params);
     q.sql = QStringLiteral("SELECT * FROM QRNSP WHERE ") + where + QStringLiteral(" AND ") +
             (sold ? QStringLiteral("DH") : QStringLiteral("SPDH")) +
             QStringLiteral(" = :dh AND STAT = :st ORDER BY SPHM");

@@ -49,10 +49,10 @@ struct TicketQueryInput {
         Seller,
         Collector
     } choice = Issuer;
-    QDate from, to;       // the date range (date choices, and a person's dates when dated)
-    QString text;         // the edit of the card, number, batch or issuing-document choice
-    QString person;       // the person of a person choice
-    bool dated = false;   // a person choice with its date box checked
+    QDate from, to;      // the date range (date choices, and a person's dates when dated)
+    QString text;        // the edit of the card, number, batch or issuing-document choice
+    QString person;      // the person of a person choice
+    bool dated = false;  // a person choice with its date box checked
 };
 
 // Every ticket under the choice's condition, ordered by SPHM.

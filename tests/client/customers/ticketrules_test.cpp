@@ -1,7 +1,7 @@
 // Ticket number series, seals and the register's query conditions.
-#include <gtest/gtest.h>
-
 #include "ticketrules.h"
+
+#include <gtest/gtest.h>
 
 using namespace qrn::client;
 

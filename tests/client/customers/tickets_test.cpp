@@ -9,10 +9,10 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRadioButton>
+#include <QStandardPaths>
 
 #include "customerrun.h"
 #include "dataaccess.h"
@@ -32,11 +32,13 @@ class Tickets : public ::testing::TestWithParam<Engine> {};
 
 // A document line of customer 7 for the ticket functions, loaded into CdsQrnldzl.
 void openDocument(CustomerRun& run, const QString& jylx, double sl, double dj) {
-    ASSERT_EQ(run.db->exec("INSERT INTO QRNYHZL (XH, HH, DH, GLHH, MC, YDSL) VALUES (7, 7, '01', 'K7', '甲', 10)"),
-              "");
+    ASSERT_EQ(
+        run.db->exec("INSERT INTO QRNYHZL (XH, HH, DH, GLHH, MC, YDSL) VALUES (7, 7, '01', 'K7', '甲', 10)"),
+        "");
     run.addRow(800, 7, "T1", jylx, dj, QDate::currentDate());
-    ASSERT_EQ(run.db->exec("UPDATE QRNLDZL SET SL = ?, DJ = ?, GLHH = 'K7', MC = '甲' WHERE XH = 800", {sl, dj}),
-              "");
+    ASSERT_EQ(
+        run.db->exec("UPDATE QRNLDZL SET SL = ?, DJ = ?, GLHH = 'K7', MC = '甲' WHERE XH = 800", {sl, dj}),
+        "");
     ASSERT_TRUE(Openwithsql(frmqrndm->CdsQrnldzl, "SELECT * FROM QRNLDZL WHERE XH = 800"));
 }
 
@@ -157,10 +159,11 @@ TEST_P(Tickets, DirectSaleCreatesTheRangeUnlessItOverlaps) {
         EXPECT_EQ(listed().last(), "110");
         form.f.btnmpsaveClick();
     }
-    EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNSP WHERE STAT = '卖出' AND HH = 7 AND GLHH = 'K7' AND MPR = '李四' "
-                      "AND DJHM = 'T1' AND SPCODE = '1001' AND JE = 6.5")
-                  .toInt(),
-              10);
+    EXPECT_EQ(
+        run.one("SELECT COUNT(*) FROM QRNSP WHERE STAT = '卖出' AND HH = 7 AND GLHH = 'K7' AND MPR = '李四' "
+                "AND DJHM = 'T1' AND SPCODE = '1001' AND JE = 6.5")
+            .toInt(),
+        10);
 }
 
 TEST_P(Tickets, SaleFromIssuedTicketsMarksTheSelectedOnes) {
@@ -204,7 +207,8 @@ TEST_P(Tickets, SaleFromIssuedTicketsMarksTheSelectedOnes) {
     f.editmp_sphm->setText("0010");
     f.editmpSphmEnter();
     f.btnmpsaveClick();
-    EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNSP WHERE STAT = '卖出' AND MPR = '李四' AND HH = 7").toInt(), 3);
+    EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNSP WHERE STAT = '卖出' AND MPR = '李四' AND HH = 7").toInt(),
+              3);
     EXPECT_EQ(run.one("SELECT STAT FROM QRNSP WHERE XH = 906").toString(), "领票");
 }
 
@@ -231,7 +235,8 @@ TEST_P(Tickets, DirectCollectionBooksThePrepaidWaterAndLeavesTheTickets) {
                       "AND RZBZ = 3 AND FKFS = '水票' AND DJLXSM = '水票' AND SL = 1 AND SPCODE = '1001'")
                   .toInt(),
               3);
-    EXPECT_EQ(run.one("SELECT SPHMFROM FROM QRNLDZL WHERE HH = 7 AND BZ = '水票自动回收' ORDER BY SPHMFROM").toString(),
+    EXPECT_EQ(run.one("SELECT SPHMFROM FROM QRNLDZL WHERE HH = 7 AND BZ = '水票自动回收' ORDER BY SPHMFROM")
+                  .toString(),
               "S1");
     EXPECT_EQ(run.one("SELECT YDSL FROM QRNYHZL WHERE HH = 7").toInt(), 7);
     EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNSP WHERE STAT = '卖出'").toInt(), 3);
@@ -252,7 +257,9 @@ TEST_P(Tickets, CollectionMarksSelectedTickets) {
     f.DBL_spr->setCurrentText("王五");
     f.btnspspClick();
     f.btnspsaveClick();
-    EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNSP WHERE STAT = '收回' AND SPR = '王五' AND SPDH = '01'").toInt(), 2);
+    EXPECT_EQ(
+        run.one("SELECT COUNT(*) FROM QRNSP WHERE STAT = '收回' AND SPR = '王五' AND SPDH = '01'").toInt(),
+        2);
     EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNLDZL").toInt(), 0) << "no collection rows";
     f.editsp_begin->setText("C7");
     f.editsp_end->setText("C8");
@@ -321,7 +328,8 @@ TEST_P(Tickets, QueryChangeDeleteAndCheck) {
 TEST_P(Tickets, PrintFollowsTheSettingAndPreviewAlwaysPreviews) {
     QRN_START_CLIENT(sys, run);
     QDir().mkpath(appdir + "fr3");
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("QRN_SOURCE_DIR") + "/fr3/qrnsp.fr3", appdir + "fr3/qrnsp.fr3"));
+    ASSERT_TRUE(
+        QFile::copy(qEnvironmentVariable("QRN_SOURCE_DIR") + "/fr3/qrnsp.fr3", appdir + "fr3/qrnsp.fr3"));
     addTicket(run, 951, "P0001", "卖出", "P8", 7);
     Tfrmreportqrn host;
     frmreportqrn = &host;
