@@ -2,6 +2,7 @@
 #include "customerhooks.h"
 
 #include "numbering.h"
+#include "qrnlp.h"
 #include "reportqrn.h"
 #include "rights.h"
 #include "wzzdgc.h"
@@ -35,6 +36,7 @@ CustomerHooks foundationHooks() {
         if (isworksdaybookcode(code)) showwzzdgc(code, caption);
         else if (code == QLatin1String("kccx")) showwzzd(code, caption, nullptr, true);
     };
+    h.openticketform = [](const TicketCall& call) { showqrnlp(call); };
     return h;
 }
 }  // namespace

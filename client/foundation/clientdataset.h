@@ -151,6 +151,10 @@ class ClientDataSet : public QObject {
     // The same with only the master's rows that pass condition (a filter text); the others are
     // not copied at all. False with lastError() on a bad condition.
     bool copyDataFrom(const ClientDataSet& master, const QString& condition);
+    // Adds the visible rows of other (fields matched by name; others stay null) behind this
+    // dataset's rows as unchanged rows, keeping the change log and the current row. A pending
+    // edit is posted first. False when either dataset is closed.
+    bool appendRowsFrom(const ClientDataSet& other);
 
     // --- filter
     // False (filter unchanged) on a syntax error, see filterError().

@@ -278,4 +278,26 @@ bool ClientDataSet::copyRows(const ClientDataSet& master, FilterExpr* condition)
     return true;
 }
 
+bool ClientDataSet::appendRowsFrom(const ClientDataSet& other) {
+    if (&other == this || !active() || !other.active()) return false;
+    post();
+    QVector<int> from;
+    for (int i = 0; i < dataFields_; ++i) {
+        const int f = other.fieldIndex(fields_[size_t(i)].name);
+        from.append(f >= 0 && f < other.dataFields_ ? f : -1);
+    }
+    QVector<QVariantList> rows;
+    rows.reserve(other.recordCount());
+    for (int r = 0; r < other.recordCount(); ++r) {
+        QVariantList values;
+        for (const int f : from) values.append(f >= 0 ? other.valueAt(r, f) : QVariant());
+        rows.append(values);
+    }
+    const qint64 keep = bookmark();
+    appendRows(rows);
+    rebuildView(keep);
+    emitReset();
+    return true;
+}
+
 }  // namespace qrn::client
