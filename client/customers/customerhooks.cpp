@@ -4,6 +4,7 @@
 #include "numbering.h"
 #include "reportqrn.h"
 #include "rights.h"
+#include "yhzljj.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -28,6 +29,7 @@ CustomerHooks foundationHooks() {
                    const QString& djlxsm) { newldzl(hh, dh, djlx, djlxsm, mode); };
     h.newyhzl = [](const QString& dhhm) { newyhzl(dhhm); };
     h.applyright = [](QWidget* form) { applyrights(form); };
+    h.openyhzljj = [](const QString& caption, const QString& kind) { showyhzljj(caption, kind); };
     return h;
 }
 }  // namespace
