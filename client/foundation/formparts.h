@@ -1,7 +1,9 @@
 #pragma once
 // Small helpers of the forms built in code: every component carries its name, the key of the
 // rights model and of the tests.
+#include <QAction>
 #include <QBoxLayout>
+#include <QDialog>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLatin1String>
@@ -33,6 +35,14 @@ inline QDateEdit* dateeditor(QWidget* parent) {
     d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
     d->setCalendarPopup(true);
     return d;
+}
+
+// The pop-up item "退出" with the shortcut Esc, which closes the dialog.
+inline void addescquit(QDialog* d) {
+    auto* quit = new QAction(QStringLiteral("退出"), d);
+    quit->setShortcut(QKeySequence(Qt::Key_Escape));
+    QObject::connect(quit, &QAction::triggered, d, &QDialog::close);
+    d->addAction(quit);
 }
 
 // A label that acts on a click (the labels that open a code table or a list).

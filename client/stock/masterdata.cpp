@@ -12,10 +12,7 @@ namespace qrn::client {
 
 namespace {
 
-QString quoted(const QString& v) {
-    return QLatin1Char('\'') + QString(v.trimmed()).replace(QLatin1Char('\''), QStringLiteral("''")) +
-           QLatin1Char('\'');
-}
+QString quoted(const QString& v) { return sqlquoted(v.trimmed()); }
 
 QStringList words(const char* text) { return QString::fromUtf8(text).split(QLatin1Char(' ')); }
 
@@ -23,6 +20,10 @@ QStringList words(const char* text) { return QString::fromUtf8(text).split(QLati
 const char* const kBrandSlots[] = {"1", "2", "9", "11", "12", "13"};
 
 }  // namespace
+
+QString sqlquoted(const QString& v) {
+    return QLatin1Char('\'') + QString(v).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
 
 QStringList goodsClassBox(bool works) {
     if (!works) return words("产成品 其它类 费用类");

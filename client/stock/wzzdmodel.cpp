@@ -113,10 +113,7 @@ Tfrmwzzdmodel::Tfrmwzzdmodel(QWidget* parent) : QDialog(parent) {
     top->addWidget(pan_wzzdmodel);
     top->addWidget(pan_ygzl);
     top->addWidget(pan_xtcs);
-    auto* quit = new QAction(QStringLiteral("退出"), this);
-    quit->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(quit, &QAction::triggered, this, &QDialog::close);
-    addAction(quit);
+    addescquit(this);
 }
 
 Tfrmwzzdmodel::~Tfrmwzzdmodel() {
