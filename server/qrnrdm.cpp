@@ -61,6 +61,8 @@ QString Tfrmqrnrdm::login(const QVariantMap& params, db::RowSink& rows, OpenResu
     const int xhCol = rs.indexOf(QStringLiteral("XH"));
     if (dm.isEmpty() || mmCol < 0) return {};
     for (QVariantList row : rs.rows) {
+        // A row without a password (a guarantor's) is never a login, whatever was typed.
+        if (row[mmCol].isNull()) continue;
         const QString stored = row[mmCol].toString();
         if (!verifyPassword(mm, stored)) continue;
         if (!isPasswordHash(stored) && xhCol >= 0) {

@@ -7,6 +7,7 @@
 #include "rights.h"
 #include "wzzdgc.h"
 #include "wzzd.h"
+#include "yhzljj.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -37,6 +38,7 @@ CustomerHooks foundationHooks() {
         else if (code == QLatin1String("kccx")) showwzzd(code, caption, nullptr, true);
     };
     h.openticketform = [](const TicketCall& call) { showqrnlp(call); };
+    h.openyhzljj = [](const QString& caption, const QString& kind) { showyhzljj(caption, kind); };
     return h;
 }
 }  // namespace

@@ -20,6 +20,7 @@
 #include "definevar.h"
 #include "documentactions.h"
 #include "fieldbinder.h"
+#include "formparts.h"
 #include "messenger.h"
 #include "qrndm.h"
 #include "sessionlists.h"
@@ -139,18 +140,6 @@ const BalanceLabel kBalanceLabels[] = {
     {"JJSL", "popjj", "借机"}, {"SJSL", "popsj", "送机"}, {"MJSL", "popmj", "买机"},
     {"YJSL", "popyj", "押机"}, {"KPSL", "popzb", ""}};
 
-class ClickLabel : public QLabel {
-  public:
-    using QLabel::QLabel;
-    std::function<void()> onClick;
-
-  protected:
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        QLabel::mouseReleaseEvent(e);
-        if (onClick) onClick();
-    }
-};
-
 QWidget* makeEditor(const CardField& f, QWidget* parent, FieldBinder* bind, bool readOnly) {
     QWidget* w = nullptr;
     switch (f.kind) {
@@ -176,9 +165,7 @@ QWidget* makeEditor(const CardField& f, QWidget* parent, FieldBinder* bind, bool
             break;
         }
         case Kind::Date: {
-            auto* d = new QDateEdit(parent);
-            d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
-            d->setCalendarPopup(true);
+            auto* d = dateeditor(parent);
             if (bind) bind->bind(d, f.column);
             w = d;
             break;

@@ -20,11 +20,21 @@ void FormMessenger::errorbox(const QString& text) {
     box.exec();
 }
 
-bool FormMessenger::inputquery(const QString& caption, const QString& prompt, QString* value) {
+namespace {
+bool askText(const QString& caption, const QString& prompt, QLineEdit::EchoMode echo, QString* value) {
     bool ok = false;
-    const QString v = QInputDialog::getText(nullptr, caption, prompt, QLineEdit::Normal, *value, &ok);
+    const QString v = QInputDialog::getText(nullptr, caption, prompt, echo, *value, &ok);
     if (ok) *value = v;
     return ok;
+}
+}  // namespace
+
+bool FormMessenger::inputquery(const QString& caption, const QString& prompt, QString* value) {
+    return askText(caption, prompt, QLineEdit::Normal, value);
+}
+
+bool FormMessenger::inputsecret(const QString& caption, const QString& prompt, QString* value) {
+    return askText(caption, prompt, QLineEdit::Password, value);
 }
 
 }  // namespace qrn::client

@@ -1,8 +1,15 @@
 #pragma once
 // Small helpers of the forms built in code: every component carries its name, the key of the
 // rights model and of the tests.
+#include <QAction>
+#include <QBoxLayout>
+#include <QDialog>
+#include <QDateEdit>
+#include <QLabel>
 #include <QLatin1String>
 #include <QString>
+#include <QPushButton>
+#include <functional>
 
 namespace qrn::client {
 
@@ -20,5 +27,45 @@ W* named(W* w, const QString& name, int tag = 0) {
     if (tag) w->setProperty("tag", tag);
     return w;
 }
+
+// A named button added to row; a rights tag (4 or 5) when tag is not 0. It is never the
+// dialog's default button, so Enter in a box does not press it.
+inline QPushButton* addbutton(QWidget* parent, QBoxLayout* row, const char* name, const char* caption,
+                              int tag = 0) {
+    auto* b = named(new QPushButton(QString::fromUtf8(caption), parent), name);
+    b->setAutoDefault(false);
+    if (tag) b->setProperty("tag", tag);
+    row->addWidget(b);
+    return b;
+}
+
+// A date box of the forms: "yyyy.MM.dd" with its calendar.
+inline QDateEdit* dateeditor(QWidget* parent) {
+    auto* d = new QDateEdit(parent);
+    d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+// The pop-up item "退出" with the shortcut Esc, which closes the dialog.
+inline void addescquit(QDialog* d) {
+    auto* quit = new QAction(QStringLiteral("退出"), d);
+    quit->setShortcut(QKeySequence(Qt::Key_Escape));
+    QObject::connect(quit, &QAction::triggered, d, &QDialog::close);
+    d->addAction(quit);
+}
+
+// A label that acts on a click (the labels that open a code table or a list).
+class ClickLabel : public QLabel {
+  public:
+    using QLabel::QLabel;
+    std::function<void()> onClick;
+
+  protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        QLabel::mouseReleaseEvent(e);
+        if (onClick) onClick();
+    }
+};
 
 }  // namespace qrn::client

@@ -24,6 +24,10 @@ class Messenger {
     virtual void errorbox(const QString& text) = 0;
     // An input box; false when cancelled, else *value holds the answer.
     virtual bool inputquery(const QString& caption, const QString& prompt, QString* value) = 0;
+    // An input box whose text is not shown while typed (a password); as inputquery otherwise.
+    virtual bool inputsecret(const QString& caption, const QString& prompt, QString* value) {
+        return inputquery(caption, prompt, value);
+    }
 };
 
 // The installed messenger (never null); install nullptr to go back to the default.

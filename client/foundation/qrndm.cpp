@@ -142,6 +142,8 @@ void Tfrmqrndm::setLookupFields() {
                                   QStringLiteral("TCBH"), smsm, 50);
     CdsQrntc.addLookupField(QStringLiteral("SPCODE_DROP"), spcode, &cds_wzzdss, spcode, QStringLiteral("SM"),
                             50);
+    CdsQrnwzzdbom.addLookupField(QStringLiteral("spcodebom_drop"), QStringLiteral("SPCODEBOM"), &cds_wzzdcl_gc,
+                                 spcode, QStringLiteral("SPNAME"), 20);
 }
 
 }  // namespace qrn::client

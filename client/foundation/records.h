@@ -29,6 +29,8 @@ struct TXtcs {
     QDate JYDATA;     // business date
     QDate MONTHFROM;  // first day of the month of SYSDATA
     QDate MONTHTO;    // last day of that month
+    QString DZ;       // the unit's address, and its code, as the unit forms last chose it
+    QString DH;
 };
 
 struct TBbdm {

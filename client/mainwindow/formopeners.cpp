@@ -2,11 +2,14 @@
 
 #include <QObject>
 
+#include "bzdmwh.h"
 #include "customerforms.h"
 #include "definevar.h"
 #include "numbering.h"
+#include "sessionlists.h"
 #include "rights.h"
 #include "smsobject.h"
+#include "wzzdmodel.h"
 #include "yhzlbmp.h"
 
 namespace qrn::client {
@@ -39,6 +42,9 @@ FormOpeners installed() {
     o.openUnfinishedList = [](const QString& caption) {
         showqrnldzllist(QStringLiteral("ldzlrz"), caption, pstr_bbdm.BBMC);
     };
+    setCodeTableFormOpener([](const QString& caption) { showbzdmwh(caption); });
+    // The unit choice of a call-centre server's new card number: the master-data form's picker.
+    setGlhhUnitChooser([] { showwzzdmodel(QStringLiteral("glhhdw"), QStringLiteral("增加客户单位选择")); });
     return o;
 }
 
@@ -46,6 +52,8 @@ FormOpeners installed() {
 
 FormOpeners& formOpeners() {
     static FormOpeners o = installed();
+    // The unit choice of a call-centre server's new card number: the master-data form's picker.
+    setGlhhUnitChooser([] { showwzzdmodel(QStringLiteral("glhhdw"), QStringLiteral("增加客户单位选择")); });
     return o;
 }
 
