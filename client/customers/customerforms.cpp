@@ -1,6 +1,7 @@
 #include "customerforms.h"
 
 #include "definevar.h"
+#include "jjtx.h"
 #include "ldzllist.h"
 #include "xszl.h"
 #include "yhzl.h"
@@ -28,5 +29,16 @@ void showqrnldzllist(const QString& mode, const QString& caption, const QString&
 
 void showqrnyhzl(const QString& caption, QWidget* parent) { showModal<Tfrmqrnyhzl>(caption, parent); }
 void showqrnpop(const QString& caption, QWidget* parent) { showModal<Tfrmqrnpop>(caption, parent); }
+
+void showjjtx(const QString& caption, bool query, QWidget* parent) {
+    Tfrmjjtx form(parent);
+    form.setWindowTitle(caption);
+    if (query) {
+        form.FormShow();
+        if (form.mode == QLatin1String("lstx")) form.btn_lsxjcxClick();
+        if (form.mode == QLatin1String("qkcx")) form.btn_qkcxClick();
+    }
+    form.exec();
+}
 
 }  // namespace qrn::client

@@ -18,5 +18,8 @@ void showqrnldzllist(const QString& mode, const QString& caption, const QString&
 void showqrnyhzl(const QString& caption, QWidget* parent = nullptr);
 // The reminder pop-up on CdsQrnpop.
 void showqrnpop(const QString& caption, QWidget* parent = nullptr);
+// The reminder list in the mode of pstr_bbdm (and, for holdings, the kind word txkind); query runs
+// the mode's query before the list shows (the lost-customer and debt lists of the timers).
+void showjjtx(const QString& caption, bool query, QWidget* parent = nullptr);
 
 }  // namespace qrn::client

@@ -7,6 +7,7 @@
 #include "numbering.h"
 #include "rights.h"
 #include "smsobject.h"
+#include "workforms.h"
 #include "yhzlbmp.h"
 
 namespace qrn::client {
@@ -39,6 +40,9 @@ FormOpeners installed() {
     o.openUnfinishedList = [](const QString& caption) {
         showqrnldzllist(QStringLiteral("ldzlrz"), caption, pstr_bbdm.BBMC);
     };
+    o.openWorkList = [](const QString& caption) { showqrnworkdo(caption); };
+    o.openReminderList = [](const QString& caption, bool query) { showjjtx(caption, query); };
+    o.openOrderNotice = [](const OrderNotice& n) { showqrnpopsms(n); };
     return o;
 }
 
