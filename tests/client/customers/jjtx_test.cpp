@@ -16,6 +16,7 @@
 #include "jjtxquery.h"
 #include "qrndm.h"
 #include "qrngrid.h"
+#include "reportprint.h"
 #include "sessionlists.h"
 
 using namespace qrn::client;
@@ -76,6 +77,27 @@ std::unique_ptr<Tfrmjjtx> open(const QString& mode, const QString& kind = {}) {
 }
 
 }  // namespace
+
+TEST_P(JjtxTest, EachModeShowsItsPanelAndGrid) {
+    QRN_START_CLIENT(sys, run);
+    const struct {
+        const char* mode;
+        const char* panel;
+        const char* grid;
+    } modes[] = {{"tx", "pan_tx", "DBG_Ldzl"},
+                 {"lstx", "pan_lstx", "DBG_lsxjtx"},
+                 {"mjss", "pan_mssj", "DBG_ldzlmssj"},
+                 {"sstcmx", "pan_sstcmx", "DBG_Ldzl"},
+                 {"qkcx", "pan_qkcx", "DBG_Ldzl"}};
+    for (const auto& m : modes) {
+        auto f = open(m.mode, "借机");
+        QStringList shown;
+        for (QWidget* w : f->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!w->isHidden() && !w->objectName().isEmpty()) shown << w->objectName();
+        shown.sort();
+        EXPECT_EQ(shown, (QStringList{m.grid, m.panel})) << m.mode;
+    }
+}
 
 TEST_P(JjtxTest, HoldingsListCustomersWhoseReturnsDoNotMatch) {
     QRN_START_CLIENT(sys, run);
@@ -301,6 +323,15 @@ TEST_P(JjtxTest, PromotionsCommissionsAndDebts) {
     EXPECT_EQ(l.value(0, "SPHMFROM").toString(), "40");
     EXPECT_EQ(l.value(0, "BZ").toString(), "10");
     EXPECT_EQ(q->DBG_Ldzl->column("JSR")->title, "月结天数");
+    // The print goes to the grid print under the mode's title, with the unit's name in TXtcs.
+    QStringList printed;
+    setReportOutput([&](qrn::report::Report&, const QString& caption) { printed << caption; });
+    pstr_xtcs.MC.clear();
+    q->btn_qkprintClick();
+    setReportOutput(nullptr);
+    EXPECT_EQ(printed, QStringList{"提醒"});
+    EXPECT_EQ(pstr_xtcs.MC, frmqrndm->CdsQrnxtcs.text("MC").trimmed());
+    EXPECT_FALSE(pstr_xtcs.MC.isEmpty());
     q->cb_glhh->setChecked(true);
     q->ed_glhh->setText("nobody' OR '1'='1");
     q->btn_qkcxClick();
