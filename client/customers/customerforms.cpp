@@ -1,6 +1,7 @@
 #include "customerforms.h"
 
 #include "definevar.h"
+#include "jjtx.h"
 #include "ldzllist.h"
 #include "qrnsdj.h"
 #include "xszl.h"
@@ -37,6 +38,17 @@ void showqrnyhzl(const QString& caption, QWidget* parent) { showModal<Tfrmqrnyhz
 void showqrnpop(const QString& caption, QWidget* parent) { showModal<Tfrmqrnpop>(caption, parent); }
 void showqrnsdj(const QString& caption, QWidget* parent) {
     showModal<Tfrmqrnsdj>(caption.isEmpty() ? QStringLiteral("收款登记") : caption, parent);
+}
+
+void showjjtx(const QString& caption, bool query, QWidget* parent) {
+    Tfrmjjtx form(parent);
+    form.setWindowTitle(caption);
+    if (query) {
+        form.FormShow();
+        if (form.mode == QLatin1String("lstx")) form.btn_lsxjcxClick();
+        if (form.mode == QLatin1String("qkcx")) form.btn_qkcxClick();
+    }
+    form.exec();
 }
 
 }  // namespace qrn::client

@@ -23,5 +23,8 @@ void showqrnyhzllist(const QString& mode, const QString& caption, QWidget* paren
 void showqrnpop(const QString& caption, QWidget* parent = nullptr);
 // Payment registration, with no function code; an empty caption gives "收款登记".
 void showqrnsdj(const QString& caption = {}, QWidget* parent = nullptr);
+// The reminder list in the mode of pstr_bbdm (and, for holdings, the kind word txkind); query runs
+// the mode's query before the list shows (the lost-customer and debt lists of the timers).
+void showjjtx(const QString& caption, bool query, QWidget* parent = nullptr);
 
 }  // namespace qrn::client

@@ -26,6 +26,7 @@
 #include "gridhelpers.h"
 #include "gridlayout.h"
 #include "ldzlquery.h"
+#include "lookupbox.h"
 #include "messenger.h"
 #include "postingactions.h"
 #include "pricerule.h"
@@ -44,16 +45,11 @@ namespace {
 ClientDataSet& list() { return frmqrndm->CdsQrnldzlcx; }
 
 QComboBox* lookup(QWidget* parent, const QString& name, ClientDataSet& ds, const QString& shown) {
-    auto* c = named(new QComboBox(parent), name);
-    if (ds.active())
-        for (int r = 0; r < ds.recordCount(); ++r) c->addItem(ds.value(r, shown).toString(), r);
-    return c;
+    return lookupcombo(parent, name, ds, shown);
 }
 
-// The row of a lookup's dataset that the combo shows.
 QVariant pickedValue(const QComboBox* c, ClientDataSet& ds, const QString& field) {
-    const int r = c->currentData().toInt();
-    return c->currentIndex() >= 0 && r < ds.recordCount() ? ds.value(r, field) : QVariant();
+    return pickedvalue(c, ds, field);
 }
 
 struct BusyCursor {

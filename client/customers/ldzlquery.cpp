@@ -7,25 +7,13 @@
 #include "pricerule.h"
 #include "qrndm.h"
 #include "scratchquery.h"
+#include "sqlbinder.h"
 
 namespace qrn::client {
 
 namespace {
 
-class Builder {
-  public:
-    QString bind(const QVariant& v) {
-        const QString name = QStringLiteral("p%1").arg(params.size());
-        params.insert(name, v);
-        return ":" + name;
-    }
-    QString in(const QString& column, const QStringList& words) {
-        QStringList names;
-        for (const auto& w : words) names << bind(w);
-        return column + " IN (" + names.join(QStringLiteral(", ")) + ")";
-    }
-    QVariantMap params;
-};
+using Builder = SqlBinder;
 
 QString group(Builder& b, const CheckGroup& g, bool works) {
     const QString cls = "A.DJLX = " + b.bind(g.letter);

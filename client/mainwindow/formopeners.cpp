@@ -10,6 +10,7 @@
 #include "rights.h"
 #include "smsobject.h"
 #include "wzzdmodel.h"
+#include "workforms.h"
 #include "yhzlbmp.h"
 
 namespace qrn::client {
@@ -45,6 +46,9 @@ FormOpeners installed() {
     setCodeTableFormOpener([](const QString& caption) { showbzdmwh(caption); });
     // The unit choice of a call-centre server's new card number: the master-data form's picker.
     setGlhhUnitChooser([] { showwzzdmodel(QStringLiteral("glhhdw"), QStringLiteral("增加客户单位选择")); });
+    o.openWorkList = [](const QString& caption) { showqrnworkdo(caption); };
+    o.openReminderList = [](const QString& caption, bool query) { showjjtx(caption, query); };
+    o.openOrderNotice = [](const OrderNotice& n) { showqrnpopsms(n); };
     return o;
 }
 

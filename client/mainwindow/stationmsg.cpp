@@ -180,6 +180,7 @@ void StationMessages::confirmations() {
         markRead(m.xh);
         playmsg();
         OrderNotice n;
+        n.printShown = false;  // text only
         n.xh = hhText(m.xh);
         n.hh = hhText(m.hh);
         n.glhh = m.glhh;

@@ -200,6 +200,7 @@ TEST_P(StationMsgTest, PollAnnouncesOrdersConfirmationsAndForwardedNumbers) {
     EXPECT_TRUE(notices[0].startsWith("接单信息确认|信息来自:调度\n已收到|"));
     EXPECT_TRUE(notices[1].startsWith("送货确认信息|已送达|"));
     EXPECT_TRUE(notices[2].startsWith("送货无人信息|没人|"));
+    for (const QString& n : notices) EXPECT_TRUE(n.endsWith("|-|-||show")) << n.toStdString();
     EXPECT_EQ(run.one("SELECT COUNT(*) FROM YGZLMSG WHERE NEWBZ = 0").toInt(), 3 + 2);
     w.stationMessages().timemsgTimer();
     EXPECT_EQ(notices.size(), 3);
