@@ -218,6 +218,7 @@ void Tfrmqrnlp::buildIssue() {
     DBG_lp->addColumn(QStringLiteral("LPR"), QStringLiteral("领票"));
     DBG_lp->addColumn(QStringLiteral("PCH"), QStringLiteral("批次号"));
     DBG_lp->setFooter(QStringLiteral("SPHM"), grid::FooterKind::Count);
+    DBG_lp->setFooterLabel(QStringLiteral("DPDJHM"), QStringLiteral("合计"));
     DBG_lp->setFooterVisible(true);
     lay->addWidget(DBG_lp, 1);
 
@@ -297,6 +298,7 @@ void Tfrmqrnlp::buildSaleAndCollection() {
                        C{"SPDATE", "收票日期"}, C{"SPR", "收票员"}, C{"JE", "金额"}})
         DBG_mpsp->addColumn(QLatin1String(c.f), QString::fromUtf8(c.t));
     DBG_mpsp->setFooter(QStringLiteral("MC"), grid::FooterKind::Count);
+    DBG_mpsp->setFooterLabel(QStringLiteral("GLHH"), QStringLiteral("合计"));
     DBG_mpsp->setFooter(QStringLiteral("JE"), grid::FooterKind::Sum, QStringLiteral("0.00"));
     DBG_mpsp->setFooterVisible(true);
     pop_mpsp = new QMenu(DBG_mpsp);
@@ -424,6 +426,7 @@ void Tfrmqrnlp::buildQuery() {
         DBG_pc->addColumn(QLatin1String(c.f), QString::fromUtf8(c.t));
     DBG_pc->setColumnVisible(QStringLiteral("DH"), false);
     DBG_pc->setFooter(QStringLiteral("MC"), grid::FooterKind::Count);
+    DBG_pc->setFooterLabel(QStringLiteral("GLHH"), QStringLiteral("合计"));
     DBG_pc->setFooter(QStringLiteral("JE"), grid::FooterKind::Sum, QStringLiteral("0.00"));
     DBG_pc->setFooterVisible(true);
     grids->addWidget(DBG_pc, 3);

@@ -309,6 +309,7 @@ void Tfrmqrnyhzllist::buildCustomers() {
         DBG_Yhzl->setFooter(QLatin1String(f), grid::FooterKind::Sum);
     }
     DBG_Yhzl->setFooter(QStringLiteral("DZ"), grid::FooterKind::Count);
+    DBG_Yhzl->setFooterLabel(QStringLiteral("GLHH"), QStringLiteral("合计"));
     DBG_Yhzl->setReadOnly(true);
     DBG_Yhzl->installEventFilter(this);
     DBG_Yhzl->viewport()->installEventFilter(this);
@@ -384,6 +385,7 @@ void Tfrmqrnyhzllist::buildCalls() {
         DBG_ldls->addColumn(QLatin1String(c.f), QString::fromUtf8(c.t));
     DBG_ldls->setDisplayFormat(QStringLiteral("LDDATA"), QStringLiteral("yyyy-mm-dd"));
     DBG_ldls->setFooter(QStringLiteral("LDDATA"), grid::FooterKind::Count);
+    DBG_ldls->setFooterLabel(QStringLiteral("DHHM"), QStringLiteral("合计"));
     DBG_ldls->setReadOnly(true);
     DBG_ldls->setSelectionBehavior(QAbstractItemView::SelectRows);
     pop_ldls = new QMenu(this);

@@ -120,6 +120,7 @@ TEST(CustomerList, CriterionBoxesAndTheQuerySent) {
     EXPECT_EQ(o.params.value("p2").toString(), "%路'1%");
     EXPECT_EQ(o.packet, -1) << "fetched whole";
     EXPECT_TRUE(f.DBG_Yhzl->footerVisible());
+    EXPECT_EQ(f.DBG_Yhzl->footerText("GLHH"), "合计");
     EXPECT_NE(f.DBG_Yhzl->editTriggers(), QAbstractItemView::NoEditTriggers) << "保存 is enabled: editable";
     f.btnyhzlsave->setEnabled(false);
     f.btnyhzlcxClick();
