@@ -29,6 +29,7 @@
 #include "reportperiod.h"
 #include "reportprint.h"
 #include "wzzdcolumns.h"
+#include "wzzdlrpanel.h"
 #include "wzzdsql.h"
 
 namespace qrn::client {
@@ -130,6 +131,10 @@ Tfrmwzzd::Tfrmwzzd(QWidget* parent) : QDialog(parent), mode(pstr_bbdm.BBDM) {
     for (grid::QrnGrid* g : {DBG_kccx, DBG_kccxhzkt, DBG_wzzd}) {
         g->hide();
         top->addWidget(g, 1);
+    }
+    if (mode == QLatin1String("kccxhzlr")) {
+        pan_wzzdlr = new WzzdlrPanel(this);
+        top->addWidget(pan_wzzdlr, 1);
     }
     pop_wzzd = new QMenu(this);
     QAction* n3 = pop_wzzd->addAction(QStringLiteral("退出"));
@@ -296,8 +301,9 @@ void Tfrmwzzd::FormShow() {
     const bool kccx = mode == QLatin1String("kccx");
     const bool range = isrange(mode);
     if (!pclr && !kccx && !range) {
-        // The stock and profit summary has a panel of its own, which this form does not hold.
+        // The stock and profit summary shows its own panel in place of the day-book panel.
         pan_wzzd->hide();
+        if (pan_wzzdlr) pan_wzzdlr->FormShow();
         return;
     }
     QSet<QPushButton*> shownButtons{btnwzzdrefresh, btnwzpdprint, btnwzzdxls};
@@ -335,6 +341,7 @@ void Tfrmwzzd::showEvent(QShowEvent* e) {
 }
 
 void Tfrmwzzd::FormClose() {
+    if (pan_wzzdlr) pan_wzzdlr->FormClose();
     DBG_kccx->setFooterVisible(false);
     DBG_kccxhzkt->setFooterVisible(false);
     daybook().close();

@@ -25,6 +25,8 @@ namespace qrn::client {
 class ClientDataSet;
 struct WzzdFilter;
 
+class WzzdlrPanel;
+
 class Tfrmwzzd : public QDialog {
     Q_OBJECT
   public:
@@ -54,6 +56,8 @@ class Tfrmwzzd : public QDialog {
     grid::QrnGrid* DBG_kccx;
     grid::QrnGrid* DBG_kccxhzkt;
     grid::QrnGrid* DBG_wzzd;
+    // The stock and profit summary's panel; only in the mode "kccxhzlr".
+    WzzdlrPanel* pan_wzzdlr = nullptr;
     QMenu* pop_wzzd;
 
     // The layout of the mode (run by the first show).

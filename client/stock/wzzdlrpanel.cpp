@@ -25,6 +25,7 @@
 #include "reportperiod.h"
 #include "reportprint.h"
 #include "rights.h"
+#include "wzzd.h"
 #include "wzzdgc.h"
 
 namespace qrn::client {
@@ -288,33 +289,8 @@ void WzzdlrPanel::btnkccxlrexcelClick() {
     exportxls(*DBG_kccxlr);
 }
 
-namespace {
-// The summary's own form: the panel filling it.
-class Tfrmwzzdlr : public QDialog {
-  public:
-    explicit Tfrmwzzdlr(QWidget* parent) : QDialog(parent) {
-        setObjectName("frmwzzdlr");
-        auto* box = new QVBoxLayout(this);
-        box->setContentsMargins(0, 0, 0, 0);
-        panel = new WzzdlrPanel(this);
-        box->addWidget(panel);
-    }
-    void done(int r) override {
-        panel->FormClose();
-        QDialog::done(r);
-    }
-    WzzdlrPanel* panel;
-};
-}  // namespace
-
 void showkccxhzlr(const QString& caption, QWidget* parent) {
-    pstr_bbdm.BBDM = kCode;
-    pstr_bbdm.BBMC = caption;
-    Tfrmwzzdlr f(parent);
-    f.setWindowTitle(caption);
-    placereportform(&f);
-    f.panel->FormShow();
-    f.exec();
+    showwzzd(kCode, caption, parent);
 }
 
 }  // namespace qrn::client

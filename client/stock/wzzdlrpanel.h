@@ -2,7 +2,7 @@
 // The stock and profit summary: the panel pan_wzzdlr over QRNWZZDDATALR, which the server's
 // "kccxhzlr" generation fills per product of a unit and period. It generates (one unit or every
 // unit of the unit list), reads one unit's rows or the sum over all units, prints and exports.
-// The station day-book form shows it in its mode "kccxhzlr"; showkccxhzlr opens it on its own.
+// The station day-book form shows it in its mode "kccxhzlr"; showkccxhzlr opens that form.
 #include <QDate>
 #include <QDialog>
 #include <QVariantMap>
@@ -75,7 +75,7 @@ class WzzdlrPanel : public QWidget {
     QString chosenUnit() const;
 };
 
-// The summary on a form of its own: mode "kccxhzlr" in pstr_bbdm, the caption, modal.
+// The station day-book form in the mode "kccxhzlr" with the caption, modal.
 void showkccxhzlr(const QString& caption, QWidget* parent = nullptr);
 
 }  // namespace qrn::client

@@ -20,6 +20,7 @@
 #include "settings.h"
 #include "testdb.h"
 #include "wzzdcolumns.h"
+#include "wzzdlrpanel.h"
 #include "wzzdsql.h"
 
 using namespace qrn::client;
@@ -306,4 +307,14 @@ TEST(WzzdForm, TransactionListComesBackToTheDayBook) {
     run.form->btnjylxClick();
     EXPECT_EQ(seen, "ldzlrz");
     EXPECT_EQ(pstr_bbdm.BBDM, "kccx");
+}
+
+TEST(WzzdForm, StockAndProfitModeShowsTheSummaryPanelInPlaceOfTheDayBook) {
+    WzzdRun run("kccxhzlr");
+    ASSERT_TRUE(run.form->pan_wzzdlr);
+    EXPECT_TRUE(run.form->pan_wzzd->isHidden());
+    EXPECT_FALSE(run.form->pan_wzzdlr->isHidden());
+    EXPECT_EQ(run.form->pan_wzzdlr->DTP_kccxlr_from->date(), QDate(2024, 3, 1)) << "the business month";
+    EXPECT_EQ(run.form->pan_wzzdlr->DBL_kccxlrselect->count(), 3);
+    EXPECT_FALSE(WzzdRun("kccx").form->pan_wzzdlr) << "other modes hold no summary panel";
 }
