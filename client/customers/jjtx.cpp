@@ -21,6 +21,7 @@
 #include "dataaccess.h"
 #include "definevar.h"
 #include "exportxls.h"
+#include "formparts.h"
 #include "gridhelpers.h"
 #include "jjtxquery.h"
 #include "lookupbox.h"
@@ -36,13 +37,6 @@ namespace {
 
 ClientDataSet& customers() { return frmqrndm->CdsQrnyhzlcx; }
 ClientDataSet& rows() { return frmqrndm->CdsQrnldzlcx; }
-
-template <class W>
-W* named(W* w, const QString& name, int tag = 0) {
-    w->setObjectName(name);
-    if (tag) w->setProperty(kRightsTagProperty, tag);
-    return w;
-}
 
 QComboBox* lookupBox(QWidget* parent, const QString& name, ClientDataSet& ds, const QString& shown,
                      int tag = 0) {

@@ -52,11 +52,6 @@ QVariant pickedValue(const QComboBox* c, ClientDataSet& ds, const QString& field
     return pickedvalue(c, ds, field);
 }
 
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 bool isWorksUnit(const QString& dh) { return dh.trimmed().startsWith(QLatin1Char('@')); }
 
 }  // namespace

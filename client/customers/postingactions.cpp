@@ -7,6 +7,7 @@
 #include "clientdataset.h"
 #include "customerhooks.h"
 #include "dataaccess.h"
+#include "formparts.h"
 #include "definevar.h"
 #include "messenger.h"
 #include "qrndm.h"
@@ -31,16 +32,6 @@ QDate rowDay(const ClientDataSet& ds) { return ds.value(QStringLiteral("JYDATA")
 QDate rowDay(const ClientDataSet& ds, int row) { return ds.value(row, QStringLiteral("JYDATA")).toDate(); }
 int rzbz(const ClientDataSet& ds) { return ds.value(QStringLiteral("RZBZ")).toInt(); }
 QString col(const ClientDataSet& ds, const char* f) { return ds.text(QLatin1String(f)).trimmed(); }
-
-struct BusyCursor {
-    BusyCursor() {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~BusyCursor() {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::restoreOverrideCursor();
-    }
-};
 
 // The locked-row prompt and the ownership rule for posting and cancelling.
 bool mayPost(const ClientDataSet& list) {

@@ -24,6 +24,7 @@
 #include "dataaccess.h"
 #include "definevar.h"
 #include "deskcondition.h"
+#include "formparts.h"
 #include "gridhelpers.h"
 #include "messenger.h"
 #include "numbering.h"
@@ -46,13 +47,6 @@ QString docText(const char* f) { return hasDoc() ? doc().text(QLatin1String(f)).
 bool hasTickets() { return sp().active() && !sp().isEmpty(); }
 
 const QString kEmptyList = QStringLiteral("SELECT * FROM QRNSP WHERE 1 = 0");
-
-template <class W>
-W* named(W* w, const char* name, int tag = 0) {
-    w->setObjectName(QLatin1String(name));
-    if (tag) w->setProperty("tag", tag);
-    return w;
-}
 
 QPushButton* button(QWidget* parent, const char* name, const char* caption, int tag = 0) {
     auto* b = named(new QPushButton(QString::fromUtf8(caption), parent), name, tag);

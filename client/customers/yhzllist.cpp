@@ -26,6 +26,7 @@
 #include "dataaccess.h"
 #include "definevar.h"
 #include "exportxls.h"
+#include "formparts.h"
 #include "gridhelpers.h"
 #include "inifile.h"
 #include "messenger.h"
@@ -44,13 +45,6 @@ namespace {
 
 ClientDataSet& customers() { return frmqrndm->CdsQrnyhzlcx; }
 ClientDataSet& calls() { return frmqrndm->CdsQrnldls; }
-
-template <class W>
-W* named(W* w, const QString& name, int tag = 0) {
-    w->setObjectName(name);
-    if (tag) w->setProperty(kRightsTagProperty, tag);
-    return w;
-}
 
 // A list over a lookup dataset: the shown field as text, the value field as the item's data.
 QComboBox* lookup(QWidget* parent, const QString& name, ClientDataSet& ds, const char* shown,

@@ -2,6 +2,7 @@
 // Small helpers of the forms built in code: every component carries its name, the key of the
 // rights model and of the tests.
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QDialog>
 #include <QDateEdit>
@@ -66,6 +67,19 @@ class ClickLabel : public QLabel {
         QLabel::mouseReleaseEvent(e);
         if (onClick) onClick();
     }
+};
+
+// The wait cursor for the scope of a long step (nothing without a widget application).
+struct BusyCursor {
+    BusyCursor() {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~BusyCursor() {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::restoreOverrideCursor();
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
 }  // namespace qrn::client

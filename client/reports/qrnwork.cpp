@@ -20,6 +20,7 @@
 #include "definevar.h"
 #include "deskcondition.h"
 #include "fieldbinder.h"
+#include "formparts.h"
 #include "gridhelpers.h"
 #include "messenger.h"
 #include "qrndm.h"
@@ -34,11 +35,6 @@ namespace {
 ClientDataSet& items() { return frmqrndm->CdsQrnldzlcx; }
 ClientDataSet& index() { return frmqrndm->CdsQrnyhzlindex; }
 
-template <class W>
-W* named(W* w, const char* name) {
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
 }  // namespace
 
 Tfrmqrnwork::Tfrmqrnwork(std::function<void(const DeskCondition&)> cxyhzl, QWidget* parent)

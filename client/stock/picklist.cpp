@@ -11,11 +11,13 @@ namespace qrn::client {
 
 namespace {
 
-// Paints and edits as the grid's own delegate, but edits the pick-list fields in a combo box.
+// Paints and edits as the grid's own delegate, but edits the pick-list fields in a combo box and
+// gives the read-only fields no editor.
 class PickLists : public QStyledItemDelegate {
   public:
-    PickLists(QAbstractItemDelegate* inner, QHash<QString, QStringList> lists, QObject* parent)
-        : QStyledItemDelegate(parent), inner_(inner), lists_(std::move(lists)) {}
+    PickLists(QAbstractItemDelegate* inner, QHash<QString, QStringList> lists, QStringList readOnly,
+              QObject* parent)
+        : QStyledItemDelegate(parent), inner_(inner), lists_(std::move(lists)), readOnly_(std::move(readOnly)) {}
 
     QAbstractItemDelegate* inner() const { return inner_; }
 
@@ -27,6 +29,7 @@ class PickLists : public QStyledItemDelegate {
     }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt,
                           const QModelIndex& index) const override {
+        if (readOnly_.contains(fieldOf(index), Qt::CaseInsensitive)) return nullptr;
         const QStringList* items = listOf(index);
         if (!items) return inner_->createEditor(parent, opt, index);
         auto* c = new QComboBox(parent);
@@ -50,22 +53,27 @@ class PickLists : public QStyledItemDelegate {
     }
 
   private:
+    static QString fieldOf(const QModelIndex& index) {
+        return index.model()->headerData(index.column(), Qt::Horizontal, kFieldNameRole).toString();
+    }
     const QStringList* listOf(const QModelIndex& index) const {
-        const QString field = index.model()->headerData(index.column(), Qt::Horizontal, kFieldNameRole).toString();
+        const QString field = fieldOf(index);
         for (auto it = lists_.begin(); it != lists_.end(); ++it)
             if (it.key().compare(field, Qt::CaseInsensitive) == 0) return &it.value();
         return nullptr;
     }
     QPointer<QAbstractItemDelegate> inner_;
     QHash<QString, QStringList> lists_;
+    QStringList readOnly_;
 };
 
 }  // namespace
 
-void setgridpicklists(grid::QrnGrid& grid, const QHash<QString, QStringList>& lists) {
+void setgridpicklists(grid::QrnGrid& grid, const QHash<QString, QStringList>& lists,
+                      const QStringList& readOnlyFields) {
     QAbstractItemDelegate* inner = grid.itemDelegate();
     if (auto* old = dynamic_cast<PickLists*>(inner)) inner = old->inner();
-    grid.setItemDelegate(new PickLists(inner, lists, &grid));
+    grid.setItemDelegate(new PickLists(inner, lists, readOnlyFields, &grid));
 }
 
 }  // namespace qrn::client

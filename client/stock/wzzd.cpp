@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "clientdataset.h"
@@ -21,8 +20,10 @@
 #include "dataaccess.h"
 #include "definevar.h"
 #include "exportxls.h"
+#include "formparts.h"
 #include "gridhelpers.h"
 #include "messenger.h"
+#include "picklist.h"
 #include "qrndm.h"
 #include "qrngrid.h"
 #include "reportpanel.h"
@@ -38,67 +39,12 @@ namespace {
 
 ClientDataSet& daybook() { return frmqrndm->CdsQrnwzzd; }
 
-template <class W>
-W* named(W* w, const QString& name, int tag = 0) {
-    w->setObjectName(name);
-    if (tag) w->setProperty(kTagProperty, tag);
-    return w;
-}
-
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 const QStringList kClasses = {QStringLiteral("产成品"), QStringLiteral("其它类"), QStringLiteral("原材料"),
                               QStringLiteral("配件类"), QStringLiteral("辅助料"), QStringLiteral("废料类"),
                               QStringLiteral("工具类"), QStringLiteral("设备类")};
 const QStringList kUnits = {QStringLiteral("个"), QStringLiteral("箱"), QStringLiteral("瓶"),
                             QStringLiteral("支"), QStringLiteral("台"), QStringLiteral("张"),
                             QStringLiteral("桶"), QStringLiteral("条"), QStringLiteral("件")};
-
-// The initial-entry grid's editors: the code is read-only, the unit is picked from its list.
-class WzzdEditors : public QStyledItemDelegate {
-  public:
-    WzzdEditors(QAbstractItemDelegate* inner, QObject* parent) : QStyledItemDelegate(parent), inner_(inner) {}
-    void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
-        inner_->paint(p, opt, index);
-    }
-    QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
-        return inner_->sizeHint(opt, index);
-    }
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt,
-                          const QModelIndex& index) const override {
-        const QString f = field(index);
-        if (f == QLatin1String("SPCODE")) return nullptr;
-        if (f != QLatin1String("UNIT")) return inner_->createEditor(parent, opt, index);
-        auto* c = new QComboBox(parent);
-        c->setEditable(true);
-        c->addItems(kUnits);
-        return c;
-    }
-    void setEditorData(QWidget* e, const QModelIndex& index) const override {
-        if (auto* c = qobject_cast<QComboBox*>(e))
-            c->setCurrentText(index.data(Qt::EditRole).toString());
-        else
-            inner_->setEditorData(e, index);
-    }
-    void setModelData(QWidget* e, QAbstractItemModel* m, const QModelIndex& index) const override {
-        if (auto* c = qobject_cast<QComboBox*>(e))
-            m->setData(index, c->currentText());
-        else
-            inner_->setModelData(e, m, index);
-    }
-
-  private:
-    static QString field(const QModelIndex& index) {
-        return index.model()
-            ->headerData(index.column(), Qt::Horizontal, grid::kFieldNameRole)
-            .toString()
-            .toUpper();
-    }
-    QAbstractItemDelegate* inner_;
-};
 
 // The grid's columns; bound: the range statement's names. Footer: "合计", the row count, the sums.
 void designgrid(grid::QrnGrid& g, const QVector<WzzdColumn>& cols, bool bound) {
@@ -246,7 +192,8 @@ void Tfrmwzzd::buildGrids() {
     DBG_wzzd = named(new grid::QrnGrid(this), QStringLiteral("DBG_wzzd"));
     designgrid(*DBG_wzzd, wzzdcolumns(), false);
     DBG_wzzd->setFrozenColumns(2);
-    DBG_wzzd->setItemDelegate(new WzzdEditors(DBG_wzzd->itemDelegate(), DBG_wzzd));
+    // The initial-entry grid: the code is read-only, the unit is picked from its list.
+    setgridpicklists(*DBG_wzzd, {{QStringLiteral("UNIT"), kUnits}}, {QStringLiteral("SPCODE")});
     DBG_wzzd->setRowStyler([](int row) {
         ClientDataSet& ds = daybook();
         if (ds.active() && row < ds.recordCount() && ds.value(row, QStringLiteral("INITBZ")).toInt() == 1)

@@ -16,6 +16,7 @@
 #include "dataaccess.h"
 #include "definevar.h"
 #include "exportxls.h"
+#include "formparts.h"
 #include "gridhelpers.h"
 #include "messenger.h"
 #include "postingactions.h"
@@ -69,13 +70,6 @@ void copydaybalances(ClientDataSet& ds, const ClientDataSet& day, const QString&
 }
 
 namespace {
-
-template <class W>
-W* named(W* w, const QString& name, int tag = 0) {
-    w->setObjectName(name);
-    if (tag) w->setProperty(kRightsTagProperty, tag);
-    return w;
-}
 
 grid::QrnGrid* makeGrid(QWidget* parent, const QString& name, const QVector<ColDef>& cols, int frozen) {
     auto* g = named(new grid::QrnGrid(parent), name);

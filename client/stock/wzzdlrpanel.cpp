@@ -15,6 +15,7 @@
 #include "dataaccess.h"
 #include "definevar.h"
 #include "exportxls.h"
+#include "formparts.h"
 #include "gridhelpers.h"
 #include "messenger.h"
 #include "numtext.h"
@@ -41,12 +42,6 @@ const char* const kSummed[] = {"QCS",    "QCS_JE", "J_GRS",  "J_DRS",  "J_ZSS", 
                                "X_PYS",  "X_PKS",  "ML",     "LR",     "DQKC",  "DQKC_JE"};
 const char* const kHighest[] = {"SPNAME", "UNIT", "QCS_DJ", "J_DJ", "X_DJ", "DQKC_DJ"};
 
-template <class W>
-W* named(W* w, const QString& name, int tag = 0) {
-    w->setObjectName(name);
-    if (tag) w->setProperty(kRightsTagProperty, tag);
-    return w;
-}
 }  // namespace
 
 QVector<ColDef> kccxlrcolumns() {
