@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: on SQLite always, on PostgreSQL in a
 # throwaway cluster, then once more in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
-# Set QRN_SKIP_SANITIZE=1 to leave out the sanitizer build.
+# Set QRN_SKIP_SANITIZE=1 to leave out the sanitizer build. QRN_REQUIRE_PG=1 (as CI sets it)
+# turns a PostgreSQL cluster that cannot start, and every PostgreSQL case that cannot run, into a failure.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/install-deps.sh"
@@ -14,6 +15,10 @@ if out="$("$ROOT/scripts/pgcluster.sh" start "$PGDIR" "$PORT" 2>&1)"; then
   eval "$out"
   echo "PostgreSQL tests: throwaway cluster in $PGDIR on port $PORT"
 else
+  if [ "${QRN_REQUIRE_PG:-}" = "1" ]; then
+    echo "QRN_REQUIRE_PG=1 but no PostgreSQL cluster could be started ($out)" >&2
+    exit 1
+  fi
   echo "PostgreSQL tests SKIPPED: no PostgreSQL cluster could be started ($out)"
   unset QRN_PG_HOST QRN_PG_PORT QRN_PG_USER || true
 fi

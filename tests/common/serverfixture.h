@@ -49,7 +49,7 @@ void ensureCoreApplication();
     ::qrn::test::ServerFixture var(GetParam());                                 \
     if (!var.problem().isEmpty()) {                                             \
         if (GetParam() == ::qrn::db::Engine::PostgreSQL && !::qrn::test::postgresAvailable()) \
-            GTEST_SKIP() << var.problem().toStdString();                        \
+            QRN_SKIP_PG(var.problem().toStdString());                           \
         FAIL() << var.problem().toStdString();                                  \
     }
 

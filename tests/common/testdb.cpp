@@ -31,6 +31,8 @@ std::string engineParamName(const ::testing::TestParamInfo<db::Engine>& info) {
 
 bool postgresAvailable() { return !env("QRN_PG_HOST").isEmpty(); }
 
+bool postgresRequired() { return env("QRN_REQUIRE_PG") == QLatin1String("1"); }
+
 TempDir::TempDir() {
     QString base = QDir::tempPath() + QStringLiteral("/qrntest-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
     QDir().mkpath(base);
@@ -41,7 +43,7 @@ TempDir::~TempDir() {
     if (qgetenv("QRN_KEEP_TEST_FILES").isEmpty()) QDir(path_).removeRecursively();
 }
 
-TestDb::TestDb(db::Engine e) {
+TestDb::TestDb(db::Engine e) : engine_(e) {
     QString err;
     if (e == db::Engine::SQLite) {
         cfg_.engine = e;

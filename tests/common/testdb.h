@@ -17,6 +17,27 @@ namespace qrn::test {
 std::vector<db::Engine> engines();
 std::string engineParamName(const ::testing::TestParamInfo<db::Engine>& info);
 bool postgresAvailable();
+// True when QRN_REQUIRE_PG=1 (CI): a PostgreSQL case that cannot run is a failure, not a skip.
+bool postgresRequired();
+
+// Skips the current test because PostgreSQL is missing, or fails it when PostgreSQL is required.
+#define QRN_SKIP_PG(msg)                                                      \
+    do {                                                                      \
+        if (::qrn::test::postgresRequired()) {                                \
+            FAIL() << "QRN_REQUIRE_PG=1 but the PostgreSQL case cannot run: " << (msg); \
+        } else {                                                              \
+            GTEST_SKIP() << (msg);                                            \
+        }                                                                     \
+    } while (0)
+
+// Skips (or fails, see QRN_SKIP_PG) when a TestDb could not be opened.
+#define QRN_SKIP_NO_DB(t)                                                     \
+    do {                                                                      \
+        if (!(t).db()) {                                                      \
+            if ((t).engine() == ::qrn::db::Engine::SQLite) FAIL() << (t).skipReason().toStdString(); \
+            QRN_SKIP_PG((t).skipReason().toStdString());                      \
+        }                                                                     \
+    } while (0)
 
 // A fresh temporary folder, removed when the object goes.
 class TempDir {
@@ -41,6 +62,7 @@ public:
     db::Database* db() { return db_.get(); }
     const db::AliasConfig& config() const { return cfg_; }
     const QString& skipReason() const { return skip_; }
+    db::Engine engine() const { return engine_; }
     // Folder that belongs to this database (program folder of a server run on it).
     const TempDir& dir() const { return dir_; }
     // Opens a second, independent connection to the same database.
@@ -52,11 +74,12 @@ private:
     std::unique_ptr<db::Database> db_;
     QString skip_;
     QString pgName_;
+    db::Engine engine_;
 };
 
 // In a TEST_P over engines: `QRN_OPEN_TEST_DB(t)` declares TestDb t and skips when unavailable.
 #define QRN_OPEN_TEST_DB(var)                                                   \
     ::qrn::test::TestDb var(GetParam());                                        \
-    if (!var.db()) GTEST_SKIP() << var.skipReason().toStdString()
+    QRN_SKIP_NO_DB(var)
 
 }  // namespace qrn::test

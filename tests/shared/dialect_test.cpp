@@ -70,7 +70,12 @@ class DialectSql : public ::testing::TestWithParam<SqlEngine> {
         } else {
             const QString host = qEnvironmentVariable("QRN_PG_HOST");
             if (host.isEmpty())
+                {
+                // CI sets QRN_REQUIRE_PG=1: there a missing PostgreSQL is a failure.
+                if (qEnvironmentVariable("QRN_REQUIRE_PG") == QLatin1String("1"))
+                    FAIL() << "QRN_REQUIRE_PG=1 but QRN_PG_HOST is unset";
                 GTEST_SKIP() << "PostgreSQL not available (QRN_PG_HOST unset): PostgreSQL case skipped";
+            }
             db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conn_);
             db_.setHostName(host);
             db_.setPort(qEnvironmentVariableIsEmpty("QRN_PG_PORT")

@@ -17,7 +17,7 @@ class SeatTest : public ::testing::TestWithParam<qrn::db::Engine> {
   protected:
     void SetUp() override {
         db_ = std::make_unique<TestDb>(GetParam());
-        if (!db_->db()) GTEST_SKIP() << db_->skipReason().toStdString();
+        QRN_SKIP_NO_DB(*db_);
         qrn::db::Database& db = *db_->db();
         const auto engine = GetParam() == qrn::db::Engine::SQLite ? qrn::schema::SchemaEngine::SQLite
                                                                   : qrn::schema::SchemaEngine::PostgreSQL;

@@ -54,10 +54,4 @@ QVariant CustomerRun::one(const QString& sql, const QVariantList& params) {
     return rs.rows.isEmpty() ? QVariant() : rs.rows[0][0];
 }
 
-bool CustomerRun::postingAvailable() {
-    QString r;
-    frmqrndm->server().call(QStringLiteral("changekc"), {"0", "0", "zz", "", "0", "0", "A.XH = -1"}, &r);
-    return !r.startsWith(QStringLiteral("服务器尚未提供此功能"));
-}
-
 }  // namespace qrn::client::test

@@ -24,7 +24,6 @@ class CustomerRun {
                 const QString& dh = QStringLiteral("01"));
     QVariant one(const QString& sql, const QVariantList& params = {});
     // True when the server answers changekc (false: the posting engine is not there yet).
-    bool postingAvailable();
 
     qrn::test::TempDir dir;
     MessengerScope ui;
@@ -37,10 +36,5 @@ class CustomerRun {
     QRN_START_SERVER(sys);         \
     CustomerRun run(sys);          \
     ASSERT_EQ(run.problem, "")
-
-// Skips the test when the server has no posting engine yet.
-#define QRN_NEEDS_POSTING(run)     \
-    if (!(run).postingAvailable()) \
-        GTEST_SKIP() << "服务器尚未提供此功能: changekc (posting engine not on main yet)";
 
 }  // namespace qrn::client::test

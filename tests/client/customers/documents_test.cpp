@@ -96,7 +96,6 @@ TEST_P(Documents, DuplicateOrderRefused) {
 
 TEST_P(Documents, SavedPostedListedCancelled) {
     QRN_START_CLIENT(sys, run);
-    QRN_NEEDS_POSTING(run);
     const QDate day = QDate::currentDate().addDays(-2);
     run.addRow(510, 7, "D1", "销售", 20, day);
     openDocument("D1");
@@ -122,7 +121,6 @@ TEST_P(Documents, SavedPostedListedCancelled) {
 
 TEST_P(Documents, LockedDayRefusesPosting) {
     QRN_START_CLIENT(sys, run);
-    QRN_NEEDS_POSTING(run);
     const QDate day = QDate::currentDate().addDays(-3);
     run.addRow(520, 7, "D1", "销售", 20, day, 3);
     run.addRow(521, 7, "D2", "销售", 20, day);
@@ -154,7 +152,6 @@ TEST_P(Documents, PostAllTouchesOnlyTheListedRows) {
     EXPECT_EQ(listedrowswhere(list, "01", 0, &earliest), "A.XH IN (530)")
         << "neither hidden rows nor other units";
     EXPECT_EQ(earliest, day);
-    QRN_NEEDS_POSTING(run);
     ASSERT_TRUE(postlisted(list));
     EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNLDZL WHERE RZBZ = 3").toInt(), 1);
     EXPECT_EQ(run.one("SELECT RZBZ FROM QRNLDZL WHERE XH = 530").toInt(), 3);
@@ -182,7 +179,6 @@ TEST_P(Documents, DeleteAllStopsAtAPostedRow) {
 
 TEST_P(Documents, DeletingAPostedRowUndoesItsPostingFirst) {
     QRN_START_CLIENT(sys, run);
-    QRN_NEEDS_POSTING(run);
     const QDate day = QDate::currentDate().addDays(-1);
     run.addRow(550, 7, "D1", "销售", 20, day);
     run.addRow(551, 7, "D1", "押桶", 30, day);

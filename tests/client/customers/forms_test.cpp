@@ -184,7 +184,6 @@ TEST_P(CustomerForms, DocumentFormPricesSavesAndThrowsAwayAnUntouchedLine) {
 
 TEST_P(CustomerForms, ListPostsExactlyTheRowsItShows) {
     QRN_START_CLIENT(sys, run);
-    QRN_NEEDS_POSTING(run);
     ASSERT_EQ(run.db->exec("INSERT INTO QRNYHZL (XH, HH, DH, GLHH, MC) VALUES (7, 7, '01', 'K7', '甲')"), "");
     const QDate day = QDate::currentDate();
     pstr_xtcs.JYDATA = day;

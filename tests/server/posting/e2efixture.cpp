@@ -10,7 +10,7 @@ void PostingSystem::SetUp() {
     sys_ = std::make_unique<ServerFixture>(GetParam());
     if (!sys_->problem().isEmpty()) {
         if (GetParam() == db::Engine::PostgreSQL && !postgresAvailable())
-            GTEST_SKIP() << sys_->problem().toStdString();
+            QRN_SKIP_PG(sys_->problem().toStdString());
         FAIL() << sys_->problem().toStdString();
     }
     QString err;

@@ -31,7 +31,7 @@ void addRows(db::Database& d, const QString& select, const QStringList& keyCols,
 
 void PostingTest::SetUp() {
     db_ = std::make_unique<TestDb>(GetParam());
-    if (!db_->db()) GTEST_SKIP() << db_->skipReason().toStdString();
+    QRN_SKIP_NO_DB(*db_);
     ASSERT_EQ(server::createdb(*db_->db(), QStringLiteral("test-pw")), "");
     session_ = std::make_unique<server::Session>(db_->dir().path(), db_->connectAgain());
     ASSERT_TRUE(session_->db());

@@ -73,7 +73,7 @@ double cents(const QVariant& v);
     ::qrn::test::ReportDb var(GetParam());                                                    \
     if (!var.problem().isEmpty()) {                                                           \
         if (GetParam() == ::qrn::db::Engine::PostgreSQL && !::qrn::test::postgresAvailable()) \
-            GTEST_SKIP() << var.problem().toStdString();                                      \
+            QRN_SKIP_PG(var.problem().toStdString());                                         \
         FAIL() << var.problem().toStdString();                                                \
     }
 
