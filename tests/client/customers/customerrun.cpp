@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QTest>
+
 #include "dataaccess.h"
 #include "definevar.h"
 #include "login.h"
 #include "passwordstore.h"
+#include "qrngrid.h"
 #include "settings.h"
 
 namespace qrn::client::test {
@@ -58,6 +62,12 @@ bool CustomerRun::postingAvailable() {
     QString r;
     frmqrndm->server().call(QStringLiteral("changekc"), {"0", "0", "zz", "", "0", "0", "A.XH = -1"}, &r);
     return !r.startsWith(QStringLiteral("服务器尚未提供此功能"));
+}
+
+void clickTitle(const qrn::grid::QrnGrid& grid, const QString& field, Qt::KeyboardModifiers modifiers) {
+    const QHeaderView* h = grid.horizontalHeader();
+    const QPoint at(h->sectionViewportPosition(grid.sectionOf(field)) + 5, 5);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, modifiers, at);
 }
 
 }  // namespace qrn::client::test
