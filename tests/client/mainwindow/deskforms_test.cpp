@@ -147,6 +147,8 @@ struct FormRow {
     std::function<void(QWidget* form)> use = nullptr;
     // After Esc: empty when the closing steps ran, else what was left behind.
     std::function<QString()> closed = nullptr;
+    // In place of open: a window that stays up (the main window), walked without Esc.
+    std::function<QWidget*(DeskRun&)> window = nullptr;
 };
 
 template <typename W>
@@ -274,11 +276,13 @@ std::vector<FormRow> formRows() {
     };
 }
 
-// The forms the order-desk and document-entry work is mending: the integrator adds them to the
-// table above once their fixes are merged.
+// The forms whose fixes are under way elsewhere (the main window with its order desk, document
+// entry, system parameters, the filter dialog): the test names them and skips them; once those
+// fixes are merged, their rows move into formRows().
 std::vector<FormRow> pendingRows() {
     return {
-        {"Tfrmqrnmain (main window, order desk)", nullptr},
+        {"Tfrmqrnmain (main window, order desk)", nullptr, "", nullptr, nullptr,
+         [](DeskRun& run) -> QWidget* { return run.win.get(); }},
         {"Tfrmxszl",
          [](DeskRun&) {
              Tfrmxszl f;
@@ -299,6 +303,8 @@ std::vector<FormRow> pendingRows() {
 
 // Opens row's form, walks it, uses it, presses Esc; what went wrong.
 QStringList runRow(DeskRun& run, const FormRow& row) {
+    if (row.window)
+        return deadControls(row.window(run), QRegularExpression(QString::fromUtf8(row.stateBoxes)));
     QStringList faults;
     bool seen = false, stuck = false;
     QPointer<QWidget> form;
