@@ -257,7 +257,11 @@ std::vector<FormRow> formRows() {
         // Report forms.
         {"Tfrmqrnreportfgs bb_spxshz", [](DeskRun&) { openreportfgs("bb_spxshz", "商品销售汇总"); },
          "^cb_|^rb_"},
-        {"Tfrmqrnreportfgs bb_sstc", [](DeskRun&) { openreportfgs("bb_sstc", "送水提成"); }, "^cb_|^rb_"},
+        {"Tfrmqrnreportfgs bb_sstc", [](DeskRun&) { openreportfgs("bb_sstc", "送水提成"); }, "^cb_|^rb_",
+         [&m](QWidget*) { Openwithsql(m.CdsQrnldzlcx, "SELECT * FROM QRNLDZL WHERE 1 = 0"); },
+         [&m] {
+             return left(m.CdsQrnldzlcx.active(), "rows open") + left(m.Cdsbb_sstc.active(), "report open");
+         }},
         {"Tfrmqrnreportfgs bb_xjrbb", [](DeskRun&) { openreportfgs("bb_xjrbb", "现金日报"); }, "^cb_|^rb_"},
         {"Tfrmqrnreportzgs bb_lhtjb", [](DeskRun&) { openreportzgs("bb_lhtjb", "利润统计"); }, "^cb_|^rb_"},
         {"Tfrmqrnreportgc bbgc_cjrbb", [](DeskRun&) { openreportgc("bbgc_cjrbb", "车间日报"); }, "^cb_|^rb_"},
