@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidgetAction>
 #include <functional>
 
@@ -342,6 +343,38 @@ QStringList runRow(DeskRun& run, const FormRow& row) {
 }
 
 }  // namespace
+
+// The walk itself: it names exactly the controls without a connection or hook.
+TEST(DeskFormsWalk, NamesOnlyTheControlsThatDoNothing) {
+    QDialog form;
+    auto* lay = new QVBoxLayout(&form);
+    const auto add = [&](QAbstractButton* b, const char* name) {
+        b->setObjectName(QLatin1String(name));
+        lay->addWidget(b);
+        return b;
+    };
+    add(new QPushButton("死"), "btndead");
+    QObject::connect(add(new QPushButton("活"), "btnlive"), &QPushButton::clicked, [] {});
+    auto* drop = static_cast<QPushButton*>(add(new QPushButton("打印"), "btndrop"));
+    auto* menu = new QMenu(&form);
+    QObject::connect(menu->addAction("自动格式"), &QAction::triggered, [] {});
+    menu->addAction("自定义格式")->setObjectName("popdead");
+    drop->setMenu(menu);
+    add(new QCheckBox("单位选择"), "cb_dw");
+    add(new QCheckBox("所有"), "cb_free");
+    add(new QPushButton("隐藏"), "btnhidden")->hide();
+    add(new QPushButton("禁用"), "btndisabled")->setEnabled(false);
+    auto* grid = new qrn::grid::QrnGrid(&form);
+    grid->setObjectName("DBG_twice");
+    lay->addWidget(grid);
+    for (int i = 0; i < 2; ++i)
+        QObject::connect(grid, &qrn::grid::QrnGrid::titleClicked, [](const QString&) {});
+    form.show();
+    QStringList dead = deadControls(&form, QRegularExpression("^cb_dw$"));
+    dead.sort();
+    EXPECT_EQ(dead, (QStringList{"DBG_twice title click connected 2 times", "QAction popdead \"自定义格式\"",
+                                 "QCheckBox cb_free \"所有\"", "QPushButton btndead \"死\""}));
+}
 
 TEST_P(DeskForms, EveryControlActsAndEscClosesThroughTheClosingSteps) {
     QRN_START_SERVER(sys);
