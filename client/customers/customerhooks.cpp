@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -50,6 +52,8 @@ CustomerHooks& customerhooks() {
 
 namespace {
 
+const char* const kOwnEnter = "qrnOwnEnter";
+
 class RightsClicks : public QObject {
   public:
     using QObject::QObject;
@@ -68,6 +72,22 @@ class RightsClicks : public QObject {
     }
 };
 
+// Whether a line edit's Enter is connected to a handler of the form (a search box).
+struct SignalPeek : QObject {
+    static bool connected(const QObject* o, const QMetaMethod& m) {
+        return (o->*(&SignalPeek::isSignalConnected))(m);
+    }
+};
+
+bool formtakesenter(QObject* o, const QKeyEvent* k) {
+    // Ctrl+Enter and the like are keys of the form (the staff form's per-box search).
+    if (k->modifiers() & ~Qt::KeypadModifier) return true;
+    if (o->property(kOwnEnter).toBool()) return true;
+    if (auto* le = qobject_cast<QLineEdit*>(o))
+        return SignalPeek::connected(le, QMetaMethod::fromSignal(&QLineEdit::returnPressed));
+    return false;
+}
+
 class EnterMoves : public QObject {
   public:
     using QObject::QObject;
@@ -78,7 +98,7 @@ class EnterMoves : public QObject {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
         if (o->inherits("QPlainTextEdit") || o->inherits("QAbstractButton") ||
-            o->inherits("QAbstractItemView"))
+            o->inherits("QAbstractItemView") || formtakesenter(o, k))
             return false;
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QCoreApplication::sendEvent(o, &tab);
@@ -95,6 +115,8 @@ void installentermoves(QWidget* form) {
         if (w->inherits("QLineEdit") || w->inherits("QComboBox") || w->inherits("QAbstractSpinBox"))
             w->installEventFilter(f);
 }
+
+void keepenter(QWidget* box) { box->setProperty(kOwnEnter, true); }
 
 void installrightsclicks(QWidget* form) {
     auto* f = new RightsClicks(form);

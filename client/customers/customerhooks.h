@@ -72,7 +72,11 @@ CustomerHooks& customerhooks();
 // once the rights editor is installed.
 void installrightsclicks(QWidget* form);
 // Enter in an editor of form (not in a memo or on a button) moves the focus to the next control.
+// It leaves alone the keys the form handles itself: Enter with Ctrl (or another modifier), Enter in
+// a line edit whose returnPressed the form connected, and Enter in a box marked with keepenter.
 void installentermoves(QWidget* form);
+// Marks box as one whose Enter the form handles itself (its own event filter).
+void keepenter(QWidget* box);
 
 // The hooks with their defaults where none is installed.
 // The data-change password prompt through the hook (the rights model's checkmodipass unless replaced).

@@ -178,8 +178,6 @@ Tfrmjjtx::Tfrmjjtx(QWidget* parent) : QDialog(parent) {
         g->hide();
         top->addWidget(g, 1);
     }
-    connect(DBG_lsxjtx, &grid::QrnGrid::titleClicked, this,
-            [this](const QString& f) { dbgridsort(*DBG_lsxjtx, f); });
 
     setContextMenuPolicy(Qt::CustomContextMenu);
     auto* menu = new QMenu(this);

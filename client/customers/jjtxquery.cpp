@@ -65,6 +65,11 @@ QDate dayvalue(const QVariant& v) {
     return QDate::fromString(v.toString().left(10), Qt::ISODate);
 }
 
+bool perioddue(const QVariant& last, const QVariant& period, const QDate& today) {
+    qint64 days = 0;
+    return daysince(last, today, &days) && days > period.toLongLong();
+}
+
 QDate servertoday() {
     ClientDataSet t;
     if (scratchquery(t, QStringLiteral("SELECT CURRENT_TIMESTAMP AS PCDATA FROM DUAL")) && !t.isEmpty()) {
@@ -167,7 +172,7 @@ void finishcustomerlist(ClientDataSet& ds, const QString& mode, const CustomerLi
         const qint64 cs = sj - ds.value(pdField).toLongLong();
         const bool slotOne = !filter || ds.value(QStringLiteral("HXBH")).toInt() == 1;
         if (keep && mode == QLatin1String("xjtx")) {
-            keep = cs > 0;
+            keep = perioddue(ds.value(dateField), ds.value(pdField), today);
         } else if (keep && slotOne) {
             switch (in.overdue) {
                 case Overdue::AtLeast:

@@ -102,5 +102,9 @@ void finishdebts(ClientDataSet& ds, const DebtInput& in, const QDate& today);
 QDate servertoday();
 // The day of a date value as the engines give it (a date, or ISO text).
 QDate dayvalue(const QVariant& v);
+// The due rule of the wash and lost-customer reminders, shared by the timers' counts and the
+// lists: more than period whole days have passed from the last day to today (so a customer
+// is due from the day after last + period). False without a last day.
+bool perioddue(const QVariant& last, const QVariant& period, const QDate& today);
 
 }  // namespace qrn::client

@@ -236,8 +236,7 @@ void Tfrmqrnyhzllist::buildCustomers() {
     auto* row = new QHBoxLayout;
     lay->addLayout(row);
     row->addWidget(rb_all);
-    cb_date = box("cb_date", "开户日期:从");
-    cb_date->setChecked(true);
+    cb_date = box("cb_date", "开户日期:从");  // unticked: the default 查询 lists every customer
     DTP_yhzlcx_from = named(new QDateEdit(p), QStringLiteral("DTP_yhzlcx_from"));
     DTP_yhzlcx_to = named(new QDateEdit(p), QStringLiteral("DTP_yhzlcx_to"));
     cb_yhzldwselectcd = named(box("cb_yhzldwselectcd", "单位选择"), QStringLiteral("cb_yhzldwselectcd"),

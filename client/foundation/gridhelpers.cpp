@@ -1,5 +1,6 @@
 #include "gridhelpers.h"
 
+#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QRandomGenerator>
 
@@ -44,8 +45,10 @@ void bindGrid(grid::QrnGrid& grid, ClientDataSet& ds) {
     };
     QObject::connect(&ds, &ClientDataSet::currentChanged, link, follow);
     QObject::connect(&ds, &ClientDataSet::dataReset, link, [follow, &ds] { follow(ds.recNo()); });
-    QObject::connect(&grid, &grid::QrnGrid::titleClicked, link,
-                     [&grid](const QString& f) { dbgridsort(grid, f); });
+    // A title click with Shift held does nothing (Ctrl: the rights editor, rights.h).
+    QObject::connect(&grid, &grid::QrnGrid::titleClicked, link, [&grid](const QString& f) {
+        if (!(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)) dbgridsort(grid, f);
+    });
     follow(ds.recNo());
 }
 

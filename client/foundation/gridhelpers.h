@@ -9,7 +9,7 @@
 namespace qrn::client {
 
 // Shows ds in grid (the grid's current row follows the dataset's and back) and sorts by a
-// clicked title (dbgridsort).
+// clicked title (dbgridsort); a title clicked with Shift held does nothing.
 void bindGrid(grid::QrnGrid& grid, ClientDataSet& ds);
 // The dataset a grid shows, or nullptr.
 ClientDataSet* gridDataSet(const grid::QrnGrid& grid);

@@ -8,6 +8,7 @@
 #include "definevar.h"
 #include "formopeners.h"
 #include "helpers.h"
+#include "jjtxquery.h"
 #include "login.h"
 #include "messenger.h"
 #include "qrndm.h"
@@ -41,8 +42,8 @@ int overdue(Tfrmqrndm& dm, const QString& periodField, const QString& dateField)
     t.close();
     if (!today.isValid()) return 0;
     // The period differs per row: the rows are counted here, which keeps the SQL free of
-    // engine-specific date arithmetic. A last date plus the period up to today is past due,
-    // as any time of today lies after its midnight.
+    // engine-specific date arithmetic. The rule is the reminder list's (perioddue), so the
+    // count and the list opened after it agree.
     if (!Openwithsql(t,
                      QStringLiteral("SELECT ") + periodField + QStringLiteral(" AS PD, ") + dateField +
                          QStringLiteral(" AS LAST FROM QRNYHZL WHERE DH = :dh AND ") + periodField +
@@ -50,10 +51,8 @@ int overdue(Tfrmqrndm& dm, const QString& periodField, const QString& dateField)
                      {{QStringLiteral("dh"), pstr_user.DH}}))
         return 0;
     int n = 0;
-    for (int r = 0; r < t.recordCount(); ++r) {
-        const QDate last = serverDate(t.value(r, QStringLiteral("LAST")));
-        if (last.isValid() && last.addDays(t.value(r, QStringLiteral("PD")).toInt()) <= today) ++n;
-    }
+    for (int r = 0; r < t.recordCount(); ++r)
+        if (perioddue(t.value(r, QStringLiteral("LAST")), t.value(r, QStringLiteral("PD")), today)) ++n;
     t.close();
     return n;
 }

@@ -273,11 +273,6 @@ void Tfrmwzzd::FormShow() {
     grid::QrnGrid* g = modegrid();
     g->show();
     bindGrid(*g, daybook());
-    // A title click sorts by the column; with Shift held it does nothing (Ctrl: the rights editor).
-    disconnect(g, &grid::QrnGrid::titleClicked, nullptr, nullptr);
-    connect(g, &grid::QrnGrid::titleClicked, this, [g](const QString& field) {
-        if (!(QApplication::keyboardModifiers() & Qt::ShiftModifier)) dbgridsort(*g, field);
-    });
     applygridrights(g, mode);
     if (kccx && isAdminCode(pstr_user.DM)) DBG_kccx->setReadOnly(false);
 }

@@ -37,14 +37,6 @@ QDateEdit* stockpicker(QWidget* parent, const QString& name) {
     return d;
 }
 
-void bindstockgrid(grid::QrnGrid& grid, ClientDataSet& ds) {
-    bindGrid(grid, ds);
-    QObject::disconnect(&grid, &grid::QrnGrid::titleClicked, nullptr, nullptr);
-    QObject::connect(&grid, &grid::QrnGrid::titleClicked, &grid, [&grid](const QString& field) {
-        if (!(QApplication::keyboardModifiers() & Qt::ShiftModifier)) dbgridsort(grid, field);
-    });
-}
-
 void fillunitlookup(QComboBox* box) {
     box->clear();
     ClientDataSet& x = frmqrndm->cds_xtcs;
@@ -103,14 +95,14 @@ Tfrmwzzdgc::Tfrmwzzdgc(QWidget* parent) : QDialog(parent) {
         DBG_kccxgc_kt->setFooter(f, grid::FooterKind::Sum, QStringLiteral("0.00"));
     for (grid::QrnGrid* g : {DBG_kccxgc_cl, DBG_kccxgc_cp, DBG_kccxgc_kt}) {
         g->setFooterLabel("SPCODE", QStringLiteral("合计"));
-        bindstockgrid(*g, frmqrndm->CdsQrnwzzd);
+        bindGrid(*g, frmqrndm->CdsQrnwzzd);
     }
     DBG_khktjcb = makeGrid(this, "DBG_khktjcb", gcbucketledgercolumns(), 3);
     DBG_khktjcb_sp = makeGrid(this, "DBG_khktjcb_sp", gcprepaidledgercolumns(), 1);
     DBG_khxsnian = makeGrid(this, "DBG_khxsnian", gcmonthlycolumns(), 1);
-    bindstockgrid(*DBG_khktjcb, frmqrndm->Cdsbbgc_khktjcb);
-    bindstockgrid(*DBG_khktjcb_sp, frmqrndm->Cdsbbgc_khktjcb);
-    bindstockgrid(*DBG_khxsnian, frmqrndm->Cdsbbgc_khxsnian);
+    bindGrid(*DBG_khktjcb, frmqrndm->Cdsbbgc_khktjcb);
+    bindGrid(*DBG_khktjcb_sp, frmqrndm->Cdsbbgc_khktjcb);
+    bindGrid(*DBG_khxsnian, frmqrndm->Cdsbbgc_khxsnian);
     for (grid::QrnGrid* g :
          {DBG_kccxgc_cl, DBG_kccxgc_cp, DBG_kccxgc_kt, DBG_khktjcb, DBG_khktjcb_sp, DBG_khxsnian})
         box->addWidget(g, 1);

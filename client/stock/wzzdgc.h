@@ -122,9 +122,6 @@ class Tfrmwzzdgc : public QDialog {
 // Helpers the stock forms share: a date picker, the unit lookup over cds_xtcs standing on the
 // user's unit (text MCMC, data DH), and the balances of one day copied into the shown rows.
 QDateEdit* stockpicker(QWidget* parent, const QString& name);
-// Binds a grid of the stock forms to its dataset: a title click sorts, with Shift it does nothing
-// (with Ctrl the rights model opens the column-rights editor).
-void bindstockgrid(grid::QrnGrid& grid, ClientDataSet& ds);
 void fillunitlookup(QComboBox* box);
 // For every row of ds, the row of day with the same key gives the columns; a row without one
 // keeps its values, or has them emptied when empty is set. The copies are never applied.

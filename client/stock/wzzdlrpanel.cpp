@@ -189,7 +189,7 @@ WzzdlrPanel::WzzdlrPanel(QWidget* parent) : QWidget(parent) {
     DBG_kccxlr->setSelectionBehavior(QAbstractItemView::SelectRows);
     designcolumns(*DBG_kccxlr, kccxlrcolumns());
     DBG_kccxlr->setFrozenColumns(3);
-    bindstockgrid(*DBG_kccxlr, frmqrndm->CdsQrnwzzdlr);
+    bindGrid(*DBG_kccxlr, frmqrndm->CdsQrnwzzdlr);
     box->addWidget(DBG_kccxlr, 1);
 
     cb_wzzd_spcode_editlr->installEventFilter(this);

@@ -254,6 +254,8 @@ void Tfrmwzzdmodel::buildStaff() {
         boxes->addWidget(e, n / 4, (n % 4) * 2 + 1);
         ++n;
     }
+    // Enter in 备注资料 saves (eventFilter), so the Enter-to-Tab filter leaves it alone.
+    keepenter(editor(QStringLiteral("BZ")));
     for (const auto& [c, cat, title] : std::vector<std::tuple<const char*, const char*, const char*>>{
              {"LX", "ZWDM", "职务代码"}, {"ZW", "BMDM", "部门代码"}, {"EM", "DY", "区域代码"}}) {
         const QString category = QLatin1String(cat), caption = QString::fromUtf8(title);

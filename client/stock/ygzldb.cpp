@@ -40,6 +40,9 @@ Tfrmygzldb::Tfrmygzldb(const QString& dm, QWidget* parent) : QDialog(parent), dm
     btnygzldbdel = addbutton(this, b, "btnygzldbdel", "删除");
     btnygzldbsave = addbutton(this, b, "btnygzldbsave", "保存");
     btnygzldbprint = addbutton(this, b, "btnygzldbprint", "打印");
+    // The guarantors' 打印 has no print of its own: it stays in its place, disabled, so that no
+    // enabled button of the desk does nothing.
+    btnygzldbprint->setEnabled(false);
     btnygzldbexit = addbutton(this, b, "btnygzldbexit", "退出");
     v->addLayout(b);
     connect(btnygzldbadd, &QPushButton::clicked, this, &Tfrmygzldb::btnygzldbaddClick);

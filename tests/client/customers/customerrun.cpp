@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QTest>
+
 #include "dataaccess.h"
 #include "definevar.h"
 #include "login.h"
 #include "passwordstore.h"
+#include "qrngrid.h"
 #include "settings.h"
 
 namespace qrn::client::test {
@@ -52,6 +56,12 @@ QVariant CustomerRun::one(const QString& sql, const QVariantList& params) {
     qrn::db::ResultSet rs;
     EXPECT_EQ(db->select(sql, params, &rs), "") << sql.toStdString();
     return rs.rows.isEmpty() ? QVariant() : rs.rows[0][0];
+}
+
+void clickTitle(const qrn::grid::QrnGrid& grid, const QString& field, Qt::KeyboardModifiers modifiers) {
+    const QHeaderView* h = grid.horizontalHeader();
+    const QPoint at(h->sectionViewportPosition(grid.sectionOf(field)) + 5, 5);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, modifiers, at);
 }
 
 }  // namespace qrn::client::test

@@ -9,6 +9,10 @@
 #include "qrndm.h"
 #include "serverfixture.h"
 
+namespace qrn::grid {
+class QrnGrid;
+}
+
 namespace qrn::client::test {
 
 class CustomerRun {
@@ -30,6 +34,10 @@ class CustomerRun {
     std::unique_ptr<Tfrmqrndm> dm;
     std::unique_ptr<qrn::db::Database> db;
 };
+
+// A mouse click on the title of field's column of grid, with modifiers held.
+void clickTitle(const qrn::grid::QrnGrid& grid, const QString& field,
+                Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // In a TEST_P over engines: a running system sys and a client run logged in on it.
 #define QRN_START_CLIENT(sys, run) \

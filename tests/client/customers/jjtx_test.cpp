@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "customerrun.h"
 #include "definevar.h"
@@ -204,6 +205,27 @@ TEST_P(JjtxTest, LostCustomersByOverdueAndLocksThenLockAndNotify) {
     EXPECT_EQ(run.one("SELECT LOCKED FROM QRNYHZL WHERE HH = 203").toInt(), 0);
     f->btn_lsunlockedClick();
     EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNYHZL WHERE LOCKED = 1").toInt(), 0);
+}
+
+TEST_P(JjtxTest, TitleClickSortsOnceAndASecondClickUnsorts) {
+    QRN_START_CLIENT(sys, run);
+    const QDate d = QDate::currentDate();
+    customer(run, 301, d.addDays(-100), 1);
+    customer(run, 302, d.addDays(-300), 1);
+    customer(run, 303, d.addDays(-200), 1);
+    pstr_bbdm = {"lstx", "流失提醒"};
+    Tfrmjjtx w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(w.lstx.btncx, Qt::LeftButton);
+    ClientDataSet& c = frmqrndm->CdsQrnyhzlcx;
+    ASSERT_EQ(column(c, "HH"), (QStringList{"301", "302", "303"}));
+    clickTitle(*w.DBG_lsxjtx, "SJ");
+    EXPECT_EQ(column(c, "HH"), (QStringList{"301", "303", "302"})) << "sorted by the days since delivery";
+    EXPECT_EQ(w.DBG_lsxjtx->titleColor("SJ"), QColor(Qt::red));
+    clickTitle(*w.DBG_lsxjtx, "SJ");
+    EXPECT_EQ(column(c, "HH"), (QStringList{"301", "302", "303"})) << "unsorted again";
+    EXPECT_TRUE(w.DBG_lsxjtx->hasFixedTitleColor("SJ"));
 }
 
 TEST_P(JjtxTest, IntervalRecomputeFromTheCustomersRows) {

@@ -7,7 +7,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "customerrun.h"
 #include "definevar.h"
@@ -55,8 +57,13 @@ TEST_P(CustomerListE2e, CustomerQueryEditsAndCleanUp) {
     }
     pstr_bbdm.BBDM = "yhzlcx";
     Tfrmqrnyhzllist f;
-    f.FormShow();
+    f.show();
     ClientDataSet& c = frmqrndm->CdsQrnyhzlcx;
+    // The first 查询 as the form opens: every customer of the unit, whatever his opening day.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QTest::mouseClick(f.btnyhzlcx, Qt::LeftButton);
+    EXPECT_EQ(cards(c), QStringList({"A1", "A3"}));
+    f.cb_date->setChecked(true);
     f.DTP_yhzlcx_from->setDate({2026, 3, 1});
     f.DTP_yhzlcx_to->setDate({2026, 3, 5});
     f.btnyhzlcxClick();

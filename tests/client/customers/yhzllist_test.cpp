@@ -92,6 +92,11 @@ TEST(CustomerList, CriterionBoxesAndTheQuerySent) {
     EXPECT_FALSE(f.pan_yhzlcx->isHidden());
     EXPECT_TRUE(f.pan_ldls->isHidden());
     EXPECT_EQ(f.DTP_yhzlcx_to->date(), QDate(2026, 3, 2));
+    // Only 所有, 单位选择 and 客户 start ticked: the first 查询 has no day condition.
+    QStringList ticked;
+    for (const QCheckBox* b : f.pan_yhzlcx->findChildren<QCheckBox*>())
+        if (b->isChecked()) ticked << b->text();
+    EXPECT_EQ(ticked, QStringList({"所有", "单位选择", "客户"}));
 
     f.rb_mc->setChecked(true);
     EXPECT_FALSE(f.rb_all->isChecked()) << "a criterion unticks 所有";
@@ -115,9 +120,10 @@ TEST(CustomerList, CriterionBoxesAndTheQuerySent) {
     ASSERT_FALSE(run.server.opens.isEmpty());
     const auto& o = run.server.opens.last();
     EXPECT_EQ(o.provider, "PQrnyhzlcx");
-    EXPECT_TRUE(o.sql.contains("DZ LIKE :p2")) << o.sql.toStdString();
+    EXPECT_TRUE(o.sql.contains("DZ LIKE :p0")) << o.sql.toStdString();
+    EXPECT_FALSE(o.sql.contains("KHDATE")) << o.sql.toStdString();
     EXPECT_FALSE(o.sql.contains("路"));
-    EXPECT_EQ(o.params.value("p2").toString(), "%路'1%");
+    EXPECT_EQ(o.params.value("p0").toString(), "%路'1%");
     EXPECT_EQ(o.packet, -1) << "fetched whole";
     EXPECT_TRUE(f.DBG_Yhzl->footerVisible());
     EXPECT_EQ(f.DBG_Yhzl->footerText("GLHH"), "合计");

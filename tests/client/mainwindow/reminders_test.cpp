@@ -11,6 +11,7 @@
 #include "definevar.h"
 #include "deskrun.h"
 #include "formopeners.h"
+#include "jjtx.h"
 #include "settings.h"
 
 using namespace qrn::client;
@@ -136,6 +137,27 @@ TEST_P(RemindersTest, EachReminderCountsAsksAndOpensItsList) {
     w.timeworkqk->start(5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.timeworkqk->isActive(); }));
     EXPECT_TRUE(run.ui.m.questions.isEmpty());
+}
+
+TEST_P(RemindersTest, WashCountAndWashListAgreeOnTheDueDay) {
+    QRN_START_SERVER(sys);
+    DeskRun run(sys);
+    const QDate today = QDate::currentDate();
+    // Washed exactly XJPD days ago: not yet due; one day more: due. Likewise for deliveries.
+    run.customer(201, "B001", "201", "甲", "XJPD = ?, XJDATE = ?, SSPD = ?, SSDATE = ?",
+                 {30, today.addDays(-30), 7, today.addDays(-7)});
+    run.customer(202, "B002", "202", "乙", "XJPD = ?, XJDATE = ?, SSPD = ?, SSDATE = ?",
+                 {30, today.addDays(-31), 7, today.addDays(-8)});
+    Reminders& r = run.win->reminders();
+    EXPECT_EQ(r.cleaningDue(), 1);
+    EXPECT_EQ(r.lostCustomers(), 1);
+    pstr_bbdm = {"xjtx", "洗机提醒"};
+    Tfrmjjtx list;
+    list.FormShow();  // the wash list queries on showing
+    ClientDataSet& c = frmqrndm->CdsQrnyhzlcx;
+    ASSERT_EQ(c.recordCount(), r.cleaningDue());
+    EXPECT_EQ(c.value(0, "HH").toInt(), 202);
+    list.close();
 }
 
 TEST_P(RemindersTest, SettingsOffOrAServerStationStartNoReminder) {
