@@ -579,9 +579,11 @@ void Tfrmxszl::xszlxdspcode1CloseUp() {
 
 namespace {
 
-// The product's code, name and unit copied into the row before its quantity or price is typed.
+// The product's code, name and unit copied into the row before its quantity or price is typed;
+// only from the row's own product (a line whose product the list does not hold keeps its name).
 void copyproduct(ClientDataSet* products) {
     if (!hasRows() || !products || !products->active() || products->isEmpty()) return;
+    if (products->text(QStringLiteral("SPCODE")).trimmed() != col("SPCODE")) return;
     for (const char* f : {"TM", "SPNAME", "UNIT"})
         doc().setValue(QLatin1String(f), products->value(QLatin1String(f)));
 }

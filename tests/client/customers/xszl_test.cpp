@@ -173,6 +173,18 @@ TEST_P(DocumentForm, EnteringQuantityAndPrice) {
         EXPECT_FALSE(form.xszlxddj->isReadOnly()) << "no brackets: the price is typed";
         form.close();
     }
+    // A line of a product the list does not hold keeps its own name.
+    ASSERT_EQ(run.db->exec("UPDATE QRNLDZL SET SPCODE = '9999', SPNAME = '旧品' WHERE XH = 704"), "");
+    openDocument("D5");
+    {
+        Tfrmxszl form;
+        ASSERT_TRUE(showActive(&form));
+        form.xszlxddj->setFocus();
+        form.xszlxdsl->setFocus();
+        EXPECT_EQ(frmqrndm->CdsQrnldzl.text("SPNAME"), "旧品");
+        form.close();
+    }
+    ASSERT_EQ(run.db->exec("UPDATE QRNLDZL SET SPCODE = '1002' WHERE XH = 704"), "");
     ASSERT_EQ(
         run.db->exec("INSERT INTO QRNBZDM (XH, BM, DM, DJ, SSTC, SM) VALUES (900082, 'LSDJ', '1002', 1, "
                      "10, '8')"),
