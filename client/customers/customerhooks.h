@@ -64,6 +64,11 @@ struct CustomerHooks {
     std::function<void(QWidget* control)> rightseditor;
     // Applies the user's rights to the components of a form with rights tags.
     std::function<void(QWidget* form)> applyright;
+    // Stops (false) or starts again (true) the main window's station-message timer timemsg.
+    std::function<void(bool on)> messagetimer;
+    // The main window's setshzt: moves the dispatched order of the current line of CdsQrnldzl to
+    // a new state (the DJLXSM word, the QRNLDLS status word, the status code).
+    std::function<void(const QString& djlxsm, const QString& status, int code)> setshzt;
 };
 
 CustomerHooks& customerhooks();

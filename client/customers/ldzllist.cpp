@@ -638,6 +638,16 @@ void Tfrmqrnldzllist::DBG_LdzlDblClick() {
 }
 
 void Tfrmqrnldzllist::closeEvent(QCloseEvent* e) {
+    closesteps();
+    QDialog::closeEvent(e);
+}
+
+void Tfrmqrnldzllist::done(int r) {
+    closesteps();
+    QDialog::done(r);
+}
+
+void Tfrmqrnldzllist::closesteps() {
     if (!closed_) {
         closed_ = true;
         saveGridLayout(*DBG_Ldzl, appdir,
@@ -650,7 +660,6 @@ void Tfrmqrnldzllist::closeEvent(QCloseEvent* e) {
         m.CdsQrnldzlcx.setFiltered(false);
         m.CdsQrnldzlcx1.setFiltered(false);
     }
-    QDialog::closeEvent(e);
 }
 
 }  // namespace qrn::client

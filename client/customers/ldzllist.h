@@ -81,6 +81,9 @@ class Tfrmqrnldzllist : public QDialog {
 
   protected:
     void closeEvent(QCloseEvent* e) override;
+    // Esc ends the dialog without a close event: the same closing steps.
+    void done(int r) override;
+    void closesteps();
     void showEvent(QShowEvent* e) override;
 
   private:

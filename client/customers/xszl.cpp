@@ -6,8 +6,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +30,7 @@
 #include "pricerule.h"
 #include "qrndm.h"
 #include "qrngrid.h"
+#include "reportqrn.h"
 #include "settings.h"
 #include "vipmask.h"
 
@@ -65,6 +68,17 @@ bool isTicketSale(const QString& t) { return t == QStringLiteral("售票") || t 
 bool isTicketTake(const QString& t) { return t == QStringLiteral("收票") || t == QStringLiteral("回票"); }
 bool isTransfer(const QString& t) { return t == QStringLiteral("调出") || t == QStringLiteral("调票"); }
 bool isMachine(const QString& t) { return QStringList{"洗机", "修机", "消毒", "押机", "退机"}.contains(t); }
+
+// The station roles that poll station messages: their timer stops while a document is entered.
+bool pollsmessages() {
+    const QString role = setting(QStringLiteral("呼叫中心"));
+    return setting(QStringLiteral("内部信息")) == QLatin1String("1") || role == QStringLiteral("客户端") ||
+           role == QStringLiteral("服务器");
+}
+
+void messagetimer(bool on) {
+    if (const auto& f = customerhooks().messagetimer) f(on);
+}
 
 }  // namespace
 
@@ -210,9 +224,11 @@ void Tfrmxszl::build() {
     btnxddpmx = button(this, "btnxddpmx", QStringLiteral("领票..."), 5);
     btnxdmpmx = button(this, "btnxdmpmx", QStringLiteral("售票..."), 5);
     btnxdhd = button(this, "btnxdhd", QStringLiteral("回桶..."), 4);
-    for (QPushButton* b : {btnxdspmx, btnxddpmx, btnxdmpmx, btnxdhd}) b->hide();
+    btnsendcar = button(this, "btnsendcar", QStringLiteral("送出"), 0);
+    btnsendcar->setEnabled(false);
+    for (QPushButton* b : {btnxdspmx, btnxddpmx, btnxdmpmx, btnxdhd, btnsendcar}) b->hide();
     for (QPushButton* b : {btnxdadd, btnxddelete, btnxdsave, btnxdprint, btnxdxd, btnxdspmx, btnxddpmx,
-                           btnxdmpmx, btnxdhd, btnxszlxdexit})
+                           btnxdmpmx, btnxdhd, btnsendcar, btnxszlxdexit})
         buttons->addWidget(b);
     top->addLayout(buttons);
     top->addWidget(new QLabel(QStringLiteral("F12：增加,F11：保存,Alt+P：打印,ESC：退出"), this));
@@ -226,6 +242,7 @@ void Tfrmxszl::build() {
     connect(btnxdspmx, &QPushButton::clicked, this, &Tfrmxszl::btnxdspmxClick);
     connect(btnxdmpmx, &QPushButton::clicked, this, &Tfrmxszl::btnxdmpmxClick);
     connect(btnxddpmx, &QPushButton::clicked, this, &Tfrmxszl::btnxddpmxClick);
+    connect(btnsendcar, &QPushButton::clicked, this, &Tfrmxszl::btnsendcarClick);
     connect(btnxszlxdexit, &QPushButton::clicked, this, &Tfrmxszl::close);
     new QShortcut(QKeySequence(Qt::Key_F12), this, [this] { btnxdaddClick(); });
     new QShortcut(QKeySequence(Qt::Key_F11), this, [this] { btnxdsaveClick(); });
@@ -238,6 +255,10 @@ void Tfrmxszl::build() {
     connect(xszlxddj, &QLineEdit::editingFinished, this, &Tfrmxszl::xszlxddjExit);
     connect(xszlxdss, &QLineEdit::editingFinished, this, &Tfrmxszl::xszlxdssExit);
     connect(xszlxdsmsnum, &QComboBox::activated, this, &Tfrmxszl::xszlxdsmsnumCloseUp);
+    connect(xszlxdspcodeh, &QComboBox::activated, this, &Tfrmxszl::xszlxdspcodehCloseUp);
+    connect(xszlxdspcode1, &QComboBox::activated, this, &Tfrmxszl::xszlxdspcode1CloseUp);
+    xszlxdsl->installEventFilter(this);
+    xszlxddj->installEventFilter(this);
     // One deliverer and one date for the whole document.
     connect(xszlxdssy, &QComboBox::activated, this,
             [this] { setOnEveryLine(QStringLiteral("SSY"), xszlxdssy->currentText()); });
@@ -250,6 +271,12 @@ void Tfrmxszl::build() {
 
 ClientDataSet* Tfrmxszl::typeList() const { return bind_->lookupList(xszlxdjylx); }
 ClientDataSet* Tfrmxszl::productList() const { return bind_->lookupList(xszlxdspcode); }
+
+QString Tfrmxszl::currentType() const {
+    ClientDataSet* types = typeList();
+    return types && types->active() && !types->isEmpty() ? types->text(QStringLiteral("SM")).trimmed()
+                                                         : QString();
+}
 
 void Tfrmxszl::chooseLists() {
     Tfrmqrndm& m = *frmqrndm;
@@ -301,13 +328,23 @@ void Tfrmxszl::FormShow() {
     if (const auto& f = customerhooks().applyright) f(this);
     installrightsclicks(this);
     installentermoves(this);
+    messagetimer(false);
     if (hasRows()) {
         getyhdj(col("DH"), col("HH"), QStringLiteral("add"));
         m.cds_xtcs.locate(QStringLiteral("DH"), {col("DH")});
         m.CdsQrnxtcs.locate(QStringLiteral("DH"), {col("DH")});
     }
-    if (pstr_yhzl.VIPBZ == QStringLiteral("重要客户") && !isAdminCode(pstr_user.DM))
-        for (QLineEdit* e : {xszlxddj, xszlxdss, xszlxdje}) e->setEchoMode(QLineEdit::Password);
+    masked_ = pstr_yhzl.VIPBZ == QStringLiteral("重要客户") && !isAdminCode(pstr_user.DM);
+    if (masked_)
+        for (QLineEdit* e : {xszlxddj, xszlxdss, xszlxdje}) {
+            e->setEchoMode(QLineEdit::Password);
+            e->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+        }
+    // The dispatch station confirms a delivered order from here.
+    const bool sends =
+        setting(QStringLiteral("呼叫中心")) == QStringLiteral("客户端") && customerhooks().setshzt != nullptr;
+    btnsendcar->setVisible(sends);
+    btnsendcar->setEnabled(sends);
 
     bind_->bind(qrnldzl_glhh, QStringLiteral("GLHH"));
     bind_->bind(qrnldzl_mc, QStringLiteral("MC"));
@@ -355,11 +392,16 @@ void Tfrmxszl::FormShow() {
     for (const char* f : {"SPCODEH", "SPNAMEH", "HTS", "SPCODE1", "SPNAME1", "SL1"})
         DBG_ldzl->setColumnVisible(QLatin1String(f), hd);
     deskflags().xszlopen = 1;
-    if (pstr_bbdm.BBDM == QLatin1String("ldzljd")) setWindowTitle(QStringLiteral("接单录入"));
+    if (pstr_bbdm.BBDM == QLatin1String("ldzljd")) {
+        setWindowTitle(QStringLiteral("接单录入"));
+        btnsendcar->hide();
+    }
+    if (QStringList{"Y", "A", "D", "Q"}.contains(curdjlx)) btnsendcar->hide();
     xszlxdbz1->setVisible(setting(QStringLiteral("增加备注")) == QLatin1String("1"));
     chooseLists();
     bindGrid(*DBG_ldzl, doc());
     maskvipamounts(*DBG_ldzl, doc());
+    if (masked_) DBG_ldzl->setFooter(QStringLiteral("JE"), grid::FooterKind::Sum, QStringLiteral("*"));
     const DeskFlags& f = deskflags();
     QWidget* focus = f.xszlnew == 1 ? static_cast<QWidget*>(xszlxdsl) : xszlxdss;
     if (f.xszlfocusss == 1) focus = xszlxdss;
@@ -436,7 +478,10 @@ void Tfrmxszl::showline() {
     }
 }
 
+// Each close-up first writes the pick into the row and moves the list to it: the rules below
+// read the list's current row and post the row, which shows the row's stored values again.
 void Tfrmxszl::xszlxdjylxCloseUp() {
+    bind_->store(xszlxdjylx);
     for (QPushButton* b : {btnxddpmx, btnxdmpmx, btnxdspmx}) b->hide();
     xszlxdspcodeh_tc->hide();
     lbl_sl->setText(QStringLiteral("数量"));
@@ -467,6 +512,7 @@ void Tfrmxszl::xszlxdjylxCloseUp() {
 }
 
 void Tfrmxszl::xszlxdspcodeCloseUp() {
+    bind_->store(xszlxdspcode);
     ClientDataSet* p = productList();
     if (!hasRows() || !p || !p->active() || p->isEmpty()) return;
     ClientDataSet& d = doc();
@@ -502,7 +548,67 @@ void Tfrmxszl::xszlxdssExit() {
 }
 
 void Tfrmxszl::xszlxdsmsnumCloseUp() {
+    bind_->store(xszlxdsmsnum);
     applycommissionstandard(xszlxdsmsnum->currentText(), xszlxdsmsnum->currentText());
+}
+
+void Tfrmxszl::xszlxdspcodehCloseUp() {
+    bind_->store(xszlxdspcodeh);
+    ClientDataSet* p = bind_->lookupList(xszlxdspcodeh);
+    if (!hasRows() || !p || !p->active() || p->isEmpty()) return;
+    ClientDataSet& d = doc();
+    if (autoreturn(curdjlx)) {
+        d.setValue(QStringLiteral("SPCODEH"), p->value(QStringLiteral("SPCODE")));
+        d.setValue(QStringLiteral("SPNAMEH"), p->value(QStringLiteral("SPNAME")));
+        d.setValue(QStringLiteral("HTS"), d.value(QStringLiteral("SL")));
+    } else {
+        d.setValue(QStringLiteral("SPCODEH"), QString());
+        d.setValue(QStringLiteral("SPNAMEH"), QString());
+        d.setValue(QStringLiteral("HTS"), 0);
+    }
+    xszlxdhts->setFocus();
+}
+
+void Tfrmxszl::xszlxdspcode1CloseUp() {
+    bind_->store(xszlxdspcode1);
+    ClientDataSet* p = bind_->lookupList(xszlxdspcode1);
+    if (!hasRows() || !p || !p->active() || p->isEmpty()) return;
+    doc().setValue(QStringLiteral("SPNAME1"), p->value(QStringLiteral("SPNAME")));
+    xszlxdsl1->setFocus();
+}
+
+namespace {
+
+// The product's code, name and unit copied into the row before its quantity or price is typed;
+// only from the row's own product (a line whose product the list does not hold keeps its name).
+void copyproduct(ClientDataSet* products) {
+    if (!hasRows() || !products || !products->active() || products->isEmpty()) return;
+    if (products->text(QStringLiteral("SPCODE")).trimmed() != col("SPCODE")) return;
+    for (const char* f : {"TM", "SPNAME", "UNIT"})
+        doc().setValue(QLatin1String(f), products->value(QLatin1String(f)));
+}
+
+}  // namespace
+
+void Tfrmxszl::xszlxdslEnter() {
+    if (currentType() != QStringLiteral("套餐")) copyproduct(productList());
+}
+
+void Tfrmxszl::xszlxddjEnter() {
+    if (!hasRows()) return;
+    const QString t = currentType();
+    if (t != QStringLiteral("套餐")) {
+        copyproduct(productList());
+    } else if (ClientDataSet& tc = frmqrndm->cds_qrntc; tc.active() && !tc.isEmpty()) {
+        doc().setValue(QStringLiteral("SPNAME"), tc.value(QStringLiteral("BZ")));
+    }
+    if (t == QStringLiteral("销售")) {
+        // Bottled water with quantity brackets takes the bracket's price.
+        const bool locked = col("SPCODE").startsWith(QLatin1Char('1')) && frmqrndm->cds_lsdj.active() &&
+                            !frmqrndm->cds_lsdj.isEmpty();
+        xszlxddj->setReadOnly(locked);
+        xszlxdje->setReadOnly(locked);
+    }
 }
 
 void Tfrmxszl::btnxdaddClick() {
@@ -517,6 +623,14 @@ void Tfrmxszl::btnxdsaveClick() {
 }
 
 void Tfrmxszl::btnxdprintClick() {
+    if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
+        // Shift: the document's template opens in the designer instead of printing.
+        if (!frmreportqrn) return;
+        QString why = frmreportqrn->loadTemplate(QStringLiteral("ldzldj.fr3"), QString());
+        if (why.isEmpty()) why = frmreportqrn->frxReport1.openInEditor();
+        if (!why.isEmpty()) showmsg(why, 2, kMsgCaution);
+        return;
+    }
     if (!hasRows() || !duplicateorderallowed(xszlxdjydata->date())) return;
     deskflags().xszlsaved = 1;
     btnxdprint->setEnabled(false);
@@ -541,6 +655,11 @@ void Tfrmxszl::btnxdxdClick() {
         close();
     else if (hasRows())
         doc().edit();
+}
+
+void Tfrmxszl::btnsendcarClick() {
+    if (const auto& f = customerhooks().setshzt) f(QStringLiteral("已送出"), QStringLiteral("送出"), 4);
+    close();
 }
 
 void Tfrmxszl::btnxdhdClick() {
@@ -616,10 +735,16 @@ void Tfrmxszl::btnxddpmxClick() {
     openTickets(c);
 }
 
-// Leaving the type: a document line needs one.
+// Entering the quantity or the price; leaving the type: a document line needs one.
 bool Tfrmxszl::eventFilter(QObject* o, QEvent* e) {
-    if (o == xszlxdjylx && e->type() == QEvent::FocusOut && shown_ && !closed_ && hasRows() &&
-        gbkLength(xszlxdjylx->currentText().trimmed()) < 3) {
+    if (e->type() == QEvent::FocusIn && shown_ && !closed_) {
+        if (o == xszlxdsl) xszlxdslEnter();
+        if (o == xszlxddj) xszlxddjEnter();
+    }
+    // Opening the type's own list is no leaving.
+    if (o == xszlxdjylx && e->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason && !xszlxdjylx->view()->isVisible() &&
+        shown_ && !closed_ && hasRows() && gbkLength(xszlxdjylx->currentText().trimmed()) < 3) {
         showmsg(QStringLiteral("销售方式不能为空! "), 2, kMsgCaution);
         QMetaObject::invokeMethod(
             this,
@@ -639,6 +764,7 @@ void Tfrmxszl::closeEvent(QCloseEvent* e) {
         closed_ = true;
         DBG_ldzl->setFooterVisible(false);
         closedocument();
+        if (pollsmessages()) messagetimer(true);
     }
     QDialog::closeEvent(e);
     done(QDialog::Accepted);

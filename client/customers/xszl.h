@@ -72,6 +72,7 @@ class Tfrmxszl : public QDialog {
     QPushButton* btnxddpmx;
     QPushButton* btnxdmpmx;
     QPushButton* btnxdhd;
+    QPushButton* btnsendcar;
 
     // Button handlers.
     void btnxdaddClick();
@@ -83,6 +84,7 @@ class Tfrmxszl : public QDialog {
     void btnxdspmxClick();
     void btnxdmpmxClick();
     void btnxddpmxClick();
+    void btnsendcarClick();
     // Field events.
     void xszlxdjylxCloseUp();
     void xszlxdspcodeCloseUp();
@@ -90,12 +92,19 @@ class Tfrmxszl : public QDialog {
     void xszlxddjExit();
     void xszlxdssExit();
     void xszlxdsmsnumCloseUp();
+    void xszlxdspcodehCloseUp();
+    void xszlxdspcode1CloseUp();
+    // Focus entering the quantity and the price editors.
+    void xszlxdslEnter();
+    void xszlxddjEnter();
     // The line display rule on the current row.
     void showline();
 
     // The type and product lists in force.
     ClientDataSet* typeList() const;
     ClientDataSet* productList() const;
+    // The type word of the type list's current row.
+    QString currentType() const;
 
   protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -111,6 +120,7 @@ class Tfrmxszl : public QDialog {
     void setEditorsEnabled(bool on);
     FieldBinder* bind_;
     ClientDataSet* xszlwzzd_ = nullptr;  // the product list at the end of set-up
+    bool masked_ = false;                // amounts of an important customer are hidden
     bool shown_ = false;
     bool closed_ = false;
 };

@@ -391,6 +391,16 @@ void Tfrmqrnyhzl::pastedhhmClick() {
 }
 
 void Tfrmqrnyhzl::closeEvent(QCloseEvent* e) {
+    closesteps();
+    QDialog::closeEvent(e);
+}
+
+void Tfrmqrnyhzl::done(int r) {
+    closesteps();
+    QDialog::done(r);
+}
+
+void Tfrmqrnyhzl::closesteps() {
     if (!closed_) {
         closed_ = true;
         DeskFlags& f = deskflags();
@@ -402,7 +412,6 @@ void Tfrmqrnyhzl::closeEvent(QCloseEvent* e) {
             givebackglhh(dh, y.text(QStringLiteral("GLHH")));
         }
     }
-    QDialog::closeEvent(e);
 }
 
 Tfrmqrnpop::Tfrmqrnpop(QWidget* parent) : QDialog(parent) {
@@ -446,6 +455,11 @@ Tfrmqrnpop::Tfrmqrnpop(QWidget* parent) : QDialog(parent) {
 void Tfrmqrnpop::closeEvent(QCloseEvent* e) {
     frmqrndm->CdsQrnpop.close();
     QDialog::closeEvent(e);
+}
+
+void Tfrmqrnpop::done(int r) {
+    frmqrndm->CdsQrnpop.close();
+    QDialog::done(r);
 }
 
 }  // namespace qrn::client

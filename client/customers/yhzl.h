@@ -36,10 +36,13 @@ class Tfrmqrnyhzl : public QDialog {
 
   protected:
     void closeEvent(QCloseEvent* e) override;
+    // Esc ends the dialog without a close event: the same closing steps.
+    void done(int r) override;
     void showEvent(QShowEvent* e) override;
 
   private:
     void browse(int step);
+    void closesteps();
     FieldBinder* bind_;
     QMap<QString, QWidget*> editors_;
     QMap<QString, QLabel*> labels_;
@@ -55,6 +58,8 @@ class Tfrmqrnpop : public QDialog {
 
   protected:
     void closeEvent(QCloseEvent* e) override;
+    // Esc ends the dialog without a close event: the same closing steps.
+    void done(int r) override;
 
   private:
     QMap<QString, QWidget*> editors_;

@@ -14,6 +14,7 @@
 #include "hostinfo.h"
 #include "messenger.h"
 #include "paperforms.h"
+#include "passwordstore.h"
 #include "qrndm.h"
 #include "sessionlists.h"
 #include "settings.h"
@@ -154,6 +155,8 @@ void loadsysinfo(const QString& mode) {
             }
             *f.field = trimmedText(t, c);
         }
+        // The SMS password is this station's own, kept protected (older rows held it in the clear).
+        if (pstr_xtcs.fetionpass.isEmpty()) pstr_xtcs.fetionpass = storedSmsPassword();
         const QDate d = serverDate(t.value(QStringLiteral("SYSDATA")));
         if (complete && d.isValid()) pstr_xtcs.SYSDATA = pstr_xtcs.JYDATA = d;
     }

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 
 #include "definevar.h"
+#include "settings.h"
 
 namespace qrn::client {
 
@@ -157,6 +158,21 @@ QString rememberedPassword(const QString& stored) {
     QString pw;
     if (unprotectPassword(stored, &pw)) return pw;
     return unscramblestr(stored);
+}
+
+namespace {
+const QString kSmsPasswordKey = QStringLiteral("短信账号密码");
+}
+
+QString storedSmsPassword() {
+    QString pw;
+    return unprotectPassword(readini(kSmsPasswordKey, QString()).trimmed(), &pw) ? pw : QString();
+}
+
+bool storeSmsPassword(const QString& password) {
+    const QString stored = password.isEmpty() ? QString() : protectPassword(password);
+    if (!password.isEmpty() && stored.isEmpty()) return false;
+    return writeini(kSmsPasswordKey, stored);
 }
 
 QString scramblestr(const QString& text) {

@@ -15,6 +15,12 @@ bool unprotectPassword(const QString& stored, QString* password);
 // neither yields one.
 QString rememberedPassword(const QString& stored);
 
+// The unit's SMS account password on this station, protected as the remembered login password
+// is, under the local PC.INI key 短信账号密码 (the unit row never holds it in the clear). Empty
+// when none is stored or it does not unprotect; storing an empty one removes it.
+QString storedSmsPassword();
+bool storeSmsPassword(const QString& password);
+
 // The older scrambled form, read only: reversed, each character combined with a table by
 // position, a five-character marker in front, at most 30 characters kept.
 QString unscramblestr(const QString& text);

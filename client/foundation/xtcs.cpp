@@ -19,6 +19,7 @@
 #include "formparts.h"
 #include "gridhelpers.h"
 #include "messenger.h"
+#include "passwordstore.h"
 #include "qrndm.h"
 #include "qrngrid.h"
 #include "qrnmain.h"
@@ -58,6 +59,14 @@ Tfrmxtcs::Tfrmxtcs(QWidget* parent)
 
 Tfrmxtcs::~Tfrmxtcs() = default;
 
+namespace {
+// A password box: every character shows as "*".
+void starred(QLineEdit* e) {
+    e->setEchoMode(QLineEdit::Password);
+    e->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+}
+}  // namespace
+
 void Tfrmxtcs::buildPanels() {
     auto* lay = new QVBoxLayout(this);
     const auto closer = [this](QPushButton* b) { connect(b, &QPushButton::clicked, this, &QWidget::close); };
@@ -68,7 +77,7 @@ void Tfrmxtcs::buildPanels() {
         edit_oldpass = named(new QLineEdit(pan_modipassword), "edit_oldpass");
         edit_newpass = named(new QLineEdit(pan_modipassword), "edit_newpass");
         edit_renewpass = named(new QLineEdit(pan_modipassword), "edit_renewpass");
-        for (QLineEdit* e : {edit_oldpass, edit_newpass, edit_renewpass}) e->setEchoMode(QLineEdit::Password);
+        for (QLineEdit* e : {edit_oldpass, edit_newpass, edit_renewpass}) starred(e);
         edit_newpass->setMaxLength(8);
         edit_renewpass->setMaxLength(8);
         f->addRow(QStringLiteral("旧密码"), edit_oldpass);
@@ -78,7 +87,11 @@ void Tfrmxtcs::buildPanels() {
         btnpasswordexit = button(pan_modipassword, "btnpasswordexit", QStringLiteral("退出"));
         f->addRow(btnpasswordsave, btnpasswordexit);
         connect(edit_oldpass, &QLineEdit::editingFinished, this, [this] {
-            if (edit_oldpass->text() != pstr_user.MM) showmsg(kOldPasswordWrong, 2, kMsgNo);
+            if (edit_oldpass->text() == pstr_user.MM) return;
+            showmsg(kOldPasswordWrong, 2, kMsgNo);
+            // Back into the box once the focus has moved on.
+            QMetaObject::invokeMethod(
+                edit_oldpass, [this] { edit_oldpass->setFocus(); }, Qt::QueuedConnection);
         });
         connect(edit_oldpass, &QLineEdit::returnPressed, edit_newpass, qOverload<>(&QWidget::setFocus));
         connect(edit_newpass, &QLineEdit::returnPressed, edit_renewpass, qOverload<>(&QWidget::setFocus));
@@ -193,7 +206,7 @@ void Tfrmxtcs::buildPanels() {
         auto* f = new QFormLayout(pan_fetion);
         bde_FETIONHOSTID = named(new QLineEdit(pan_fetion), "bde_FETIONHOSTID");
         bde_FETIONPASS = named(new QLineEdit(pan_fetion), "bde_FETIONPASS");
-        bde_FETIONPASS->setEchoMode(QLineEdit::Password);
+        starred(bde_FETIONPASS);
         bde_FETIONSENDID = named(new QLineEdit(pan_fetion), "bde_FETIONSENDID");
         f->addRow(QStringLiteral("短信注册账号:"), bde_FETIONHOSTID);
         f->addRow(QStringLiteral("注册账号密码:"), bde_FETIONPASS);
@@ -244,6 +257,7 @@ void Tfrmxtcs::showEvent(QShowEvent* e) {
         pan_fetion->show();
         bde_FETIONHOSTID->setText(x.text(QStringLiteral("FETIONHOSTID")));
         bde_FETIONSENDID->setText(x.text(QStringLiteral("FETIONSENDID")));
+        bde_FETIONPASS->setText(pstr_xtcs.fetionpass);
     } else if (mode_ == QLatin1String("djbh")) {
         pan_djbh->show();
         edit_djbh->setText(QString::number(getnextval(QStringLiteral("gendjhm"))));
@@ -368,13 +382,21 @@ void Tfrmxtcs::bsSkinButton3Click() {
 
 void Tfrmxtcs::bsSkinButton5Click() {
     ClientDataSet& x = frmqrndm->CdsQrnxtcs;
+    const QString pw = bde_FETIONPASS->text();
+    // The password goes to this station's protected store; the unit row keeps none in the clear.
+    if (!storeSmsPassword(pw)) {
+        showmsg(kSmsPasswordNotStored, 2, kMsgNo);
+        return;
+    }
     x.setValue(QStringLiteral("FETIONHOSTID"), bde_FETIONHOSTID->text());
     x.setValue(QStringLiteral("FETIONSENDID"), bde_FETIONSENDID->text());
+    if (!x.text(QStringLiteral("FETIONPASS")).isEmpty()) x.setValue(QStringLiteral("FETIONPASS"), QString());
     x.post();
     savecds(x);
+    x.edit();
     pstr_xtcs.fetionhostid = bde_FETIONHOSTID->text();
     pstr_xtcs.fetionsendid = bde_FETIONSENDID->text();
-    if (!bde_FETIONPASS->text().isEmpty()) pstr_xtcs.fetionpass = bde_FETIONPASS->text();
+    pstr_xtcs.fetionpass = pw;
 }
 
 void Tfrmxtcs::BitBtn7Click() {

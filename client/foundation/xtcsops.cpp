@@ -100,8 +100,8 @@ bool setDocumentCounter(const QString& number) {
     if (ok && Openwithsql(t, QStringLiteral("SELECT GID FROM DUAL")) && !t.isEmpty()) {
         const qint64 current = qint64(t.value(QStringLiteral("GID")).toDouble());
         t.close();
-        ok = n > current && callexesql(QStringLiteral("UPDATE DUAL SET GID = %1 WHERE GID < %1").arg(n)) ==
-                                QLatin1String("Y");
+        ok = n >= current && callexesql(QStringLiteral("UPDATE DUAL SET GID = %1 WHERE GID <= %1").arg(n)) ==
+                                 QLatin1String("Y");
     } else {
         ok = false;
     }

@@ -14,6 +14,7 @@ inline const QString kSaved = QStringLiteral("保存成功! ");
 inline const QString kSaveFailed = QStringLiteral("保存错误! ");
 inline const QString kBackupDone = QStringLiteral("备份成功! ");
 inline const QString kBackupFailed = QStringLiteral("备份错误! ");
+inline const QString kSmsPasswordNotStored = QStringLiteral("短信账号密码无法加密保存,未保存! ");
 
 enum class PasswordCheck { Ok, OldWrong, NewDiffers };
 // The checks of 保存: the old password against the one typed at login, the new against its
@@ -24,7 +25,8 @@ PasswordCheck checkPasswordChange(const QString& oldText, const QString& newText
 bool savePassword(const QString& newText);
 
 // Sets the document-number counter so that the next number is n + 1. The counter is shared with
-// the row keys, so it is only ever raised: a number below the current value is refused.
+// the row keys, so it is never lowered: a number below the current value is refused, the number
+// the panel shows (the one just drawn) is accepted.
 bool setDocumentCounter(const QString& number);
 // Sets the unit's card counter to a whole number.
 bool setCardCounter(const QString& number);

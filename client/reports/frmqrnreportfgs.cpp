@@ -330,12 +330,21 @@ void Tfrmqrnreportfgs::excel() {
     exportxls(*current_->grid);
 }
 
-void Tfrmqrnreportfgs::closeEvent(QCloseEvent* e) {
+void Tfrmqrnreportfgs::FormClose() {
     if (current_) current_->grid->setFooterVisible(false);
     frmqrndm->CdsQrnldzlcx.close();
     if (def_ && def_->key != "spxsmx" && def_->key != "khxsrmxhz")
         if (ClientDataSet* ds = dataset()) ds->close();
+}
+
+void Tfrmqrnreportfgs::closeEvent(QCloseEvent* e) {
+    FormClose();
     QDialog::closeEvent(e);
+}
+
+void Tfrmqrnreportfgs::done(int r) {
+    FormClose();
+    QDialog::done(r);
 }
 
 }  // namespace qrn::client

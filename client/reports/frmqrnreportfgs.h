@@ -72,6 +72,9 @@ class Tfrmqrnreportfgs : public QDialog {
   protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    // Esc ends the dialog without a close event: the same closing steps.
+    void done(int r) override;
+    void FormClose();
 
   private:
     void buildExtras();

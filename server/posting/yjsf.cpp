@@ -1,5 +1,6 @@
 #include "yjsf.h"
 
+#include <QDate>
 #include <QTime>
 
 #include "balances.h"
@@ -15,6 +16,8 @@ namespace qrn::server {
 namespace {
 
 const QString kLocked = QStringLiteral("日报表已经加锁,不能保存或取消收款...");
+const QString kNoBatch = QStringLiteral("没有此批次的收款记录(已取消或不存在),未作任何修改...");
+const QString kNoDay = QStringLiteral("收款日期为空或无效,不能保存收款...");
 
 // The arguments in their order.
 enum Arg {
@@ -176,6 +179,8 @@ QString cancel(Session& s, const QStringList& a, const QString& dh) {
     for (const QVariantList& r : batch)
         if (!r[8].isNull() && num(r[8]) == hh.toDouble() && (text(r[9]) == u"付款" || text(r[9]) == u"收款"))
             receipts << r;
+    // Nothing to cancel (a batch cancelled before): the balance is not touched.
+    if (receipts.isEmpty()) return kNoBatch;
     // A receipt of a locked day stays, like a save on a locked day.
     for (const QVariantList& r : receipts) {
         if (dayLocked(s, dh, dayOf(r[6]), &err)) return kLocked;
@@ -211,9 +216,11 @@ QString yjsf(Session& s, const QStringList& args) {
     const QString dh = text(customer[0][0]);
     const QString mdy = a[JYDATA];
     const QString day = mdy.mid(6, 4) + mdy.mid(0, 2) + mdy.mid(3, 2);
+    const bool saving = a[DELBZ] == u"save";
+    // A receipt is booked on a day: without one it would be written with no date.
+    if (saving && !QDate::fromString(day, QStringLiteral("yyyyMMdd")).isValid()) return kNoDay;
     if (dayLocked(s, dh, day, &err)) return kLocked;
     if (!err.isEmpty()) return err;
-    const bool saving = a[DELBZ] == u"save";
     if (!saving && a[DELBZ] != u"cancel") return {};  // neither mode: nothing done
 
     PostingTransaction tx(s);

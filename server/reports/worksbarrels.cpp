@@ -144,8 +144,14 @@ QString genkhsjqpb(Session& s, const ReportArgs& a) {
     ReportRun run(s);
     Period p;
     const QString table = QStringLiteral("BBGC_KHSJQPB");
-    if (!run.readPeriod(a, &p) || !run.removeRows(table, {{"DATABB", p.key()}, {"DH", a.dh}}))
-        return run.finish();
+    // The works form asks for one day and sends no to-day: the period is that day and the key
+    // the from-day alone, under which the form reads the report.
+    const bool oneDay = a.to.trimmed().isEmpty();
+    ReportArgs period = a;
+    if (oneDay) period.to = a.from;
+    if (!run.readPeriod(period, &p)) return run.finish();
+    if (oneDay) p.toText.clear();
+    if (!run.removeRows(table, {{"DATABB", p.key()}, {"DH", a.dh}})) return run.finish();
     Sql c(QStringLiteral("SELECT HH, KHLX, GLHH, DZ, MC, ZPSL, AQCS FROM QRNYHZL WHERE DH = "));
     c.bind(a.dh) << QStringLiteral(" AND KHLX IN ");
     c.in({QStringLiteral("水店"), QStringLiteral("分销商"), QStringLiteral("经销商"),

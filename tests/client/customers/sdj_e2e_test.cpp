@@ -5,12 +5,15 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include "customerrun.h"
 #include "definevar.h"
 #include "qrndm.h"
 #include "qrngrid.h"
 #include "qrnsdj.h"
+#include "sdjrules.h"
 
 using namespace qrn::client;
 using namespace qrn::client::test;
@@ -97,6 +100,19 @@ TEST_P(PaymentsE2E, ReceiptBookedListedAndCancelled) {
     EXPECT_EQ(settled(702), "月结:10");
     EXPECT_DOUBLE_EQ(run.one("SELECT YE FROM QRNYHZL WHERE HH = 7").toDouble(), 0);
     EXPECT_EQ(list.recordCount(), 3) << "the list shows the first batch only";
+
+    // Another station cancels that batch first: this form's cancel then changes nothing and
+    // says so (it once set the balance to 0).
+    QString other;
+    ASSERT_TRUE(frmqrndm->server().call("yjsf", sdjcancelcall(list, false), &other));
+    ASSERT_EQ(other, "Y");
+    ASSERT_EQ(run.db->exec("UPDATE QRNYHZL SET YE = 33 WHERE HH = 7"), "");
+    form.DBG_ldzldj->selectRow(0);
+    run.ui.m.answers << true << true;
+    QTest::mouseClick(form.btnsdjqx, Qt::LeftButton);
+    ASSERT_EQ(run.ui.m.shown.size(), 1);
+    EXPECT_TRUE(run.ui.m.shown[0].text.contains("未作任何修改")) << run.ui.m.shown[0].text.toStdString();
+    EXPECT_DOUBLE_EQ(run.one("SELECT YE FROM QRNYHZL WHERE HH = 7").toDouble(), 33);
     form.close();
     EXPECT_FALSE(list.active());
 }

@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include "clientsession.h"
 #include "dataaccess.h"
 #include "definevar.h"
 #include "fakes.h"
 #include "login.h"
+#include "passwordstore.h"
 #include "qrndm.h"
 #include "serverfixture.h"
 #include "settings.h"
@@ -28,6 +32,13 @@ QVariant one(qrn::db::Database& d, const QString& sql) {
     qrn::db::ResultSet rs;
     EXPECT_EQ(d.select(sql, {}, &rs), "") << sql.toStdString();
     return rs.rows.isEmpty() ? QVariant() : rs.rows[0][0];
+}
+
+// Shown, laid out and active, as the operator meets it.
+bool showActive(QWidget& f) {
+    f.show();
+    QApplication::setActiveWindow(&f);
+    return QTest::qWaitForWindowActive(&f);
 }
 
 }  // namespace
@@ -80,6 +91,72 @@ TEST_P(Xtcs, PasswordChangeAndCounters) {
     EXPECT_TRUE(s.login("ADMIN", "new1"));
 }
 
+// Driven through the widgets: a wrong old password takes the focus back, 确定 on the number
+// shown saves it, and the SMS account's password is kept protected and shown back as "*".
+TEST_P(Xtcs, PanelsThroughTheirWidgets) {
+    QRN_START_SERVER(sys);
+    auto db = sys.database();
+    ClientSession s(sys.port());
+    qputenv("XDG_CONFIG_HOME", (s.dir.path() + "config").toUtf8());
+    setSecretStoreEnabled(false);
+    auto& ui = s.ui;
+    ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
+    {
+        pstr_bbdm.BBDM = "modipassword";
+        Tfrmxtcs f;
+        ASSERT_TRUE(showActive(f));
+        f.edit_oldpass->setFocus();
+        QTest::keyClicks(f.edit_oldpass, "wrong");
+        QTest::keyClick(f.edit_oldpass, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(ui.m.texts(), QStringList{kOldPasswordWrong});
+        EXPECT_TRUE(f.edit_oldpass->hasFocus());
+        EXPECT_EQ(f.edit_oldpass->displayText(), "*****");
+    }
+    ui.m.shown.clear();
+    {
+        pstr_bbdm.BBDM = "djbh";
+        Tfrmxtcs f;
+        ASSERT_TRUE(showActive(f));
+        const qint64 shown = f.edit_djbh->text().toLongLong();
+        ASSERT_GT(shown, 0);
+        QTest::mouseClick(f.btndjbhok, Qt::LeftButton);
+        EXPECT_EQ(ui.m.texts(), QStringList{kSaved});
+        EXPECT_EQ(getnextval("gendjhm"), shown + 1);
+    }
+    const QString pw = "sms-Secret9";
+    loadxtcs();
+    {
+        pstr_bbdm.BBDM = "fetion";
+        Tfrmxtcs f;
+        ASSERT_TRUE(showActive(f));
+        EXPECT_EQ(f.bde_FETIONPASS->text(), "");
+        f.bde_FETIONHOSTID->setText("13900000001");
+        QTest::keyClicks(f.bde_FETIONPASS, pw);
+        QTest::mouseClick(f.bsSkinButton5, Qt::LeftButton);
+    }
+    EXPECT_EQ(pstr_xtcs.fetionpass, pw);
+    EXPECT_EQ(one(*db, "SELECT FETIONHOSTID FROM QRNXTCS WHERE DH = '01'").toString().trimmed(),
+              "13900000001");
+    EXPECT_EQ(one(*db, "SELECT FETIONPASS FROM QRNXTCS WHERE DH = '01'").toString().trimmed(), "");
+    QFile ini(appdir + "PC.INI");
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ini.readAll().contains(pw.toUtf8())) << "not in the clear";
+    // A new session of this station sends with it and shows it back as "*".
+    pstr_xtcs.fetionpass.clear();
+    ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
+    loadsysinfo("");
+    EXPECT_EQ(pstr_xtcs.fetionpass, pw);
+    {
+        pstr_bbdm.BBDM = "fetion";
+        Tfrmxtcs f;
+        ASSERT_TRUE(showActive(f));
+        EXPECT_EQ(f.bde_FETIONPASS->text(), pw);
+        EXPECT_EQ(f.bde_FETIONPASS->displayText(), QString(pw.size(), '*'));
+    }
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Xtcs, ::testing::ValuesIn(qrn::test::engines()),
                          qrn::test::engineParamName);
 
@@ -114,7 +191,7 @@ TEST(XtcsPanels, TheFunctionCodeShowsItsOnePanel) {
                              "fetion", "delzl", "Backup"}) {
         pstr_bbdm.BBDM = code;
         Tfrmxtcs f;
-        f.show();
+        ASSERT_TRUE(showActive(f));
         QWidget* p = f.shownPanel();
         if (QString(code) == "Backup") {
             EXPECT_EQ(p, nullptr) << "codes are compared exactly";

@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include "frmqrnreportgc.h"
 #include "frmqrnreportzgs.h"
@@ -302,6 +304,43 @@ TEST_P(HoFormsE2E, OwedBottlesByDayAndBucketStatement) {
     s->Edit1->setText("x' OR '1'='1");
     s->btnsearchokClick();
     EXPECT_EQ(frmqrndm->CdsQrnyhzlcx.recordCount(), 0);
+}
+
+// 生成 of the owed-bottle report for the day shown: the server builds the day's rows under the
+// from-day key and the form reads them back.
+TEST_P(HoFormsE2E, OwedBottlesGeneratedForOneDay) {
+    QRN_START_SERVER(sys);
+    auto db = sys.database();
+    ASSERT_TRUE(db);
+    ASSERT_EQ(
+        db->exec(
+            "INSERT INTO QRNWZZDMODEL (XH, BH, SPCODE, SPNAME, BBCOL1) VALUES (1, 1, '1001', '纯净水', 1)"),
+        "");
+    ASSERT_EQ(db->exec("INSERT INTO QRNYHZL (XH, HH, DH, GLHH, MC, DZ, KHLX, ZPSL, AQCS) "
+                       "VALUES (88, 88, '01', 'C88', '水店甲', '路8', '水店', 10, 3)"),
+              "");
+    const QString line =
+        "INSERT INTO QRNLDZL (XH, HH, DH, DJHM, DJLX, JYLX, SPCODE, SL, SSY, JYDATA, RZBZ) "
+        "VALUES (?, 88, '01', ?, 'B', ?, '1001', ?, '李四', ?, 3)";
+    ASSERT_EQ(db->exec(line, {801, "G1", "出仓", 5, QDate(2024, 3, 5)}), "");
+    ASSERT_EQ(db->exec(line, {802, "G2", "回桶", 2, QDate(2024, 3, 5)}), "");
+    ASSERT_EQ(db->exec(line, {803, "G3", "出仓", 7, QDate(2024, 3, 6)}), "") << "another day: not counted";
+    ClientRun run(sys.port());
+    ASSERT_EQ(loginbz, "Y");
+    auto q = run.open<Tfrmqrnreportgc>("bbgc_khsjqpb", "客户送货员欠瓶表");
+    q->current()->from->setDate({2024, 3, 5});
+    run.ui.m.shown.clear();
+    QTest::mouseClick(q->current()->btnsc, Qt::LeftButton);
+    EXPECT_TRUE(run.ui.m.shown.isEmpty()) << run.ui.m.texts().join("|").toStdString();
+    ClientDataSet& r = frmqrndm->Cdsbbgc_khsjqpb;
+    ASSERT_EQ(r.recordCount(), 1);
+    EXPECT_EQ(r.text("GLHH").trimmed(), "C88");
+    EXPECT_DOUBLE_EQ(r.value("QPSL").toDouble(), 3);
+    EXPECT_EQ(r.text("SSY").trimmed(), "李四");
+    qrn::db::ResultSet rs;
+    ASSERT_EQ(db->select("SELECT DATABB FROM BBGC_KHSJQPB", {}, &rs), "");
+    ASSERT_EQ(rs.rows.size(), 1);
+    EXPECT_EQ(rs.rows[0][0].toString().trimmed(), "20240305");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HoFormsE2E, ::testing::Values(Engine::SQLite, Engine::PostgreSQL));

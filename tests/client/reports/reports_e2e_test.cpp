@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 
 #include "cashjournal.h"
 #include "dataaccess.h"
@@ -73,6 +74,13 @@ TEST_P(ReportsE2E, DailyIncomeGeneratedQueriedAndPrinted) {
     EXPECT_TRUE(text.contains("打印日期:" + reportdate(QDate::currentDate()))) << text.toStdString();
     EXPECT_TRUE(text.contains("制表人:管理员")) << text.toStdString();
     EXPECT_TRUE(text.contains("共1页,第1页")) << text.toStdString();
+
+    // Esc closes the form with the steps of 退出: the report's rows are let go.
+    f->show();
+    ASSERT_TRUE(ds.active());
+    QTest::keyClick(f.get(), Qt::Key_Escape);
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_FALSE(ds.active());
 }
 
 TEST_P(ReportsE2E, CashJournalOfEveryUnitWithOneDayLocked) {

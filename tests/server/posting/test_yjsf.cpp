@@ -120,5 +120,28 @@ TEST_P(Receipts, LockedDaysRefuseSavesAndCancels) {
     EXPECT_EQ(customer(1, "YE"), 100);
 }
 
+// A second cancel of a batch finds nothing to cancel: it says so and leaves the balance (it
+// once set YE to the sum of no receipts, 0). A save without a day books nothing.
+TEST_P(Receipts, SecondCancelAndSaveWithoutADayChangeNothing) {
+    EXPECT_EQ(yjsf("911", "03/05/2024", "1", xhOf("M1"), "M1", "100", "40", "40", "60", "save"), "Y");
+    EXPECT_EQ(yjsf("911", "", "1", "", "", "", "", "", "", "cancel"), "Y");
+    EXPECT_EQ(customer(1, "YE"), 100);
+    sql("UPDATE QRNYHZL SET YE = 55 WHERE HH = 1");
+    const QString again = yjsf("911", "", "1", "", "", "", "", "", "", "cancel");
+    EXPECT_NE(again, "Y");
+    EXPECT_TRUE(again.contains("未作任何修改")) << again.toStdString();
+    EXPECT_EQ(customer(1, "YE"), 55);
+
+    const double receipts = number("SELECT COUNT(*) FROM QRNLDZL WHERE JYLX = '收款'");
+    for (const char* day : {"", "  ", "13/45/2024"}) {
+        SCOPED_TRACE(day);
+        const QString r = yjsf("912", day, "1", xhOf("M2"), "M2", "55", "40", "40", "15", "save");
+        EXPECT_TRUE(r.startsWith("收款日期")) << r.toStdString();
+    }
+    EXPECT_EQ(number("SELECT COUNT(*) FROM QRNLDZL WHERE JYLX = '收款'"), receipts);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM QRNLDZL WHERE PCH = 912"), 0);
+    EXPECT_EQ(customer(1, "YE"), 55);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Receipts, ::testing::ValuesIn(qrn::test::engines()),
                          qrn::test::engineParamName);
