@@ -182,9 +182,9 @@ QString HttpSmsGateway::EditUserPwd(const QString& uid, const QString& pwd, cons
     if (newpwd.isEmpty()) return smsfailure(QStringLiteral("-04"));
     const QString account = login(uid, pwd)[0].second;
     const QString state = accountState(account, newpwd);
-    if (state.startsWith(QLatin1String("-03"))) return QStringLiteral("-03 网关不接受新密码");
+    if (state.startsWith(QLatin1String("-03"))) return QStringLiteral("-03 新密码无效");
     if (!state.startsWith(QLatin1String("000"))) return state;
-    if (!storePassword_ || !storePassword_(newpwd)) return QStringLiteral("-13 新密码无法保存");
+    if (!storePassword_ || !storePassword_(newpwd)) return QStringLiteral("-13 无法保存");
     cfg_.password = newpwd;
     return QStringLiteral("000 新密码已保存");
 }

@@ -67,7 +67,7 @@ struct SmsReplyCode {
     QStringList lines;
 };
 const QVector<SmsReplyCode>& smsReplyLines();
-// A failure reply: the code and its short reason, short enough for QRNLDZL.SMSNUM (16).
+// A failure reply: the code and its short reason, short enough for QRNLDZL.SMSNUM (16 bytes).
 QString smsfailure(const QString& code);
 inline const QString kSmsUnknownCode = QStringLiteral("-15");
 // The most characters one text message carries.

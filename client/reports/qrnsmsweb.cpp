@@ -145,6 +145,8 @@ Tfrmqrnsmsweb::Tfrmqrnsmsweb(QWidget* parent) : QDialog(parent) {
     DBG_Yhzl->addColumn(QStringLiteral("GLHH"), QStringLiteral("卡号"));
     DBG_Yhzl->addColumn(QStringLiteral("MC"), QStringLiteral("名称"));
     DBG_Yhzl->addColumn(QStringLiteral("DZ"), QStringLiteral("地址"));
+    for (auto [field, width] : {std::pair{"SMSHM", 100}, {"GLHH", 60}, {"MC", 80}, {"DZ", 140}})
+        DBG_Yhzl->setFieldWidth(QLatin1String(field), width);
     DBG_Yhzl->setFooter(QStringLiteral("GLHH"), grid::FooterKind::Count);
     DBG_Yhzl->setReadOnly(true);
     DBG_Yhzl->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -283,6 +285,15 @@ Tfrmqrnsmsweb::Tfrmqrnsmsweb(QWidget* parent) : QDialog(parent) {
     DBG_Ldzl->addColumn(QStringLiteral("SHFS"), QStringLiteral("接收状态"));
     DBG_Ldzl->addColumn(QStringLiteral("VIPBZ"), QStringLiteral("接听时长"));
     DBG_Ldzl->addColumn(QStringLiteral("BZ1"), QStringLiteral("状态"));
+    for (auto [field, width] : {std::pair{"DHHM", 100},
+                                {"MC", 80},
+                                {"DJLXSM", 60},
+                                {"FKFS", 40},
+                                {"SMSNUM", 130},
+                                {"SHFS", 60},
+                                {"VIPBZ", 60},
+                                {"BZ1", 160}})
+        DBG_Ldzl->setFieldWidth(QLatin1String(field), width);
     DBG_Ldzl->setColumnVisible(QStringLiteral("BZ"), false);
     DBG_Ldzl->setColumnVisible(QStringLiteral("BZ1"), false);
     DBG_Ldzl->setFooter(QStringLiteral("MC"), grid::FooterKind::Count);
@@ -296,6 +307,7 @@ Tfrmqrnsmsweb::Tfrmqrnsmsweb(QWidget* parent) : QDialog(parent) {
     mem_code->setReadOnly(true);
     mem_code->setToolTip(QStringLiteral("返回状态码"));
     for (const SmsReplyCode& c : smsReplyLines()) mem_code->appendPlainText(c.lines.join(QString()));
+    mem_code->moveCursor(QTextCursor::Start);
     pan_state = named(new QWidget(GroupBox5), "pan_state");
     auto* ps = new QVBoxLayout(pan_state);
     ps->setContentsMargins(0, 0, 0, 0);
@@ -776,6 +788,16 @@ void Tfrmqrnsmsweb::Label2Click() {
 }
 
 void Tfrmqrnsmsweb::closeEvent(QCloseEvent* e) {
+    FormClose();
+    QDialog::closeEvent(e);
+}
+
+void Tfrmqrnsmsweb::done(int r) {
+    FormClose();  // Esc closes the dialog without a close event
+    QDialog::done(r);
+}
+
+void Tfrmqrnsmsweb::FormClose() {
     if (!closed_) {
         closed_ = true;
         queue().close();
@@ -787,17 +809,19 @@ void Tfrmqrnsmsweb::closeEvent(QCloseEvent* e) {
             if (v.size() > 3) writeini(QString::fromUtf8(f.key), v);
         }
     }
-    QDialog::closeEvent(e);
+}
+
+void preparesmsweb(Tfrmqrnsmsweb& form, const QString& caption, const QString& birthday) {
+    form.setWindowTitle(caption);
+    if (birthday.isEmpty()) return;
+    form.cb_all->setChecked(false);
+    form.cb_srrq->setChecked(true);
+    form.ed_srrq->setText(birthday);
 }
 
 void showqrnsmsweb(const QString& caption, const QString& birthday, QWidget* parent) {
     Tfrmqrnsmsweb form(parent);
-    form.setWindowTitle(caption);
-    if (!birthday.isEmpty()) {
-        form.cb_all->setChecked(false);
-        form.cb_srrq->setChecked(true);
-        form.ed_srrq->setText(birthday);
-    }
+    preparesmsweb(form, caption, birthday);
     form.exec();
 }
 

@@ -33,6 +33,8 @@ class Tfrmqrnsmsweb : public QDialog {
     ~Tfrmqrnsmsweb() override;
 
     void FormShow();
+    // Closes the queue and the customer list and writes the local settings back (once).
+    void FormClose();
 
     // Recipients.
     QCheckBox *cb_dw, *cb_all, *cb_glhh, *cb_sjhm, *cb_dz, *cb_dy, *cb_srrq, *cb_vip, *cb_ls;
@@ -94,6 +96,7 @@ class Tfrmqrnsmsweb : public QDialog {
   protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void done(int r) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
   private:
@@ -117,6 +120,8 @@ class Tfrmqrnsmsweb : public QDialog {
     bool closed_ = false;
 };
 
+// Captions the console; a birthday ("mm.dd") unticks "所有", ticks "生日" and fills its box.
+void preparesmsweb(Tfrmqrnsmsweb& form, const QString& caption, const QString& birthday);
 // The console, modal, with a caption; a birthday ("mm.dd") unticks "所有", ticks "生日" and fills
 // its box before the first customer query.
 void showqrnsmsweb(const QString& caption, const QString& birthday = {}, QWidget* parent = nullptr);

@@ -190,8 +190,8 @@ SmsBatch smsbatch(ClientDataSet& queue, bool voice, const QString& text,
             queue.edit();
             queue.setValue(QStringLiteral("DJLXSM"), s);
             queue.setValue(QStringLiteral("RZBZ"), s == kSmsSent ? 3 : 0);
-            // SMSNUM holds 16 characters: the message number, or the code and its reason.
-            queue.setValue(QStringLiteral("SMSNUM"), reply.left(16));
+            // SMSNUM holds 16 bytes: the message number, or the code and its reason.
+            queue.setValue(QStringLiteral("SMSNUM"), gbkLeft(reply, 16));
             queue.setValue(QStringLiteral("FKFS"), voice ? QStringLiteral("语音") : QStringLiteral("文字"));
             queue.post();
             (s == kSmsSent ? b.sent : s == kSmsUnknown ? b.unknown : b.failed)++;
@@ -224,14 +224,14 @@ QString smsreceipts(ClientDataSet& queue, const std::function<QString(bool, cons
         if (fields) *fields << f;
         queue.edit();
         if (voice) {
-            queue.setValue(QStringLiteral("SHFS"), f.value(5).toUpper().left(4));
-            queue.setValue(QStringLiteral("VIPBZ"), f.value(3).left(8));
+            queue.setValue(QStringLiteral("SHFS"), gbkLeft(f.value(5).toUpper(), 4));
+            queue.setValue(QStringLiteral("VIPBZ"), gbkLeft(f.value(3), 8));
         } else {
             queue.setValue(QStringLiteral("SHFS"), f.value(4).toUpper() == QLatin1String("OK")
                                                        ? QStringLiteral("成功")
                                                        : QStringLiteral("失败"));
         }
-        queue.setValue(QStringLiteral("BZ1"), last.right(21));
+        queue.setValue(QStringLiteral("BZ1"), gbkLeft(last.right(21), 100));
         queue.post();
         savecds(queue);
     }

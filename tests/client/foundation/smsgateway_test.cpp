@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include "definevar.h"
+#include "gbktext.h"
 #include "passwordstore.h"
 #include "settings.h"
 #include "smsgatewayfixture.h"
@@ -77,7 +78,7 @@ TEST(SmsGateway, StandInAnswersMapOntoReplyCodes) {
         {SmsStandIn::Mode::Normal, "13900000000", "-10 接收号码错误"},
         {SmsStandIn::Mode::Busy, "13911112222", "-09 系统维护中"},
         {SmsStandIn::Mode::Garbage, "13911112222", "-12 其它错误"},
-        {SmsStandIn::Mode::Silent, "13911112222", "-15 网关未应答,结果未知"},
+        {SmsStandIn::Mode::Silent, "13911112222", "-15 结果未知"},
     };
     HttpSmsGateway sms(config(in.sendUrl()));
     for (const Case& c : cases) {
@@ -87,7 +88,7 @@ TEST(SmsGateway, StandInAnswersMapOntoReplyCodes) {
             EXPECT_EQ(r, c.reply) << c.number;
         else
             EXPECT_TRUE(isMessageNumber(r)) << r.toStdString();
-        EXPECT_LE(r.size(), 16);
+        EXPECT_LE(qrn::gbkLength(r), 16);
     }
     // Every send was one request: a refusal or an unanswered request is never repeated.
     EXPECT_EQ(in.sends(), 5);
@@ -102,7 +103,7 @@ TEST(SmsGateway, ASlowReplyIsNeverSentTwiceAndADownGatewayIsTriedABoundedNumberO
     HttpSmsGateway sms(config(in.sendUrl(), 500, 3));
     QElapsedTimer t;
     t.start();
-    EXPECT_EQ(sms.SendMessages("", "", "13911112222", "你好", ""), "-15 网关未应答,结果未知");
+    EXPECT_EQ(sms.SendMessages("", "", "13911112222", "你好", ""), "-15 结果未知");
     EXPECT_LT(t.elapsed(), 2000);
     EXPECT_EQ(in.sends(), 1);
 

@@ -1,0 +1,282 @@
+// The web SMS console against a running system on both engines and an SMS gateway: the real one
+// of the Debian package where it is installed, else the stand-in that speaks its interface.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "customerrun.h"
+#include "dataaccess.h"
+#include "definevar.h"
+#include "formopeners.h"
+#include "qrndm.h"
+#include "qrngrid.h"
+#include "qrnsmsweb.h"
+#include "settings.h"
+#include "smsgateway.h"
+#include "smsgatewayfixture.h"
+#include "smsweb.h"
+
+using namespace qrn::client;
+using namespace qrn::client::test;
+using qrn::db::Engine;
+using qrn::test::kSmsRefused;
+using qrn::test::SmsStandIn;
+
+namespace {
+
+class SmsWebTest : public ::testing::TestWithParam<Engine> {
+  protected:
+    void TearDown() override { smsobj.reset(); }
+};
+
+// The gateway of a test: the real one where it is installed, else the stand-in.
+struct Gateway {
+    std::unique_ptr<qrn::test::SmsGatewayFixture> real;
+    SmsStandIn standIn;
+    Gateway() {
+        if (qrn::test::SmsGatewayFixture::installed())
+            real = std::make_unique<qrn::test::SmsGatewayFixture>();
+        else
+            std::puts("NOTE: the SMS gateway (kannel, kannel-extras) is not installed: using the stand-in");
+    }
+    QString problem() const { return real ? real->problem() : QString(); }
+    QString url() const { return real ? real->sendUrl() : standIn.sendUrl(); }
+    // What went out so far: messages the fake SMS centre got, or sends the stand-in took.
+    int sent() { return real ? int(real->delivered().size()) : standIn.sends(); }
+    // The account is left to the caller (the console's fields, the unit's account of the desk).
+    std::shared_ptr<HttpSmsGateway> sender(int timeoutMs = 5000) const {
+        SmsGatewayConfig c;
+        c.url = QUrl(url());
+        c.timeoutMs = timeoutMs;
+        return std::make_shared<HttpSmsGateway>(c);
+    }
+};
+
+void customer(CustomerRun& run, double hh, const QString& mc, const QString& smshm,
+              const QString& srrq = {}) {
+    ASSERT_EQ(run.db->exec("INSERT INTO QRNYHZL (XH, HH, DH, GLHH, MC, DZ, SMSHM, SRRQ, VIPBZ, SSY) VALUES "
+                           "(?, ?, '01', ?, ?, '路一号', ?, ?, '一般客户', '送水甲')",
+                           {hh, hh, QString("C%1").arg(hh), mc, smshm, srrq}),
+              "");
+}
+
+// Types text into a box key by key (Chinese included).
+void type(QWidget* w, const QString& text) {
+    for (QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Clicks a check box on its box (a click far right of the text would miss it).
+void tick(QCheckBox* c) { QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(6, c->height() / 2)); }
+
+QStringList column(ClientDataSet& ds, const QString& field) {
+    QStringList v;
+    for (int r = 0; r < ds.recordCount(); ++r) v << ds.value(r, field).toString().trimmed();
+    return v;
+}
+
+}  // namespace
+
+TEST_P(SmsWebTest, TheQueueSendsRecordsEachReplyAndARerunSendsOnlyWhatFailed) {
+    QRN_START_CLIENT(sys, run);
+    Gateway gw;
+    ASSERT_EQ(gw.problem(), "");
+    smsobj = gw.sender();
+    customer(run, 201, "张三", "13911112222");
+    customer(run, 202, "李四", kSmsRefused);
+    customer(run, 203, "王五", "1391111222");  // ten digits: not a mobile number
+    pstr_xtcs.SYSDATA = QDate(2026, 5, 4);
+
+    Tfrmqrnsmsweb f;
+    f.show();
+    ClientDataSet& yhzl = frmqrndm->CdsQrnyhzlcx;
+    ClientDataSet& queue = frmqrndm->CdsQrnldzlcx;
+    ASSERT_EQ(yhzl.recordCount(), 3);
+    ASSERT_TRUE(queue.active());
+    EXPECT_EQ(f.lab_device->text(), "移动短信");
+
+    QTest::mouseClick(f.btnoaall, Qt::LeftButton);
+    EXPECT_EQ(run.ui.m.texts(), QStringList{kSmsBadNumber});
+    ASSERT_EQ(queue.recordCount(), 2);
+    EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNLDZL WHERE DJLX = 'Y' AND JYLX = '短信' AND DJLXSM = '待发' "
+                      "AND RZBZ = 0 AND SMSNUM = '0' AND FKFS = '文字'")
+                  .toInt(),
+              2);
+    // Both rows of one go share a document number.
+    EXPECT_EQ(run.one("SELECT COUNT(DISTINCT DJHM) FROM QRNLDZL WHERE JYLX = '短信'").toInt(), 1);
+
+    // A batch without a text is refused like a single send.
+    run.ui.m.shown.clear();
+    QTest::mouseClick(f.btnsendsms, Qt::LeftButton);
+    EXPECT_EQ(run.ui.m.texts(), QStringList{"信息内容为空! "});
+    EXPECT_TRUE(f.btnsendsms->isEnabled());
+
+    type(f.mem_sms, "明天送水123");
+    EXPECT_EQ(f.lab_zs->text(), "字数：11");
+    // A wrong account password stops before anything goes out.
+    type(f.ed_uid, qrn::test::kSmsUser);
+    type(f.ed_pwd, "wrong");
+    run.ui.m.shown.clear();
+    QTest::mouseClick(f.btnsendsms, Qt::LeftButton);
+    EXPECT_EQ(run.ui.m.texts(), QStringList{"当前密码错误!"});
+    f.ed_pwd->clear();
+    type(f.ed_pwd, qrn::test::kSmsPassword);
+
+    QTest::mouseClick(f.btnsendsms, Qt::LeftButton);
+    EXPECT_TRUE(f.btnsendsms->isEnabled());
+    EXPECT_TRUE(f.DBG_Ldzl->isEnabled());
+    const auto row = [&](double hh, const char* field) {
+        return run.one(QString("SELECT %1 FROM QRNLDZL WHERE JYLX = '短信' AND HH = ?").arg(field), {hh});
+    };
+    EXPECT_EQ(row(201, "DJLXSM").toString(), "成功");
+    EXPECT_EQ(row(201, "RZBZ").toInt(), 3);
+    EXPECT_EQ(row(201, "SMSNUM").toString().size(), 16);
+    EXPECT_EQ(row(202, "DJLXSM").toString(), "错误");
+    EXPECT_EQ(row(202, "RZBZ").toInt(), 0);
+    EXPECT_EQ(row(202, "SMSNUM").toString(), "-10 接收号码错误");
+    if (gw.real) {
+        ASSERT_TRUE(gw.real->waitDelivered(1));
+        EXPECT_EQ(gw.real->delivered(), QStringList{"13911112222 明天送水123"});
+    }
+    const int afterFirst = gw.sent();
+
+    // The rerun sends the refused row again and leaves the sent one alone.
+    const QString number = row(201, "SMSNUM").toString();
+    QTest::mouseClick(f.btnsendsms, Qt::LeftButton);
+    EXPECT_EQ(row(201, "SMSNUM").toString(), number);
+    EXPECT_EQ(row(202, "DJLXSM").toString(), "错误");
+    if (gw.real) {
+        QTest::qWait(1500);
+        EXPECT_EQ(gw.sent(), afterFirst);  // the refused row never reaches the SMS centre
+    } else {
+        EXPECT_EQ(gw.sent(), afterFirst + 1);
+        EXPECT_TRUE(gw.standIn.queries().last().contains("to=" + kSmsRefused));
+    }
+
+    // The queue query shows the states ticked; removing all refuses the rows that are not pending.
+    f.cb_cg->setChecked(true);
+    QTest::mouseClick(f.btnldzlcxrzcx, Qt::LeftButton);
+    EXPECT_EQ(column(queue, "DJLXSM").size(), 2);
+    run.ui.m.shown.clear();
+    QTest::mouseClick(f.btnoacancelaoo, Qt::LeftButton);
+    EXPECT_EQ(run.ui.m.texts(), QStringList(2, "只能删除待发状态信息! "));
+    EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNLDZL WHERE JYLX = '短信'").toInt(), 2);
+
+    // History mode: the buttons that change the queue are off, a customer's click lists his rows.
+    tick(f.cb_smsdate);
+    EXPECT_FALSE(f.btnoasingal->isEnabled());
+    EXPECT_FALSE(f.btnoacancelaoo->isEnabled());
+    yhzl.setRecNo(0);
+    f.DBG_YhzlCellClick();
+    EXPECT_EQ(column(queue, "MC"), QStringList{"张三"});
+
+    if (const QByteArray dir = qgetenv("QRN_SCREENS"); !dir.isEmpty()) {
+        tick(f.cb_smsdate);
+        f.cb_cg->setChecked(true);
+        QTest::mouseClick(f.btnldzlcxrzcx, Qt::LeftButton);
+        f.resize(1100, 700);
+        QTest::qWait(200);
+        f.grab().save(QString::fromLocal8Bit(dir) + "/smsweb.png");
+        f.cxPageControl1->setCurrentIndex(1);
+        QTest::qWait(200);
+        f.grab().save(QString::fromLocal8Bit(dir) + "/smsweb-fax.png");
+    }
+    f.close();
+}
+
+TEST_P(SmsWebTest, AnUnansweredSendIsNotSentAgainAndPendingRowsAreRemoved) {
+    QRN_START_CLIENT(sys, run);
+    SmsStandIn in;
+    SmsGatewayConfig c;
+    c.url = QUrl(in.sendUrl());
+    c.account = qrn::test::kSmsUser;
+    c.password = qrn::test::kSmsPassword;
+    c.timeoutMs = 500;
+    smsobj = std::make_shared<HttpSmsGateway>(c);
+    customer(run, 301, "赵六", "13911113333");
+    customer(run, 302, "钱七", "10657000012345");  // a number beginning with 106 of any length
+
+    Tfrmqrnsmsweb f;
+    f.show();
+    ClientDataSet& queue = frmqrndm->CdsQrnldzlcx;
+    QTest::mouseClick(f.btnoaall, Qt::LeftButton);
+    ASSERT_EQ(queue.recordCount(), 2);
+    EXPECT_EQ(run.ui.m.texts(), QStringList{});
+    // Adding the same customer again is refused.
+    QTest::mouseClick(f.btnoasingal, Qt::LeftButton);
+    EXPECT_EQ(run.ui.m.texts().value(0), kSmsChosen);
+
+    // One pending row is removed; the other is sent and gets no answer.
+    queue.setRecNo(1);
+    QTest::mouseClick(f.btnoacancelsingal, Qt::LeftButton);
+    ASSERT_EQ(queue.recordCount(), 1);
+    in.setMode(SmsStandIn::Mode::Slow);
+    f.mem_sms->setPlainText("你好");
+    QTest::mouseClick(f.btnsendsms, Qt::LeftButton);
+    const QString hh = queue.text("HH");
+    EXPECT_EQ(run.ui.m.texts(), QStringList{kSmsChosen});
+    EXPECT_EQ(run.one("SELECT DJLXSM FROM QRNLDZL WHERE JYLX = '短信' AND HH = " + hh).toString(), "未知");
+    EXPECT_EQ(run.one("SELECT SMSNUM FROM QRNLDZL WHERE JYLX = '短信' AND HH = " + hh).toString(),
+              "-15 结果未知");
+    const int sends = in.sends();
+    in.setMode(SmsStandIn::Mode::Normal);
+    QTest::mouseClick(f.btnsendsms, Qt::LeftButton);
+    EXPECT_EQ(in.sends(), sends);
+    f.close();
+}
+
+TEST_P(SmsWebTest, TheBirthdayPromptOpensTheConsoleOnTheDaysCustomers) {
+    QRN_START_CLIENT(sys, run);
+    customer(run, 401, "寿星", "13911114444", "05.04");
+    customer(run, 402, "路人", "13911115555", "06.01");
+    Tfrmqrnsmsweb f;
+    preparesmsweb(f, "生日祝福", "05.04");
+    f.show();
+    EXPECT_EQ(f.windowTitle(), "生日祝福");
+    EXPECT_FALSE(f.cb_all->isChecked());
+    EXPECT_EQ(column(frmqrndm->CdsQrnyhzlcx, "MC"), QStringList{"寿星"});
+    // Ticking "所有" clears the birthday choice and lists everyone.
+    tick(f.cb_all);
+    EXPECT_FALSE(f.cb_srrq->isChecked());
+    QTest::keyClick(f.ed_glhh, Qt::Key_Return);
+    EXPECT_EQ(frmqrndm->CdsQrnyhzlcx.recordCount(), 2);
+    // Esc closes the console; the local settings are written back.
+    f.ed_hostcall->setText("02188886666");
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_FALSE(frmqrndm->CdsQrnyhzlcx.active());
+    EXPECT_EQ(readini("hostcall", ""), "02188886666");
+    EXPECT_TRUE(bool(formOpeners().openSmsWeb));
+}
+
+TEST_P(SmsWebTest, TheDesksGreetingLeavesThroughTheGateway) {
+    QRN_START_CLIENT(sys, run);
+    Gateway gw;
+    ASSERT_EQ(gw.problem(), "");
+    // One setting switches every sender of the desk.
+    ASSERT_TRUE(writeini("短信网关", "1"));
+    ASSERT_TRUE(writeini("短信网关地址", gw.url()));
+    ASSERT_TRUE(writeini("短信网关账号", qrn::test::kSmsUser));
+    ASSERT_TRUE(writeini("短信网关密码", qrn::test::kSmsPassword));
+    smsobj = makeSmsObject();
+    ASSERT_NE(qobject_cast<HttpSmsGateway*>(smsobj.get()), nullptr);
+    pstr_xtcs.fetionhostid = "desk";
+    pstr_xtcs.fetionpass = "desk-pw";
+    const int before = gw.sent();
+    const QString reply = formOpeners().sendSms("13911116666", "欢迎来电(完)");
+    EXPECT_FALSE(reply.startsWith('-')) << reply.toStdString();
+    if (gw.real) {
+        ASSERT_TRUE(gw.real->waitDelivered(before + 1));
+        EXPECT_EQ(gw.real->delivered().last(), "13911116666 欢迎来电(完)");
+    } else {
+        EXPECT_EQ(gw.sent(), before + 1);
+    }
+    EXPECT_TRUE(sendonesms("13911116666", "明天到"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SmsWebTest, ::testing::ValuesIn(qrn::test::engines()),
+                         qrn::test::engineParamName);
