@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -229,7 +230,7 @@ TEST_P(SmsWebTest, AnUnansweredSendIsNotSentAgainAndPendingRowsAreRemoved) {
     f.close();
 }
 
-TEST_P(SmsWebTest, TheBirthdayPromptOpensTheConsoleOnTheDaysCustomers) {
+TEST_P(SmsWebTest, TheBirthdayPromptAndTheCriteriaPickTheRecipients) {
     QRN_START_CLIENT(sys, run);
     customer(run, 401, "寿星", "13911114444", "05.04");
     customer(run, 402, "路人", "13911115555", "06.01");
@@ -244,6 +245,31 @@ TEST_P(SmsWebTest, TheBirthdayPromptOpensTheConsoleOnTheDaysCustomers) {
     EXPECT_FALSE(f.cb_srrq->isChecked());
     QTest::keyClick(f.ed_glhh, Qt::Key_Return);
     EXPECT_EQ(frmqrndm->CdsQrnyhzlcx.recordCount(), 2);
+
+    // Churn: days since the last delivery less the delivery period, against the database's date.
+    const QDate today = QDate::currentDate();
+    ASSERT_EQ(run.db->exec("UPDATE QRNYHZL SET SSDATE = ?, SSPD = 5 WHERE HH = 401", {today.addDays(-40)}),
+              "");
+    ASSERT_EQ(run.db->exec("UPDATE QRNYHZL SET SSDATE = ?, SSPD = 5 WHERE HH = 402", {today.addDays(-10)}),
+              "");
+    tick(f.cb_ls);
+    QTest::mouseClick(f.btnyhzlcx, Qt::LeftButton);
+    EXPECT_EQ(column(frmqrndm->CdsQrnyhzlcx, "MC"), QStringList{"寿星"});  // 35 >= 30
+    f.ed_lsts->setText("");                                                // an empty number is 0
+    f.cb_lsfs->setCurrentIndex(0);                                         // "超时<="
+    QTest::mouseClick(f.btnyhzlcx, Qt::LeftButton);
+    EXPECT_EQ(column(frmqrndm->CdsQrnyhzlcx, "MC"), QStringList{});
+    tick(f.cb_ls);
+    // A typed value is a bound value of the query.
+    tick(f.cb_glhh);
+    type(f.ed_glhh, "C4' OR '1'='1");
+    QTest::keyClick(f.ed_glhh, Qt::Key_Return);
+    EXPECT_EQ(frmqrndm->CdsQrnyhzlcx.recordCount(), 0);
+    EXPECT_FALSE(f.cb_all->isChecked());
+    f.ed_glhh->setText("C40");
+    QTest::keyClick(f.ed_glhh, Qt::Key_Return);
+    EXPECT_EQ(frmqrndm->CdsQrnyhzlcx.recordCount(), 2);
+
     // Esc closes the console; the local settings are written back.
     f.ed_hostcall->setText("02188886666");
     QTest::keyClick(&f, Qt::Key_Escape);
