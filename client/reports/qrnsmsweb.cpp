@@ -564,10 +564,14 @@ void Tfrmqrnsmsweb::btnldzlcxrzcxClick() {
     Openwithsql(queue(), q.sql, q.params);
 }
 
-void Tfrmqrnsmsweb::cb_smsdateClick() {
-    const bool q = cb_smsdate->isChecked();
+void Tfrmqrnsmsweb::setlistmode() {
+    const bool q = cb_smsdate->isChecked() && cxPageControl1->currentIndex() == 0;
     for (QPushButton* b : {btnoasingal, btnoaall, btnoacancelsingal, btnoacancelaoo}) b->setEnabled(q);
-    if (q)
+}
+
+void Tfrmqrnsmsweb::cb_smsdateClick() {
+    setlistmode();
+    if (cb_smsdate->isChecked())
         btnldzlcxrzcxClick();
     else
         refreshhistory();
@@ -743,7 +747,7 @@ void Tfrmqrnsmsweb::cxPageControl1Change() {
                                                       cb_jscg, cb_jssb, btnldzlcxrzcx, btnoasingal, btnoaall,
                                                       btnoacancelsingal, btnoacancelaoo})
         w->setVisible(smsTab);
-    if (smsTab) cb_smsdateClick();
+    setlistmode();
 }
 
 void Tfrmqrnsmsweb::GroupBox5DblClick() {

@@ -112,6 +112,8 @@ class Tfrmqrnsmsweb : public QDialog {
     QStringList receiveStates() const;
     // Deletes the current queue row when it is pending, else shows the refusal.
     void removerow();
+    // The four add/remove buttons are on in queue mode on the tab "短信服务" only.
+    void setlistmode();
     // A batch over the queue with the button and the queue grid disabled meanwhile.
     void runbatch(QPushButton* button, bool voice, const QString& text,
                   const std::function<QString(const QString&, const QString&)>& send);

@@ -181,8 +181,8 @@ SmsBatch smsbatch(ClientDataSet& queue, bool voice, const QString& text,
         queue.setRecNo(r);
         if (row) row(r);
         const QString state = queue.text(QStringLiteral("DJLXSM")).trimmed();
-        bool due = state == QLatin1String("失败") || state == kSmsFailed || state == kSmsPending;
-        if (voice) due = due || queue.text(QStringLiteral("SHFS")).trimmed() == QLatin1String("失败");
+        bool due = state == QStringLiteral("失败") || state == kSmsFailed || state == kSmsPending;
+        if (voice) due = due || queue.text(QStringLiteral("SHFS")).trimmed() == QStringLiteral("失败");
         if (due) {
             const QString body = voice ? queue.text(QStringLiteral("BZ")) : text;
             const QString reply = send(queue.text(QStringLiteral("DHHM")).trimmed(), body);
@@ -216,8 +216,9 @@ QString smsreceipts(ClientDataSet& queue, const std::function<QString(bool, cons
     for (int r = 0; r < queue.recordCount(); ++r) {
         queue.setRecNo(r);
         const QString num = queue.text(QStringLiteral("SMSNUM")).trimmed();
-        if (num.size() <= 8) continue;
-        const bool voice = queue.text(QStringLiteral("FKFS")).trimmed() == QLatin1String("语音");
+        // A failure reply is no message number (the provider's codes were 3 characters long).
+        if (num.size() <= 8 || num.startsWith(QLatin1Char('-'))) continue;
+        const bool voice = queue.text(QStringLiteral("FKFS")).trimmed() == QStringLiteral("语音");
         last = record(voice, num);
         if (last.trimmed().toUpper() == QLatin1String("NULL")) continue;
         const QStringList f = smsrecordfields(last);

@@ -279,6 +279,80 @@ TEST_P(SmsWebTest, TheBirthdayPromptAndTheCriteriaPickTheRecipients) {
     EXPECT_TRUE(bool(formOpeners().openSmsWeb));
 }
 
+namespace {
+// A provider that keeps records: the record of a text message, "NULL" for an unknown number.
+class RecordingProvider : public SmsLogObject {
+  public:
+    using SmsLogObject::SmsLogObject;
+    QStringList asked;
+    QString GetMessageRecord(const QString&, const QString&, const QString& num, const QString&,
+                             const QString&) override {
+        asked << "text " + num;
+        return num == "2605041200000001" ? "2605041200000001,13911117777,2026-05-04 12:00:01,DELIVRD,OK"
+                                         : "NULL";
+    }
+    QString GetVoiceRecord(const QString&, const QString&, const QString& num, const QString&,
+                           const QString&) override {
+        asked << "voice " + num;
+        return "2605041200000003;13911118888;2026-05-04;35;x;成功";
+    }
+};
+}  // namespace
+
+TEST_P(SmsWebTest, TheReceiptCheckFillsTheReceiveStateOfNumberedRows) {
+    QRN_START_CLIENT(sys, run);
+    auto provider = std::make_shared<RecordingProvider>(appdir + "sms.log");
+    smsobj = provider;
+    pstr_xtcs.SYSDATA = QDate(2026, 5, 4);
+    const struct {
+        double xh;
+        const char* smsnum;
+        const char* fkfs;
+    } rows[] = {{901, "2605041200000001", "文字"},
+                {902, "2605041200000002", "文字"},
+                {903, "2605041200000003", "语音"},
+                {904, "-10 接收号码错误", "文字"}};
+    for (const auto& r : rows)
+        ASSERT_EQ(
+            run.db->exec("INSERT INTO QRNLDZL (XH, HH, DH, DJHM, DJLX, JYLX, DJLXSM, FKFS, SMSNUM, DHHM, "
+                         "JYDATA, RZBZ, LOCKED) VALUES (?, 1, '01', '1', 'Y', '短信', '成功', ?, ?, "
+                         "'13911117777', ?, 3, 0)",
+                         {r.xh, r.fkfs, r.smsnum, QDate(2026, 5, 4)}),
+            "");
+    Tfrmqrnsmsweb f;
+    f.show();
+    f.cb_cg->setChecked(true);
+    QTest::mouseClick(f.btnldzlcxrzcx, Qt::LeftButton);
+    ASSERT_EQ(frmqrndm->CdsQrnldzlcx.recordCount(), 4);
+    QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+    // A failure reply is no message number: only the three numbered rows are asked.
+    provider->asked.sort();
+    EXPECT_EQ(provider->asked,
+              (QStringList{"text 2605041200000001", "text 2605041200000002", "voice 2605041200000003"}));
+    EXPECT_EQ(run.ui.m.texts(), QStringList{});
+    const auto field = [&](double xh, const char* name) {
+        return run.one(QString("SELECT %1 FROM QRNLDZL WHERE XH = ?").arg(name), {xh}).toString();
+    };
+    EXPECT_EQ(field(901, "SHFS"), "成功");
+    EXPECT_EQ(field(901, "BZ1"), "4 12:00:01,DELIVRD,OK");  // the last 21 characters
+    EXPECT_EQ(field(902, "SHFS"), "");
+    EXPECT_EQ(field(903, "SHFS"), "成功");
+    EXPECT_EQ(field(903, "VIPBZ"), "35");
+    EXPECT_TRUE(f.mem_record->toPlainText().contains("DELIVRD"));
+
+    // The voice batch sends each row's own text again where the receive state is "失败", even
+    // when the row was sent; the text batch leaves sent rows alone.
+    ASSERT_EQ(run.db->exec("UPDATE QRNLDZL SET BZ = '明天送水', SHFS = '失败' WHERE XH = 902"), "");
+    ASSERT_EQ(run.db->exec("UPDATE QRNLDZL SET BZ = '明天送水' WHERE XH <> 902"), "");
+    QTest::mouseClick(f.btnldzlcxrzcx, Qt::LeftButton);
+    QTest::mouseClick(f.btnsendvoice, Qt::LeftButton);
+    EXPECT_EQ(field(902, "FKFS"), "语音");
+    EXPECT_EQ(field(902, "SMSNUM"), "0");
+    EXPECT_EQ(field(901, "SMSNUM"), "2605041200000001");
+    EXPECT_EQ(field(904, "FKFS"), "文字");  // "成功" with no receive state: not resent
+    f.close();
+}
+
 TEST_P(SmsWebTest, TheDesksGreetingLeavesThroughTheGateway) {
     QRN_START_CLIENT(sys, run);
     Gateway gw;
