@@ -4,10 +4,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include "customerrun.h"
@@ -72,7 +75,7 @@ void type(QWidget* w, const QString& text) {
 }
 
 // Clicks a check box on its box (a click far right of the text would miss it).
-void tick(QCheckBox* c) { QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(6, c->height() / 2)); }
+void tick(QAbstractButton* c) { QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(6, c->height() / 2)); }
 
 QStringList column(ClientDataSet& ds, const QString& field) {
     QStringList v;
@@ -350,6 +353,63 @@ TEST_P(SmsWebTest, TheReceiptCheckFillsTheReceiveStateOfNumberedRows) {
     EXPECT_EQ(field(902, "SMSNUM"), "0");
     EXPECT_EQ(field(901, "SMSNUM"), "2605041200000001");
     EXPECT_EQ(field(904, "FKFS"), "文字");  // "成功" with no receive state: not resent
+    f.close();
+}
+
+TEST_P(SmsWebTest, VoiceFaxAndNetPhoneCheckTheirInputAndTheTabsSwitchThePanels) {
+    QRN_START_CLIENT(sys, run);
+    smsobj = makeSmsLogObject();
+    Tfrmqrnsmsweb f;
+    f.show();
+    // The sound file belongs to mode "录音文件" only.
+    EXPECT_FALSE(f.ed_wavfile->isEnabled());
+    tick(f.RadioButton3);
+    EXPECT_EQ(f.voicemode(), "3");
+    EXPECT_TRUE(f.ed_wavfile->isEnabled());
+    EXPECT_FALSE(f.mem_sms->isEnabled());
+    QTest::mouseClick(f.btnsendvoice, Qt::LeftButton);
+    EXPECT_EQ(run.ui.m.texts(), QStringList{"没有选择声音文件!"});
+    tick(f.RadioButton2);
+    EXPECT_EQ(f.voicemode(), "2");
+    EXPECT_TRUE(f.mem_sms->isEnabled());
+
+    // A single voice message goes to each number field longer than 7 characters.
+    tick(f.cb_single);
+    type(f.mem_sms, "明天送水");
+    type(f.ed_phone1, "13911112222");
+    type(f.ed_phone2, "1391");
+    run.ui.m.shown.clear();
+    QTest::mouseClick(f.btnsendvoice, Qt::LeftButton);
+    EXPECT_EQ(run.ui.m.texts(), QStringList{});
+    EXPECT_EQ(f.ed_state->text(), "0");
+
+    // The other tabs hide the queue's panels.
+    f.cxPageControl1->setCurrentIndex(1);
+    EXPECT_FALSE(f.cb_smsdate->isVisible());
+    EXPECT_FALSE(f.btnoasingal->isVisible());
+    EXPECT_FALSE(f.DBG_Ldzl->isEnabled());
+    run.ui.m.shown.clear();
+    QTest::mouseClick(f.btnsendfax, Qt::LeftButton);
+    EXPECT_EQ(run.ui.m.texts(), QStringList{"没有选择文件。支持Word、excel、PDF、图片、PPT"});
+    f.cxPageControl1->setCurrentIndex(2);
+    f.ed_hostcall->setText("0086");
+    run.ui.m.shown.clear();
+    QTest::mouseClick(f.btntel, Qt::LeftButton);
+    EXPECT_EQ(run.ui.m.texts(), QStringList{"主叫被叫不能为空! "});
+    EXPECT_TRUE(f.btntel->isEnabled());
+    f.cxPageControl1->setCurrentIndex(0);
+    EXPECT_TRUE(f.cb_smsdate->isVisible());
+    EXPECT_TRUE(f.btnoasingal->isEnabled());
+
+    // A double click on the state group shows or hides the state panel and the column 状态.
+    const bool shown = f.pan_state->isVisible();
+    QTest::mouseDClick(f.GroupBox5, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_NE(f.pan_state->isVisible(), shown);
+    EXPECT_EQ(f.DBG_Ldzl->columnVisible("BZ1"), !shown);
+
+    // The account query shows the state and its code.
+    QTest::mouseClick(f.Button1, Qt::LeftButton);
+    EXPECT_EQ(f.ed_state->text(), "000 日志发送");
     f.close();
 }
 
