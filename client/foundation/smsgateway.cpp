@@ -6,6 +6,7 @@
 #include <QSslSocket>
 #include <QThread>
 
+#include "definevar.h"
 #include "passwordstore.h"
 #include "settings.h"
 
@@ -163,7 +164,25 @@ QString HttpSmsGateway::SendMessages(const QString& uid, const QString& pwd, con
         q << std::pair{QStringLiteral("charset"), QStringLiteral("UTF-8")}
           << std::pair{QStringLiteral("coding"), QStringLiteral("2")};
     if (!cfg_.sender.isEmpty()) q << std::pair{QStringLiteral("from"), cfg_.sender};
-    return gatewaySendReply(request(q), newSmsMessageNumber());
+    const QString id = newSmsMessageNumber();
+    if (receipts_ && receipts_->listening()) {
+        // Delivered, not delivered, buffered, accepted by the SMS centre, refused by it.
+        q << std::pair{QStringLiteral("dlr-mask"), QStringLiteral("31")}
+          << std::pair{QStringLiteral("dlr-url"), receipts_->callbackUrl(receiptBase_, id)};
+    }
+    return gatewaySendReply(request(q), id);
+}
+
+void HttpSmsGateway::setReceipts(SmsReceiptListener* listener, const QString& base) {
+    if (receipts_) receipts_->deleteLater();
+    receipts_ = listener;
+    receiptBase_ = base;
+    if (listener) listener->setParent(this);
+}
+
+QString HttpSmsGateway::GetMessageRecord(const QString&, const QString&, const QString& num, const QString&,
+                                         const QString&) {
+    return receipts_ ? receipts_->record(num.trimmed()) : QStringLiteral("NULL");
 }
 
 QString HttpSmsGateway::accountState(const QString& uid, const QString& pwd) const {
@@ -214,7 +233,26 @@ std::shared_ptr<QObject> makeSmsGatewayFromSettings() {
         const QString p = protectPassword(pw, kSmsGatewaySecretId);
         return !p.isEmpty() && writeini(key, p);
     };
-    return std::make_shared<HttpSmsGateway>(cfg, store);
+    auto gateway = std::make_shared<HttpSmsGateway>(cfg, store);
+    const QUrl receipts(readini(QStringLiteral("短信回执地址"), {}).trimmed());
+    if (receipts.isValid() && !receipts.host().isEmpty() && receipts.port() > 0) {
+        const QString keyName = QStringLiteral("短信回执密钥");
+        QString key;
+        const QString storedKey = readini(keyName, {});
+        if (storedKey.isEmpty() || !unprotectPassword(storedKey, &key) || key.isEmpty()) {
+            key = QString::fromLatin1(QByteArray::number(QRandomGenerator::system()->generate64(), 16) +
+                                      QByteArray::number(QRandomGenerator::system()->generate64(), 16));
+            if (const QString p = protectPassword(key, kSmsReceiptSecretId); !p.isEmpty())
+                writeini(keyName, p);
+        }
+        const QHostAddress host(receipts.host());
+        const QHostAddress listen =
+            host.isLoopback() ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::Any);
+        gateway->setReceipts(new SmsReceiptListener(listen, quint16(receipts.port()), key.toLatin1(),
+                                                    appdir + kSmsReceiptFile),
+                             receipts.toString(QUrl::RemoveQuery));
+    }
+    return gateway;
 }
 
 }  // namespace qrn::client

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "smsobject.h"
+#include "smsreceipts.h"
 
 namespace qrn::client {
 
@@ -40,7 +41,15 @@ class HttpSmsGateway : public SmsObject {
     // The gateway's passwords are kept by its administrator: a new password that the gateway
     // accepts is taken into the secret store and used from then on.
     QString EditUserPwd(const QString& uid, const QString& pwd, const QString& newpwd) override;
+    // The record of a message from its delivery report, "NULL" while there is none (or no
+    // listener takes the reports).
+    QString GetMessageRecord(const QString& uid, const QString& pwd, const QString& num,
+                             const QString& extra1, const QString& extra2) override;
     const SmsGatewayConfig& config() const { return cfg_; }
+    // Asks for delivery reports at base (the listener's URL as the gateway reaches it); the
+    // gateway object owns the listener.
+    void setReceipts(SmsReceiptListener* listener, const QString& base);
+    SmsReceiptListener* receipts() const { return receipts_; }
 
     // One exchange with the gateway.
     struct Answer {
@@ -56,6 +65,8 @@ class HttpSmsGateway : public SmsObject {
 
     SmsGatewayConfig cfg_;
     std::function<bool(const QString&)> storePassword_;
+    SmsReceiptListener* receipts_ = nullptr;
+    QString receiptBase_;
 };
 
 // The reply code of an answer to a send (the message number for an accepted one).
@@ -65,9 +76,11 @@ QString newSmsMessageNumber();
 
 // The gateway of the local settings ("短信网关地址", "短信网关账号", "短信网关发送号码",
 // "短信网关超时" in seconds, "短信网关重试"; the password "短信网关密码" only in its protected
-// form: a plain value found there is moved into the secret store at once). Null unless
-// "短信网关" is "1".
+// form: a plain value found there is moved into the secret store at once; delivery reports when
+// "短信回执地址" names the listener's URL as the gateway reaches it, signed with the key
+// "短信回执密钥", made on first use and kept protected). Null unless "短信网关" is "1".
 std::shared_ptr<QObject> makeSmsGatewayFromSettings();
 inline const QString kSmsGatewaySecretId = QStringLiteral("smsgateway");
+inline const QString kSmsReceiptSecretId = QStringLiteral("smsreceipt");
 
 }  // namespace qrn::client

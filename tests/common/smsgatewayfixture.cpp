@@ -260,7 +260,32 @@ void SmsStandIn::serve() {
             answer = "<html>Welcome</html>\r\n";
         if (!answer.isEmpty()) (void)!::write(fd, answer.constData(), size_t(answer.size()));
         ::close(fd);
+        if (status == 202 && q.hasQueryItem(QStringLiteral("dlr-url"))) report(item("dlr-url"), item("to"));
     }
+}
+
+void SmsStandIn::report(QString url, const QString& to) {
+    url.replace(QLatin1String("%d"), QLatin1String("1"))
+        .replace(QLatin1String("%A"), QLatin1String("DELIVRD"))
+        .replace(QLatin1String("%T"), QLatin1String("1767000000"))
+        .replace(QLatin1String("%p"), to);
+    const QUrl u(url);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(quint16(u.port(80)));
+    ::inet_pton(AF_INET, u.host().toLatin1().constData(), &a.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        const QByteArray req = "GET " + u.path(QUrl::FullyEncoded).toLatin1() + '?' +
+                               u.query(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: x\r\n\r\n";
+        (void)!::write(fd, req.constData(), size_t(req.size()));
+        char buf[512];
+        pollfd r{fd, POLLIN, 0};
+        if (::poll(&r, 1, 2000) > 0) (void)!::read(fd, buf, sizeof buf);
+        std::lock_guard<std::mutex> l(m_);
+        ++reports_;
+    }
+    ::close(fd);
 }
 
 }  // namespace qrn::test

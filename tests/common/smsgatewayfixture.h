@@ -2,12 +2,13 @@
 // SMS gateways for the tests of the HTTP sender. SmsGatewayFixture runs the real gateway of the
 // Debian package (bearer box, SMS box and its fake SMS centre) on free loopback ports; SmsStandIn
 // is a small HTTP server of ours on its own thread that speaks the same send interface and can
-// also be slow, busy or talk garbage. Both know the send user kUser / kPassword and refuse the
-// receiver kRefused by their black-list.
+// also be slow, busy or talk garbage, and reports delivery to a message's "dlr-url". Both know the send user
+// kUser / kPassword and refuse the receiver kRefused by their black-list.
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -54,9 +55,16 @@ class SmsStandIn {
     // Every request line's query, in order of arrival.
     QStringList queries() const;
     int sends() const;  // the queries that named a receiver
+    // Delivery reports made: an accepted message with a "dlr-url" is reported delivered at once.
+    int reports() const {
+        std::lock_guard<std::mutex> l(m_);
+        return reports_;
+    }
 
   private:
     void serve();
+    void report(QString url, const QString& to);
+    int reports_ = 0;
     int listenFd_ = -1;
     quint16 port_ = 0;
     std::atomic<Mode> mode_{Mode::Normal};
@@ -65,6 +73,16 @@ class SmsStandIn {
     QStringList queries_;
     std::thread thread_;
 };
+
+// Declares SmsGatewayFixture var: skips (with a printed line) when the gateway's packages are
+// missing, fails when it does not start.
+#define QRN_START_SMS_GATEWAY(var)                                                               \
+    if (!::qrn::test::SmsGatewayFixture::installed()) {                                          \
+        std::puts("SKIPPED: the SMS gateway (packages kannel, kannel-extras) is not installed"); \
+        GTEST_SKIP() << "packages kannel, kannel-extras not installed";                          \
+    }                                                                                            \
+    ::qrn::test::SmsGatewayFixture var;                                                          \
+    ASSERT_EQ(var.problem(), "")
 
 // A free TCP port on 127.0.0.1 (bound and released).
 quint16 freeLoopbackPort();

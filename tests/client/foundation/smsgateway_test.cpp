@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTcpSocket>
 
 #include "definevar.h"
 #include "gbktext.h"
@@ -44,12 +46,7 @@ bool isMessageNumber(const QString& reply) {
 }  // namespace
 
 TEST(SmsGateway, RealGatewayDeliversAcceptsAndRefuses) {
-    if (!qrn::test::SmsGatewayFixture::installed()) {
-        std::puts("SKIPPED: the SMS gateway (packages kannel, kannel-extras) is not installed");
-        GTEST_SKIP() << "packages kannel, kannel-extras not installed";
-    }
-    qrn::test::SmsGatewayFixture gw;
-    ASSERT_EQ(gw.problem(), "");
+    QRN_START_SMS_GATEWAY(gw);
     HttpSmsGateway sms(config(gw.sendUrl(), 5000));
     EXPECT_TRUE(sms.GetUserInfo("", "").startsWith("000"));
     const QString reply = sms.SendMessages("", "", "13911112222", "明天送水123", "");
@@ -138,6 +135,77 @@ TEST(SmsGateway, BadInputIsRefusedBeforeAnythingGoesOut) {
     EXPECT_EQ(smsrefusal("13911112222", QString(70, QChar(0x4F60))), "");
 }
 
+namespace {
+// Runs the event loop until the record of number is there (or 5 s passed).
+QString awaitRecord(HttpSmsGateway& sms, const QString& number) {
+    QElapsedTimer t;
+    t.start();
+    QString r;
+    while ((r = sms.GetMessageRecord("", "", number, "", "")) == "NULL" && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return r;
+}
+
+// A raw request to the listener: its status line.
+QByteArray ask(quint16 port, const QByteArray& target) {
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, port);
+    if (!s.waitForConnected(2000)) return {};
+    s.write("GET " + target + " HTTP/1.0\r\n\r\n");
+    QByteArray a;
+    QElapsedTimer t;
+    t.start();
+    while (!a.contains("\r\n") && t.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        s.waitForReadyRead(20);
+        a += s.readAll();
+    }
+    return a.left(a.indexOf("\r\n"));
+}
+}  // namespace
+
+TEST(SmsGateway, DeliveryReportsFillTheReceiptRecordsAndForgedOnesAreRefused) {
+    qrn::test::TempDir dir;
+    SmsStandIn in;
+    HttpSmsGateway sms(config(in.sendUrl()));
+    auto* l = new SmsReceiptListener(QHostAddress::LocalHost, 0, "desk-key", dir.file("smsreceipt.ini"));
+    ASSERT_TRUE(l->listening());
+    const quint16 port = l->port();
+    sms.setReceipts(l, QStringLiteral("http://127.0.0.1:%1/dlr").arg(port));
+    const QString number = sms.SendMessages("", "", "13911112222", "你好", "");
+    ASSERT_TRUE(isMessageNumber(number)) << number.toStdString();
+    EXPECT_TRUE(in.queries().last().contains("dlr-mask=31"));
+    const QStringList f = awaitRecord(sms, number).split(',');
+    ASSERT_EQ(f.size(), 6) << f.join(",").toStdString();
+    EXPECT_EQ(f[0], number);
+    EXPECT_EQ(f[1], "13911112222");
+    EXPECT_EQ(f[4], "OK");
+    EXPECT_EQ(f[5], "DELIVRD");
+    EXPECT_EQ(sms.GetMessageRecord("", "", "2612010000000000", "", ""), "NULL");
+
+    // A report without the message's token writes nothing.
+    EXPECT_TRUE(ask(port, "/dlr?id=2612010000000000&k=0000&s=1").contains("403"));
+    EXPECT_TRUE(ask(port, "/dlr?id=../x&k=&s=1").contains("403"));
+    EXPECT_EQ(sms.GetMessageRecord("", "", "2612010000000000", "", ""), "NULL");
+}
+
+TEST(SmsGateway, RealGatewayReportsBackToTheListener) {
+    QRN_START_SMS_GATEWAY(gw);
+    qrn::test::TempDir dir;
+    HttpSmsGateway sms(config(gw.sendUrl(), 5000));
+    auto* l = new SmsReceiptListener(QHostAddress::LocalHost, 0, "desk-key", dir.file("smsreceipt.ini"));
+    sms.setReceipts(l, QStringLiteral("http://127.0.0.1:%1/dlr").arg(l->port()));
+    const QString number = sms.SendMessages("", "", "13911112222", "你好", "");
+    ASSERT_TRUE(isMessageNumber(number));
+    // The fake SMS centre reports the message delivered.
+    const QStringList f = awaitRecord(sms, number).split(',');
+    ASSERT_EQ(f.size(), 6) << f.join(",").toStdString();
+    EXPECT_EQ(f[1], "13911112222");
+    EXPECT_EQ(f[3], "1");
+    EXPECT_EQ(f[4], "OK");
+    EXPECT_TRUE(QDateTime::fromString(f[2], "yyyy-MM-dd hh:mm:ss").isValid()) << f[2].toStdString();
+}
+
 TEST(SmsGateway, SettingsPickTheSenderAndKeepThePasswordOutOfPcIni) {
     qrn::test::TempDir dir;
     appdir = dir.path();
@@ -171,6 +239,16 @@ TEST(SmsGateway, SettingsPickTheSenderAndKeepThePasswordOutOfPcIni) {
     EXPECT_EQ(gw->config().password, kSmsPassword);
     EXPECT_TRUE(isMessageNumber(gw->SendMessages("desk", "desk-pw", "13911112222", "你好(完)", "")));
     EXPECT_TRUE(in.queries().last().contains("username=shop&password=shop-pw"));
+
+    // Delivery reports: a listener at the receipt address, signed with a key kept protected.
+    ASSERT_TRUE(writeini("短信回执地址",
+                         QStringLiteral("http://127.0.0.1:%1/dlr").arg(qrn::test::freeLoopbackPort())));
+    obj = makeSmsObject();
+    gw = qobject_cast<HttpSmsGateway*>(obj.get());
+    ASSERT_NE(gw, nullptr);
+    ASSERT_NE(gw->receipts(), nullptr);
+    EXPECT_TRUE(gw->receipts()->listening());
+    EXPECT_TRUE(isProtectedPassword(readini("短信回执密钥", "")));
 
     // A password change takes a new password only once the gateway accepts it.
     EXPECT_EQ(gw->EditUserPwd("", "", "wrong-new").left(3), "-03");

@@ -53,11 +53,15 @@ struct Gateway {
     // What went out so far: messages the fake SMS centre got, or sends the stand-in took.
     int sent() { return real ? int(real->delivered().size()) : standIn.sends(); }
     // The account is left to the caller (the console's fields, the unit's account of the desk).
+    // With a listener for the delivery reports.
     std::shared_ptr<HttpSmsGateway> sender(int timeoutMs = 5000) const {
         SmsGatewayConfig c;
         c.url = QUrl(url());
         c.timeoutMs = timeoutMs;
-        return std::make_shared<HttpSmsGateway>(c);
+        auto g = std::make_shared<HttpSmsGateway>(c);
+        auto* l = new SmsReceiptListener(QHostAddress::LocalHost, 0, "test-key", appdir + kSmsReceiptFile);
+        g->setReceipts(l, QStringLiteral("http://127.0.0.1:%1/dlr").arg(l->port()));
+        return g;
     }
 };
 
@@ -147,6 +151,15 @@ TEST_P(SmsWebTest, TheQueueSendsRecordsEachReplyAndARerunSendsOnlyWhatFailed) {
         EXPECT_EQ(gw.real->delivered(), QStringList{"13911112222 明天送水123"});
     }
     const int afterFirst = gw.sent();
+
+    // The receipt check asks for the sent row's record once the gateway reported it.
+    auto* sender = static_cast<HttpSmsGateway*>(smsobj.get());
+    const QString sentNumber = row(201, "SMSNUM").toString();
+    for (int i = 0; i < 250 && sender->GetMessageRecord("", "", sentNumber, "", "") == "NULL"; ++i)
+        QTest::qWait(20);
+    QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
+    EXPECT_EQ(row(201, "SHFS").toString(), "成功");
+    EXPECT_EQ(row(202, "SHFS").toString(), "");
 
     // The rerun sends the refused row again and leaves the sent one alone.
     const QString number = row(201, "SMSNUM").toString();
