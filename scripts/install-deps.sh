@@ -11,6 +11,7 @@ PACKAGES=(
   postgresql-15 postgresql-client-15
   libsecret-1-dev
   fonts-wqy-microhei xvfb xauth socat poppler-utils
+  kannel kannel-extras
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

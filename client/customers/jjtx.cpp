@@ -287,12 +287,7 @@ void Tfrmjjtx::FormShow() {
     mode = pstr_bbdm.BBDM;
     applyrights(this);
     installrightsclicks(this);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int width = screen ? screen->geometry().width() : 800;
-    if (width == 800)
-        setGeometry(0, 38, 800, 510);
-    else
-        setGeometry(0, 38, width, 700);
+    placeasreportform(this);
     const QDate today = QDate::currentDate();
     for (QDateEdit* d : findChildren<QDateEdit*>()) d->setDate(today);
     // The unit boxes stand on the unit of the units set's current row (the user's after login).

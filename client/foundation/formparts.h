@@ -4,12 +4,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
-#include <QDialog>
 #include <QDateEdit>
+#include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLatin1String>
-#include <QString>
 #include <QPushButton>
+#include <QScreen>
+#include <QString>
 #include <functional>
 
 namespace qrn::client {
@@ -46,6 +48,17 @@ inline QDateEdit* dateeditor(QWidget* parent) {
     d->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
     d->setCalendarPopup(true);
     return d;
+}
+
+// The place of the report forms and the forms sized like them: 800 x 510 on a screen 800 pixels
+// wide, else the screen's width x 700, at left 0, top 38.
+inline void placeasreportform(QWidget* w) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int width = screen ? screen->geometry().width() : 800;
+    if (width == 800)
+        w->setGeometry(0, 38, 800, 510);
+    else
+        w->setGeometry(0, 38, width, 700);
 }
 
 // The pop-up item "退出" with the shortcut Esc, which closes the dialog.

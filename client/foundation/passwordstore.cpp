@@ -42,14 +42,15 @@ const SecretSchema* schema() {
 
 bool secretStoreUsable() { return g_secretStore && !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"); }
 
-QString storeSecret(const QString& password) {
+QString storeSecret(const QString& password, const QString& name) {
     if (!secretStoreUsable()) return {};
-    // One remembered password per program folder: storing again replaces the item.
-    const QByteArray id = QByteArrayLiteral("remembered");
+    // One secret per program folder and id: storing again replaces the item.
+    const QByteArray id = name.toLatin1();
     const QByteArray folder = appdir.toUtf8();
     const QByteArray pw = password.toUtf8();
     GError* error = nullptr;
-    const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, "qrncmain login",
+    const QByteArray label = QByteArrayLiteral("qrncmain ") + id;
+    const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(),
                                                    pw.constData(), nullptr, &error, "folder",
                                                    folder.constData(), "id", id.constData(), nullptr);
     if (error) g_error_free(error);
@@ -143,9 +144,13 @@ QString passwordKeyPath() {
 
 void setSecretStoreEnabled(bool on) { g_secretStore = on; }
 
-QString protectPassword(const QString& password) {
-    const QString s = storeSecret(password);
+QString protectPassword(const QString& password, const QString& id) {
+    const QString s = storeSecret(password, id);
     return s.isEmpty() ? seal(password) : s;
+}
+
+bool isProtectedPassword(const QString& stored) {
+    return stored.startsWith(kSecretPrefix) || stored.startsWith(kBoxPrefix);
 }
 
 bool unprotectPassword(const QString& stored, QString* password) {

@@ -7,8 +7,11 @@
 
 namespace qrn::client {
 
-// The text to store as 用户密码; empty when the password could not be protected.
-QString protectPassword(const QString& password);
+// The text to store as 用户密码; empty when the password could not be protected. Each id names
+// one secret of the program folder in the desktop's store ("remembered" is the login's).
+QString protectPassword(const QString& password, const QString& id = QStringLiteral("remembered"));
+// True for a text that protectPassword made (a reference or a ciphertext, never a password).
+bool isProtectedPassword(const QString& stored);
 // The password of a stored text; false when it does not unprotect for this user.
 bool unprotectPassword(const QString& stored, QString* password);
 // The password of a stored text: the protected form, else the older scrambled form; empty when

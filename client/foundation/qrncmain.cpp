@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     QrnApplication app(argc, argv);
     appdir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     setProgramEndHandler([] { QCoreApplication::exit(0); });
-    // Messages go to sms.log until a real sender is installed here.
-    setSmsFactory(makeSmsLogObject);
+    // The sender that PC.INI's 短信网关 names: sms.log unless an HTTP gateway is set up.
+    setSmsFactory(makeSmsObject);
 
     FormMessenger early;
     setMessenger(&early);

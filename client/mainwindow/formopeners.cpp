@@ -6,6 +6,7 @@
 #include "customerforms.h"
 #include "definevar.h"
 #include "numbering.h"
+#include "qrnsmsweb.h"
 #include "sessionlists.h"
 #include "rights.h"
 #include "smsobject.h"
@@ -49,6 +50,7 @@ FormOpeners installed() {
     o.openWorkList = [](const QString& caption) { showqrnworkdo(caption); };
     o.openReminderList = [](const QString& caption, bool query) { showjjtx(caption, query); };
     o.openOrderNotice = [](const OrderNotice& n) { showqrnpopsms(n); };
+    o.openSmsWeb = [](const QString& caption, const QString& birthday) { showqrnsmsweb(caption, birthday); };
     return o;
 }
 
