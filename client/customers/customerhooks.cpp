@@ -1,18 +1,20 @@
 // The hooks of the customer and document forms.
 #include "customerhooks.h"
 
-#include "numbering.h"
-#include "qrnlp.h"
-#include "reportqrn.h"
-#include "rights.h"
-#include "wzzdgc.h"
-#include "wzzd.h"
-#include "yhzljj.h"
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
+
+#include "messenger.h"
+#include "numbering.h"
+#include "qrnlp.h"
+#include "reportprint.h"
+#include "reportqrn.h"
+#include "rights.h"
+#include "wzzd.h"
+#include "wzzdgc.h"
+#include "yhzljj.h"
 
 namespace qrn::client {
 
@@ -34,11 +36,19 @@ CustomerHooks foundationHooks() {
     h.applyright = [](QWidget* form) { applyrights(form); };
     // The day-book viewers from the posting list: the works codes and the station day book.
     h.opendaybook = [](const QString& code, const QString& caption) {
-        if (isworksdaybookcode(code)) showwzzdgc(code, caption);
-        else if (code == QLatin1String("kccx")) showwzzd(code, caption, nullptr, true);
+        if (isworksdaybookcode(code))
+            showwzzdgc(code, caption);
+        else if (code == QLatin1String("kccx"))
+            showwzzd(code, caption, nullptr, true);
     };
     h.openticketform = [](const TicketCall& call) { showqrnlp(call); };
     h.openyhzljj = [](const QString& caption, const QString& kind) { showyhzljj(caption, kind); };
+    // Shift held opens the template in the designer instead of printing.
+    h.printtemplate = [](const QString& file, const QString& ver1, const QString& ver2) {
+        const bool design = QApplication::keyboardModifiers() & Qt::ShiftModifier;
+        const QString why = printhosttemplate(file, ver1, ver2, design);
+        if (!why.isEmpty()) showmsg(why, 2, kMsgNo);
+    };
     return h;
 }
 }  // namespace

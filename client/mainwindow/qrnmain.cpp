@@ -40,14 +40,14 @@
 #include "login.h"
 #include "messenger.h"
 #include "qrndm.h"
-#include "reminders.h"
-#include "stationmsg.h"
 #include "qrngrid.h"
+#include "reminders.h"
 #include "reportqrn.h"
 #include "resolution.h"
 #include "rights.h"
 #include "sessionlists.h"
 #include "settings.h"
+#include "stationmsg.h"
 
 namespace qrn::client {
 
@@ -429,18 +429,23 @@ void Tfrmqrnmain::setshopmode(const QString& mode) {
     btnqrnmainaddyhzl->setVisible(!supplier);
     btnqrnmainhdxszl->setVisible(mode == QLatin1String("xd"));
     pan_ldzladddelechange->setFixedWidth(mode == QLatin1String("xd") ? 245 : 204);
-    for (const char* f : {"SPCODEH", "SPNAMEH", "HTS", "SPCODE1", "SPNAME1", "SL1"})
-        DBG_Ldzl->setColumnVisible(QString::fromLatin1(f), desk_->returnColumnsShown());
+    showReturnColumns();
     Edit1->clear();
     btnsearchokClick();
+}
+
+void Tfrmqrnmain::showReturnColumns() {
+    for (const char* f : {"SPCODEH", "SPNAMEH", "HTS", "SPCODE1", "SPNAME1", "SL1"})
+        DBG_Ldzl->setColumnVisible(QString::fromLatin1(f), desk_->returnColumnsShown());
+    if (const auto& cols = formOpeners().applycolright) cols(*DBG_Ldzl, QStringLiteral("qrnmain_dbgldzl"));
+    Edit1->setFocus();
 }
 
 void Tfrmqrnmain::setfactorymode(const QString& mode) {
     const QString tool = desk_->setfactorymode(mode);
     if (tool.isEmpty()) return;
     pressTool(tool);
-    for (const char* f : {"SPCODEH", "SPNAMEH", "HTS", "SPCODE1", "SPNAME1", "SL1"})
-        DBG_Ldzl->setColumnVisible(QString::fromLatin1(f), desk_->returnColumnsShown());
+    showReturnColumns();
     btnsearchokClick();
     desk_->DBG_YhzlCellClick();
 }

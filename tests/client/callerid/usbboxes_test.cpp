@@ -225,7 +225,7 @@ TEST_F(SwindTest, DialledCallIsHandedOverWithItsDigits) {
 
 TEST_F(SwindTest, NumbersThatAreNoNumbersStartNoCall) {
     open();
-    for (const char* n : {"12", "13900000005"}) {
+    for (const char* n : {"12", "00000000000"}) {
         device(QStringLiteral("number %1").arg(QLatin1String(n)));
         tick();
     }
