@@ -6,10 +6,10 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include "bbvar.h"
 #include "messenger.h"
 #include "numbering.h"
 #include "qrnlp.h"
-#include "reportprint.h"
 #include "reportqrn.h"
 #include "rights.h"
 #include "wzzd.h"
@@ -43,11 +43,14 @@ CustomerHooks foundationHooks() {
     };
     h.openticketform = [](const TicketCall& call) { showqrnlp(call); };
     h.openyhzljj = [](const QString& caption, const QString& kind) { showyhzljj(caption, kind); };
-    // Shift held opens the template in the designer instead of printing.
+    // A list or card through the report host's template (Shift held: the designer).
     h.printtemplate = [](const QString& file, const QString& ver1, const QString& ver2) {
-        const bool design = QApplication::keyboardModifiers() & Qt::ShiftModifier;
-        const QString why = printhosttemplate(file, ver1, ver2, design);
-        if (!why.isEmpty()) showmsg(why, 2, kMsgNo);
+        if (!frmreportqrn) return;
+        const QString why = frmreportqrn->loadTemplate(file, file);
+        if (!why.isEmpty()) return showmsg(why, 2, kMsgNo);
+        pstr_bbvar.ver1 = ver1;
+        pstr_bbvar.ver2 = ver2;
+        frmreportqrn->run(frmreportqrn->frxReport1.title());
     };
     return h;
 }

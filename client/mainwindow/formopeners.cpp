@@ -34,8 +34,10 @@ std::optional<QVariantList> firstRow(const QString& sql, const QVariantMap& para
     return row;
 }
 
+}  // namespace
+
 // The forms and routines of the other folders, as they are installed in the program.
-FormOpeners installed() {
+FormOpeners installedFormOpeners() {
     FormOpeners o;
     o.openDocumentForm = [](const QString& caption) { showxszl(caption); };
     o.openCustomerCard = [](const QString& caption) { showqrnyhzl(caption); };
@@ -78,10 +80,8 @@ FormOpeners installed() {
     return o;
 }
 
-}  // namespace
-
 FormOpeners& formOpeners() {
-    static FormOpeners o = installed();
+    static FormOpeners o = installedFormOpeners();
     // The unit choice of a call-centre server's new card number: the master-data form's picker.
     setGlhhUnitChooser([] { showwzzdmodel(QStringLiteral("glhhdw"), QStringLiteral("增加客户单位选择")); });
     return o;

@@ -76,12 +76,8 @@ void printgridreport(const grid::QrnGrid& grid, const QString& caption, const QS
     send(p.prepared(), caption);
 }
 
-namespace {
-
-using NamedSets = QList<QPair<QString, const ClientDataSet*>>;
-
-QString printover(const QString& file, const NamedSets& sets, const QString& ver1, const QString& ver2,
-                  const QString& caption, bool design) {
+QString printtemplate(const QString& file, const QString& dataset, const ClientDataSet& ds,
+                      const QString& ver1, const QString& ver2, const QString& caption, bool design) {
     const QString path = findfr3(file, file);
     report::Report r;
     if (path.isEmpty()) return QStringLiteral("报表文件不存在: ") + file;
@@ -89,35 +85,17 @@ QString printover(const QString& file, const NamedSets& sets, const QString& ver
     if (design) return r.openInEditor();
     if (!loaded.isEmpty()) return loaded;
     CdsSource source;
-    for (const auto& [name, ds] : sets) source.add(name, ds);
+    source.add(dataset, &ds);
     source.add(QStringLiteral("系统参数"), &frmqrndm->CdsQrnxtcs);
     report::ReportVariables vars;
     vars[0] = ver1;
     vars[1] = ver2;
     r.setDataSource(&source);
     r.setVariables(vars);
-    if (!caption.isEmpty()) r.setTitle(caption);
+    r.setTitle(caption);
     if (setting(QStringLiteral("打印预览")) == QLatin1String("打印")) return r.print();
-    send(r, caption.isEmpty() ? r.title() : caption);
+    send(r, caption);
     return {};
-}
-
-}  // namespace
-
-QString printtemplate(const QString& file, const QString& dataset, const ClientDataSet& ds,
-                      const QString& ver1, const QString& ver2, const QString& caption, bool design) {
-    return printover(file, {{dataset, &ds}}, ver1, ver2, caption, design);
-}
-
-QString printhosttemplate(const QString& file, const QString& ver1, const QString& ver2, bool design) {
-    Tfrmqrndm& m = *frmqrndm;
-    return printover(file,
-                     {{QStringLiteral("用户资料"), &m.CdsQrnyhzl},
-                      {QStringLiteral("用户资料查询"), &m.CdsQrnyhzlcx},
-                      {QStringLiteral("交易资料查询"), &m.CdsQrnldzlcx},
-                      {QStringLiteral("交易资料查询1"), &m.CdsQrnldzlcx1},
-                      {QStringLiteral("水票"), &m.CdsQrnsp}},
-                     ver1, ver2, {}, design);
 }
 
 }  // namespace qrn::client

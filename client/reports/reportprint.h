@@ -27,8 +27,4 @@ void printgridreport(const grid::QrnGrid& grid, const QString& caption, const QS
 QString printtemplate(const QString& file, const QString& dataset, const ClientDataSet& ds,
                       const QString& ver1, const QString& ver2, const QString& caption, bool design);
 
-// A template print over the report datasets of the report host ("用户资料" the card's row,
-// "用户资料查询", "交易资料查询", "交易资料查询1", "水票"), titled by the template.
-QString printhosttemplate(const QString& file, const QString& ver1, const QString& ver2, bool design);
-
 }  // namespace qrn::client

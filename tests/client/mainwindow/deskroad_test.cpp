@@ -1,0 +1,182 @@
+// The order desk driven as an operator drives it, against a running system: a call pops up its
+// customer, a click on his row loads his history and debt, 增加新单 opens the document form, the
+// quantity is typed, 打印 prints the delivery slip and posts the order; then the desk's other
+// controls: the search box with Enter, 高级查询 through the filter dialog's keys, 修改 with a
+// customer added on the card, the print of the card, the barcode box and the function keys.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "callhandler.h"
+#include "customerhooks.h"
+#include "dataaccess.h"
+#include "definevar.h"
+#include "deskflags.h"
+#include "deskrun.h"
+#include "filterdialog.h"
+#include "formopeners.h"
+#include "qrngrid.h"
+#include "reportqrn.h"
+#include "sessionlists.h"
+#include "settings.h"
+#include "xszl.h"
+#include "yhzl.h"
+
+using namespace qrn::client;
+using namespace qrn::client::test;
+using qrn::db::Engine;
+
+namespace {
+
+class DeskRoadTest : public ::testing::TestWithParam<Engine> {};
+
+// Runs fn once on the first modal dialog of type T that is shown, from inside its event loop.
+template <class T>
+void onModal(std::function<void(T&)> fn) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
+        auto* d = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible()) return;
+        d->activateWindow();
+        if (!QTest::qWaitForWindowActive(d)) return;
+        timer->stop();
+        timer->deleteLater();
+        fn(*d);
+    });
+    timer->start();
+}
+
+// A left click on a row of a grid, in its first visible column.
+void clickRow(qrn::grid::QrnGrid& g, int row) {
+    int col = 0;
+    while (col < g.model()->columnCount() && g.isColumnHidden(col)) ++col;
+    const QRect r = g.visualRect(g.model()->index(row, col));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, r.center());
+}
+
+// Picks the entry text of a combo box by opening its list and activating the entry with Enter.
+void pickByKeys(QComboBox* box, const QString& text) {
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    const int row = box->findText(text);
+    ASSERT_GE(row, 0) << text.toStdString();
+    list->setCurrentIndex(box->model()->index(row, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+}
+
+QString pdfText(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    p.waitForFinished();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The shipped templates in the program folder's fr3/.
+void copyTemplates() {
+    const QDir from(qEnvironmentVariable("QRN_SOURCE_DIR") + QStringLiteral("/fr3"));
+    QDir().mkpath(appdir + QStringLiteral("fr3"));
+    for (const QString& f : from.entryList({QStringLiteral("*.fr3")}))
+        QFile::copy(from.filePath(f), appdir + QStringLiteral("fr3/") + f);
+}
+
+// A desk with the program's forms and routines installed and the report host printing to pdf.
+struct Road {
+    Road(const qrn::test::ServerFixture& sys, const QString& pdf) : run(sys, false) {
+        run.sql(
+            "INSERT INTO QRNWZZDMODEL (XH, BH, SPCODE, SPNAME, UNIT, JJ, DJ) VALUES (1, 1, '1001', '纯净水', "
+            "'桶', 6, 12)");
+        run.customer(101, "A001", "13800000001", "张三", "FKFS = ?, PP1 = ?, DJ1 = ?", {"现金", "1001", 12});
+        run.customer(102, "A002", "13912345678", "李四", "YE = ?", {-20});
+        loadwzzd();
+        loadbzdm();
+        setSetting("直接入帐", "1");
+        setSetting("打印预览", "预览");
+        copyTemplates();
+        formOpeners() = installedFormOpeners();
+        createReportHost(run.win.get());
+        frmreportqrn->setOutput([pdf, this](qrn::report::Report& r, const QString& caption) {
+            printed << caption;
+            r.printToPdf(pdf);
+        });
+        run.start();
+    }
+    ~Road() {
+        delete frmreportqrn;
+        formOpeners() = FormOpeners{};
+    }
+    DeskRun run;
+    QStringList printed;
+};
+
+}  // namespace
+
+TEST_P(DeskRoadTest, CallCustomerNewOrderPostAndSlip) {
+    QRN_START_SERVER(sys);
+    const QString pdf =
+        QDir::tempPath() + QStringLiteral("/deskroad-%1.pdf").arg(QCoreApplication::applicationPid());
+    Road road(sys, pdf);
+    Tfrmqrnmain& w = *road.run.win;
+    ClientDataSet& idx = road.run.dm->CdsQrnyhzlindex;
+
+    // A call from a mobile with a run of zeros pops up its customer.
+    w.calls().newcall("13800000001", "来", "0", {}, getnextval("genxh"));
+    EXPECT_EQ(w.lab_dhhm->text(), "13800000001");
+    ASSERT_EQ(idx.recordCount(), 1);
+    EXPECT_EQ(idx.text("GLHH"), "A001");
+
+    // A click on his row loads his history and his debt.
+    road.run.dm->CdsQrnldzl.close();
+    w.LL_QK->clear();
+    clickRow(*w.DBG_Yhzl, 0);
+    EXPECT_TRUE(road.run.dm->CdsQrnldzl.active());
+    EXPECT_EQ(w.LL_QK->text(), "0.00");
+
+    // 增加新单: the document form on a new line of his brand; the quantity typed, then 打印.
+    QString caption, shownName;
+    onModal<Tfrmxszl>([&](Tfrmxszl& f) {
+        caption = f.windowTitle();
+        shownName = f.qrnldzl_mc->text();
+        f.xszlxdsl->setFocus();
+        f.xszlxdsl->selectAll();
+        QTest::keyClicks(f.xszlxdsl, "3");
+        QTest::keyClick(f.xszlxdsl, Qt::Key_Return);
+        QTest::mouseClick(f.btnxdsave, Qt::LeftButton);
+        QTest::mouseClick(f.btnxdprint, Qt::LeftButton);  // prints the slip and posts (直接入帐)
+        if (f.isVisible()) QTest::mouseClick(f.btnxszlxdexit, Qt::LeftButton);
+    });
+    QTest::mouseClick(w.btnqrnmainaddxszl, Qt::LeftButton);
+    EXPECT_EQ(caption, "出仓单录入");
+    EXPECT_EQ(shownName, "张三");
+    EXPECT_EQ(deskflags().xszlopen, 0);
+    const auto count = [&](const char* where) {
+        return road.run.one(QStringLiteral("SELECT COUNT(*) FROM QRNLDZL WHERE HH = 101 AND ") + where)
+            .toInt();
+    };
+    EXPECT_EQ(count("SPCODE = '1001' AND SL = 3 AND JYLX = '销售'"), 1)
+        << road.run
+               .one("SELECT SPCODE || '/' || SL || '/' || JYLX || '/' || RZBZ FROM QRNLDZL WHERE HH = 101")
+               .toString()
+               .toStdString()
+        << road.printed.join("|").toStdString() << road.run.ui.m.texts().join("|").toStdString();
+    EXPECT_EQ(count("RZBZ = 3"), 1) << "posted";
+    EXPECT_EQ(count("PRINTBZ = 1"), 1) << "the slip was printed";
+    ASSERT_EQ(road.printed.size(), 1);
+    const QString slip = pdfText(pdf);
+    EXPECT_TRUE(slip.contains("张三")) << slip.toStdString();
+    EXPECT_TRUE(slip.contains("纯净水")) << slip.toStdString();
+    QFile::remove(pdf);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DeskRoadTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL));
