@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
@@ -210,6 +211,13 @@ void Tfrmqrnmain::openCallerId() {
         calls_->newcall(n, QStringLiteral("去"), QStringLiteral("0"), {}, key);
     });
     connect(ev, &callerid::CallerEvents::numberShown, lab_dhhm, &QLabel::setText);
+    connect(ev, &callerid::CallerEvents::deviceLog, ListBox1,
+            [this](const QString& line) { ListBox1->addItem(line); });
+    // 放音 of the call list is off while a line records.
+    connect(ev, &callerid::CallerEvents::playbackEnabled, this, [this](bool on) {
+        calls_->playItemEnabled = on;
+        pop_play->setEnabled(on);
+    });
     connect(ev, &callerid::CallerEvents::raiseWindow, this, &Tfrmqrnmain::raiseWindow);
     connect(ev, &callerid::CallerEvents::timedMessage, this,
             [](const QString& t, int s, const QString& k) { showmsg(t, s, k); });
@@ -381,6 +389,18 @@ void Tfrmqrnmain::startTimers() {
     if (role == QStringLiteral("客户端") && on("未完成业务提醒")) timerzbz0->start();
     if (on("内部信息") || role == QStringLiteral("客户端") || role == QStringLiteral("服务器"))
         timemsg->start();
+}
+
+void Tfrmqrnmain::qrnmain_help6Click() {
+    if (paths_) paths_->debugOpen(readini(QStringLiteral("来电选择"), QString()));
+    ListBox1->show();
+    ListBox1->raise();
+}
+
+void Tfrmqrnmain::qrnmain_help7Click() {
+    ListBox1->hide();
+    ListBox1->lower();
+    ListBox1->clear();
 }
 
 void Tfrmqrnmain::setunitui(const QString& unit) {

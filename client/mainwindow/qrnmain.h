@@ -84,6 +84,12 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     // Before the tray's menu opens: its window items shown, the customer-grid items hidden.
     void TrayIcon1PopupMenu();
 
+    // 来电调试 shows the caller-ID device log (reopening a closed serial or modem path), 来电解调
+    // hides and clears it.
+    void qrnmain_help6Click();
+    void qrnmain_help7Click();
+    QListWidget* ListBox1;
+
     // Commands.
     void btnsearchokClick();
     void btnsearchClick();

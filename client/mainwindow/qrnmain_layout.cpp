@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -226,6 +227,10 @@ QWidget* Tfrmqrnmain::buildCallList() {
     lv->addWidget(Pan_DBG_ldlscs);
     lv->addWidget(Pan_DBG_ldls, 1);
     pagecontrol_ldls->addTab(tab_ldls, QStringLiteral("来电列表"));
+    // The caller-ID device log, hidden until 来电调试 shows it.
+    ListBox1 = named(new QListWidget(tab_ldls), "ListBox1");
+    ListBox1->hide();
+    lv->addWidget(ListBox1);
     return pagecontrol_ldls;
 }
 
