@@ -179,10 +179,11 @@ void Tfrmfilter::btncancelClick() {
 
 bool Tfrmfilter::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::FocusIn) {
-        // Entering a box drops its list; the focus coming back from that list does not, so that
-        // Enter and Esc move on.
+        // Entering a box drops its list; the focus coming back from that list (or with the
+        // window) does not, so that Enter and Esc move on.
         auto* c = qobject_cast<QComboBox*>(o);
-        if (c && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        if (c && why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason)
             QMetaObject::invokeMethod(c, &QComboBox::showPopup, Qt::QueuedConnection);
         return false;
     }

@@ -179,4 +179,100 @@ TEST_P(DeskRoadTest, CallCustomerNewOrderPostAndSlip) {
     QFile::remove(pdf);
 }
 
+TEST_P(DeskRoadTest, SearchFilterCardAndKeysThroughTheDesksControls) {
+    QRN_START_SERVER(sys);
+    const QString pdf =
+        QDir::tempPath() + QStringLiteral("/deskcard-%1.pdf").arg(QCoreApplication::applicationPid());
+    Road road(sys, pdf);
+    Tfrmqrnmain& w = *road.run.win;
+    ClientDataSet& idx = road.run.dm->CdsQrnyhzlindex;
+    const auto cards = [&] {
+        QStringList c;
+        for (int r = 0; r < idx.recordCount(); ++r) c << idx.value(r, "GLHH").toString();
+        return c;
+    };
+    ASSERT_EQ(cards(), (QStringList{"A001", "A002"}));
+
+    // The search field picked from its list, the card typed, Enter searches.
+    pickByKeys(w.ComboBox1, "卡号");
+    w.Edit1->setFocus();
+    QTest::keyClicks(w.Edit1, "A002");
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    EXPECT_EQ(cards(), QStringList{"A002"});
+    EXPECT_EQ(w.qrnyhzl_hs->text(), "1");
+    // 查找 with an empty box shows every customer again.
+    w.Edit1->clear();
+    QTest::mouseClick(w.btnsearchok, Qt::LeftButton);
+    EXPECT_EQ(cards().size(), 2);
+
+    // 高级查询: the filter dialog walked by its keys, 预收余额 小于 -5.
+    QString memo;
+    onModal<Tfrmfilter>([&](Tfrmfilter& f) {
+        QTRY_VERIFY(f.CB_Field->view()->isVisible());  // entering the column box drops its list
+        const int ye = f.CB_Field->findText("预收余额");
+        ASSERT_GE(ye, 0);
+        f.CB_Field->view()->setCurrentIndex(f.CB_Field->model()->index(ye, 0));
+        QTest::keyClick(f.CB_Field->view(), Qt::Key_Return);
+        QTRY_VERIFY(!f.CB_Field->view()->isVisible());
+        QTest::qWait(50);
+        EXPECT_FALSE(f.CB_Field->view()->isVisible()) << "the list does not drop again";
+        QTest::keyClick(f.CB_Field, Qt::Key_Return);
+        QTRY_VERIFY(f.CB_Opertor->view()->isVisible());
+        f.CB_Opertor->view()->setCurrentIndex(
+            f.CB_Opertor->model()->index(f.CB_Opertor->findText("小于"), 0));
+        QTest::keyClick(f.CB_Opertor->view(), Qt::Key_Return);
+        QTest::keyClick(f.CB_Opertor, Qt::Key_Return);
+        EXPECT_TRUE(f.Edit_Value->hasFocus());
+        QTest::keyClicks(f.Edit_Value, "-5");
+        QTest::keyClick(f.Edit_Value, Qt::Key_Return);
+        QTRY_VERIFY(f.CB_Opertion->view()->isVisible());
+        QTest::keyClick(f.CB_Opertion->view(), Qt::Key_Escape);  // the list goes, 确认 stays chosen
+        QTest::keyClick(f.CB_Opertion, Qt::Key_Return);
+        memo = f.M_where->toPlainText();
+        EXPECT_TRUE(f.btnok->hasFocus());
+        QTest::mouseClick(f.btnok, Qt::LeftButton);
+    });
+    QTest::mouseClick(w.btnsearch, Qt::LeftButton);
+    EXPECT_EQ(memo, "(YE < -5)");
+    EXPECT_EQ(cards(), QStringList{"A002"});
+    w.Edit1->clear();
+    QTest::mouseClick(w.btnqrnmainrefreshyhzl, Qt::LeftButton);
+    ASSERT_EQ(cards().size(), 2);
+
+    // 修改 on A001; the card adds A009 and prints; after it both stay in the index.
+    clickRow(*w.DBG_Yhzl, 0);
+    ASSERT_EQ(idx.text("GLHH"), "A001");
+    onModal<Tfrmqrnyhzl>([&](Tfrmqrnyhzl& card) {
+        QTest::mouseClick(card.btnqrnmainprintyhzl, Qt::LeftButton);
+        QTest::mouseClick(card.btnyhzladd, Qt::LeftButton);
+        auto* glhh = static_cast<QLineEdit*>(card.editor("GLHH"));
+        glhh->setFocus();
+        glhh->selectAll();
+        QTest::keyClicks(glhh, "A009");
+        QTest::keyClick(glhh, Qt::Key_Tab);
+        QTest::mouseClick(card.btnyhzlsave, Qt::LeftButton);
+        if (card.isVisible()) card.close();
+    });
+    QTest::mouseClick(w.btnqrnmainchangeyhzl, Qt::LeftButton);
+    EXPECT_EQ(road.printed, QStringList{"客户资料卡"});
+    EXPECT_TRUE(pdfText(pdf).contains("A001")) << "the card's row is printed";
+    EXPECT_EQ(road.run.one("SELECT COUNT(*) FROM QRNYHZL WHERE GLHH = 'A009'").toInt(), 1);
+    QStringList now = cards();
+    now.sort();
+    EXPECT_EQ(now, (QStringList{"A001", "A002", "A009"})) << "the card's first customer stays";
+    EXPECT_EQ(idx.text("GLHH"), "A009");
+
+    // F12 stands for 增加新单.
+    clickRow(*w.DBG_Yhzl, 0);
+    QString caption;
+    onModal<Tfrmxszl>([&](Tfrmxszl& f) {
+        caption = f.windowTitle();
+        QTest::mouseClick(f.btnxszlxdexit, Qt::LeftButton);
+    });
+    w.Edit1->setFocus();
+    QTest::keyClick(w.Edit1, Qt::Key_F12);
+    EXPECT_EQ(caption, "出仓单录入");
+    QFile::remove(pdf);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DeskRoadTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL));
