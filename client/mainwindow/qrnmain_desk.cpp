@@ -9,8 +9,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "definevar.h"
+#include "deskflags.h"
 #include "formparts.h"
 #include "messenger.h"
+#include "qrndm.h"
 #include "qrngrid.h"
 #include "qrnmain.h"
 
@@ -38,6 +41,17 @@ void Tfrmqrnmain::wireDesk() {
     // The desk's grids show what the forms edit; the call list alone is edited in place.
     for (grid::QrnGrid* g : {DBG_Yhzl, DBG_Ldzl, DBG_qrnjylxhz, DBG_qrnjylxhzlist, DBG_pc})
         g->setReadOnly(true);
+
+    // The caller's row white on blue; a locked customer white on green (wins).
+    DBG_Yhzl->setRowStyler([this](int row) -> grid::RowStyle {
+        if (!dm_ || !dm_->CdsQrnyhzlindex.active()) return {};
+        const ClientDataSet& idx = dm_->CdsQrnyhzlindex;
+        if (idx.value(row, QStringLiteral("LOCKED")).toInt() == 1) return {Qt::white, Qt::green};
+        if (callerfound == 1 &&
+            idx.value(row, QStringLiteral("GLHH")).toString().trimmed() == pstr_yhzl.CALLGLHH)
+            return {Qt::white, Qt::blue};
+        return {};
+    });
 
     connect(btnsearchok, &QPushButton::clicked, this, &Tfrmqrnmain::btnsearchokClick);
     connect(Edit1, &QLineEdit::returnPressed, this, &Tfrmqrnmain::btnsearchokClick);

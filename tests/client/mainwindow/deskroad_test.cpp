@@ -135,6 +135,15 @@ TEST_P(DeskRoadTest, CallCustomerNewOrderPostAndSlip) {
     EXPECT_EQ(w.lab_dhhm->text(), "13800000001");
     ASSERT_EQ(idx.recordCount(), 1);
     EXPECT_EQ(idx.text("GLHH"), "A001");
+    EXPECT_EQ(w.DBG_Yhzl->rowStyle(0).background, QColor(Qt::blue)) << "the caller's row";
+    // The index is read-only: typing on a cell edits nothing.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.DBG_Yhzl->setFocus();
+    w.DBG_Yhzl->setCurrentIndex(w.DBG_Yhzl->model()->index(0, 1));
+    QTest::keyClick(w.DBG_Yhzl, Qt::Key_X);
+    EXPECT_EQ(QApplication::focusWidget(), w.DBG_Yhzl) << "no cell editor opened";
+    EXPECT_EQ(idx.text("GLHH"), "A001");
 
     // A click on his row loads his history and his debt.
     road.run.dm->CdsQrnldzl.close();
