@@ -17,8 +17,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "callhandler.h"
+#include "customerforms.h"
 #include "customerhooks.h"
 #include "dataaccess.h"
 #include "definevar.h"
@@ -282,6 +284,40 @@ TEST_P(DeskRoadTest, SearchFilterCardAndKeysThroughTheDesksControls) {
     QTest::keyClick(w.Edit1, Qt::Key_F12);
     EXPECT_EQ(caption, "出仓单录入");
     QFile::remove(pdf);
+}
+
+TEST_P(DeskRoadTest, ColumnRightsReachTheModeSwitchAndTheTransactionList) {
+    QRN_START_SERVER(sys);
+    Road road(sys, QDir::tempPath() + QStringLiteral("/deskrights.pdf"));
+    Tfrmqrnmain& w = *road.run.win;
+    ASSERT_TRUE(w.DBG_Ldzl->columnVisible("JE"));
+    // A column denied while the desk runs is hidden at the next mode switch.
+    const auto deny = [&](int xh, const char* menu, const char* grid, const char* field) {
+        road.run.sql(
+            "INSERT INTO USERMENU (XH, DH, CODE, MENUID, DBGNAME, DBGCOL, DBGCOLNAME) "
+            "VALUES (?, '01', 'ADMIN', ?, ?, '1', ?)",
+            {xh, menu, grid, field});
+    };
+    deny(1, "qrnmain_dbgldzl", "DBG_Ldzl", "JE");
+    auto* wash = w.findChild<QToolButton*>("btnqrnmainxj");
+    ASSERT_NE(wash, nullptr);
+    QTest::mouseClick(wash, Qt::LeftButton);
+    EXPECT_EQ(curdjlxsm, "洗机");
+    EXPECT_FALSE(w.DBG_Ldzl->columnVisible("JE"));
+
+    // The posting list applies the rights of its mode.
+    deny(2, "ldzlrz", "DBG_Ldzl", "SS");
+    bool ssShown = true, jeShown = false;
+    onModal<QDialog>([&](QDialog& list) {
+        auto* g = list.findChild<qrn::grid::QrnGrid*>("DBG_Ldzl");
+        ssShown = g->columnVisible("SS");
+        jeShown = g->columnVisible("JE");
+        list.close();
+    });
+    pstr_bbdm.BBDM = "ldzlrz";
+    showqrnldzllist("ldzlrz", "入账查询");
+    EXPECT_FALSE(ssShown);
+    EXPECT_TRUE(jeShown) << "the desk's denial is not the list's";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DeskRoadTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL));
