@@ -131,12 +131,16 @@ QWidget* Tfrmqrnmain::buildTabs() {
             balanceBoxes_.append({box, QString::fromLatin1(l[3])});
         else
             LL_QK = box;
+        // The unit label stands right of its box.
+        auto* cell = new QHBoxLayout;
+        cell->setSpacing(1);
+        cell->addWidget(box, 1);
         if (*l[4]) {
             auto* unit = new QLabel(QString::fromUtf8(l[4]), pal_pop);
             unit->setObjectName(QString::fromLatin1(l[2]) + QStringLiteral("_unit"));
-            g->addWidget(unit, 2, col, Qt::AlignHCenter);
+            cell->addWidget(unit);
         }
-        g->addWidget(box, 1, col++);
+        g->addLayout(cell, 1, col++);
     }
     v->addWidget(pal_pop);
     pan_ldzladddelechange = named(new QWidget(right), "pan_ldzladddelechange");
