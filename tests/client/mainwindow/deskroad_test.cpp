@@ -95,7 +95,7 @@ void copyTemplates() {
 
 // A desk with the program's forms and routines installed and the report host printing to pdf.
 struct Road {
-    Road(const qrn::test::ServerFixture& sys, const QString& pdf) : run(sys, false) {
+    explicit Road(const qrn::test::ServerFixture& sys) : run(sys, false) {
         run.sql(
             "INSERT INTO QRNWZZDMODEL (XH, BH, SPCODE, SPNAME, UNIT, JJ, DJ) VALUES (1, 1, '1001', '纯净水', "
             "'桶', 6, 12)");
@@ -108,7 +108,7 @@ struct Road {
         copyTemplates();
         formOpeners() = installedFormOpeners();
         createReportHost(run.win.get());
-        frmreportqrn->setOutput([pdf, this](qrn::report::Report& r, const QString& caption) {
+        frmreportqrn->setOutput([this](qrn::report::Report& r, const QString& caption) {
             printed << caption;
             r.printToPdf(pdf);
         });
@@ -119,6 +119,7 @@ struct Road {
         formOpeners() = FormOpeners{};
     }
     DeskRun run;
+    const QString pdf = run.dir.path() + QStringLiteral("printed.pdf");
     QStringList printed;
 };
 
@@ -126,9 +127,8 @@ struct Road {
 
 TEST_P(DeskRoadTest, CallCustomerNewOrderPostAndSlip) {
     QRN_START_SERVER(sys);
-    const QString pdf =
-        QDir::tempPath() + QStringLiteral("/deskroad-%1.pdf").arg(QCoreApplication::applicationPid());
-    Road road(sys, pdf);
+    Road road(sys);
+    const QString& pdf = road.pdf;
     Tfrmqrnmain& w = *road.run.win;
     ClientDataSet& idx = road.run.dm->CdsQrnyhzlindex;
 
@@ -187,14 +187,12 @@ TEST_P(DeskRoadTest, CallCustomerNewOrderPostAndSlip) {
     const QString slip = pdfText(pdf);
     EXPECT_TRUE(slip.contains("张三")) << slip.toStdString();
     EXPECT_TRUE(slip.contains("纯净水")) << slip.toStdString();
-    QFile::remove(pdf);
 }
 
 TEST_P(DeskRoadTest, SearchFilterCardAndKeysThroughTheDesksControls) {
     QRN_START_SERVER(sys);
-    const QString pdf =
-        QDir::tempPath() + QStringLiteral("/deskcard-%1.pdf").arg(QCoreApplication::applicationPid());
-    Road road(sys, pdf);
+    Road road(sys);
+    const QString& pdf = road.pdf;
     Tfrmqrnmain& w = *road.run.win;
     ClientDataSet& idx = road.run.dm->CdsQrnyhzlindex;
     const auto cards = [&] {
@@ -283,12 +281,11 @@ TEST_P(DeskRoadTest, SearchFilterCardAndKeysThroughTheDesksControls) {
     w.Edit1->setFocus();
     QTest::keyClick(w.Edit1, Qt::Key_F12);
     EXPECT_EQ(caption, "出仓单录入");
-    QFile::remove(pdf);
 }
 
 TEST_P(DeskRoadTest, ColumnRightsReachTheModeSwitchAndTheTransactionList) {
     QRN_START_SERVER(sys);
-    Road road(sys, QDir::tempPath() + QStringLiteral("/deskrights.pdf"));
+    Road road(sys);
     Tfrmqrnmain& w = *road.run.win;
     ASSERT_TRUE(w.DBG_Ldzl->columnVisible("JE"));
     // A column denied while the desk runs is hidden at the next mode switch.

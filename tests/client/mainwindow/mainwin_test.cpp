@@ -311,11 +311,12 @@ TEST_P(MainWindowTest, ShutdownStopsEveryTimerAndClosesTheDeviceBeforeTheConnect
 
 TEST_P(MainWindowTest, DeviceLogAndPlaybackItemFollowTheBox) {
     QRN_START_SERVER(sys);
+    // The stand-in is held open for the whole test, so that the desk closes the box first.
+    qrn::test::StandIn device("libswind.so");
     DeskRun run(sys, false);
     run.customer(101, "A001", "13912345678");
     const QString lib = "libswind.so";
     ASSERT_TRUE(QFile::link(qrn::test::binFolder() + "/" + lib, run.dir.path() + lib));
-    qrn::test::StandIn device(lib.toLatin1().constData());
     qrn::writeinistr(appdir, "来电选择", "2");
     setSetting("电话录音", "1");
     run.start();
@@ -341,7 +342,6 @@ TEST_P(MainWindowTest, DeviceLogAndPlaybackItemFollowTheBox) {
     w.qrnmain_help7Click();
     EXPECT_TRUE(w.ListBox1->isHidden());
     EXPECT_EQ(w.ListBox1->count(), 0);
-    w.closemain();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MainWindowTest, ::testing::ValuesIn(qrn::test::engines()),
