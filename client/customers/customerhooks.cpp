@@ -9,7 +9,9 @@
 #include "bbvar.h"
 #include "messenger.h"
 #include "numbering.h"
+#include "qrngrid.h"
 #include "qrnlp.h"
+#include "reportprint.h"
 #include "reportqrn.h"
 #include "rights.h"
 #include "wzzd.h"
@@ -51,6 +53,12 @@ CustomerHooks foundationHooks() {
         pstr_bbvar.ver1 = ver1;
         pstr_bbvar.ver2 = ver2;
         frmreportqrn->run(frmreportqrn->frxReport1.title());
+        pstr_bbvar.ver1.clear();
+        pstr_bbvar.ver2.clear();
+    };
+    // A grid's current view through the grid print, portrait, titled, with the period and maker.
+    h.printgrid = [](QWidget* grid, const QString& title, const QString& period) {
+        if (auto* g = qobject_cast<grid::QrnGrid*>(grid)) printgridreport(*g, title, period, false);
     };
     return h;
 }

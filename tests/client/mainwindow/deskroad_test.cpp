@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include "filterdialog.h"
 #include "formopeners.h"
 #include "qrngrid.h"
+#include "reportprint.h"
 #include "reportqrn.h"
 #include "sessionlists.h"
 #include "settings.h"
@@ -309,12 +311,32 @@ TEST_P(DeskRoadTest, ColumnRightsReachTheModeSwitchAndTheTransactionList) {
         auto* g = list.findChild<qrn::grid::QrnGrid*>("DBG_Ldzl");
         ssShown = g->columnVisible("SS");
         jeShown = g->columnVisible("JE");
+        // 打印 opens its menu; both entries print.
+        for (const char* entry : {"自定义格式", "自动格式"}) {
+            auto* popup = new QTimer(&list);
+            popup->setInterval(20);
+            QObject::connect(popup, &QTimer::timeout, [popup, entry] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu) return;
+                popup->stop();
+                for (QAction* a : menu->actions())
+                    if (a->text() == QString::fromUtf8(entry)) menu->setActiveAction(a);
+                QTest::keyClick(menu, Qt::Key_Return);
+            });
+            popup->start();
+            QTest::mouseClick(list.findChild<QPushButton*>("btncxprint"), Qt::LeftButton);
+        }
         list.close();
     });
+    QStringList gridPrints;
+    setReportOutput([&](qrn::report::Report&, const QString& caption) { gridPrints << caption; });
     pstr_bbdm.BBDM = "ldzlrz";
     showqrnldzllist("ldzlrz", "入账查询");
+    setReportOutput(nullptr);
     EXPECT_FALSE(ssShown);
     EXPECT_TRUE(jeShown) << "the desk's denial is not the list's";
+    EXPECT_EQ(road.printed, QStringList{"交易清单"}) << "the template print";
+    EXPECT_EQ(gridPrints, QStringList{"交易清单"}) << "the grid print";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DeskRoadTest, ::testing::Values(Engine::SQLite, Engine::PostgreSQL));
