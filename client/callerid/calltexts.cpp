@@ -4,7 +4,15 @@
 
 namespace qrn::callerid {
 
-bool ignoredNumber(const QString& number) { return number.contains(noNumberMark()); }
+bool ignoredNumber(const QString& number) {
+    // The devices' mark is seven zeros or more, and nothing else: a real number may hold such a
+    // run (13800000001).
+    const QString t = number.trimmed();
+    if (t.size() < 7) return false;
+    for (QChar c : t)
+        if (c != QLatin1Char('0')) return false;
+    return true;
+}
 
 QString workingNumber(const QString& number) {
     QString n = number;

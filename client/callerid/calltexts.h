@@ -5,7 +5,8 @@
 
 namespace qrn::callerid {
 
-// True for a number with seven zeros in a row, which newcall ignores entirely.
+// True for a number made of seven or more zeros and nothing else (a device's "no number"), which
+// newcall ignores entirely.
 bool ignoredNumber(const QString& number);
 // The number newcall works with: without one leading "9" or "0", trimmed; "未收到号码" when
 // fewer than 5 characters remain.
@@ -15,11 +16,5 @@ QString workingNumber(const QString& number);
 QString callLogNumber(const QString& direction, const QString& workingNumber);
 // The number of a call-list row's DHHM: after a "来:" or "去:" prefix, the next 20 bytes, trimmed.
 QString rowNumber(const QString& dhhm);
-
-// Seven zeros in a row: a device's "no number".
-inline const QString& noNumberMark() {
-    static const QString mark = QStringLiteral("0000000");
-    return mark;
-}
 
 }  // namespace qrn::callerid

@@ -59,13 +59,16 @@ qint64 UsbPath::incoming(int channel, const QString& number) {
     CallLine& l = lineAt(channel);
     if (l.callrecxh == 0 || l.callrecxh == l.lastcallxh) l.callrecxh = ctx_.nextKey();
     l.lastcallxh = l.callrecxh;
+    if (l.offHook) l.answered = true;
     pending_.append({true, number, l.callrecxh});
     flush();
     return l.callrecxh;
 }
 
 void UsbPath::setHook(int channel, bool offHook) {
-    lineAt(channel).offHook = offHook;
+    CallLine& l = lineAt(channel);
+    l.offHook = offHook;
+    if (offHook && l.callrecxh != 0 && l.callrecxh == l.lastcallxh) l.answered = true;
     emit ctx_.events->hookChanged(device_, channel, offHook);
 }
 
@@ -86,7 +89,7 @@ qint64 UsbPath::hangUp(int channel, const QString& digits) {
     qint64 key = l.callrecxh;
     QString file = l.recording;
     qint64 handed = 0;
-    if (digits.size() > 2) {
+    if (digits.size() > 2 && !l.answered) {
         if (key == 0 || key == l.lastcallxh) {
             key = ctx_.nextKey();
             if (!file.isEmpty()) file = moveRecording(file, key);

@@ -5,9 +5,11 @@
 // Keys: the key of a line's call (callrecxh) is taken when the caller's number arrives or when the
 // handset is lifted to record, whichever comes first, and is released when the handset is put
 // down, or when an unanswered incoming call is reported over. A caller number on a line whose key
-// already went to a logged incoming call takes a new key. When digits were dialled, the call is an
-// outgoing one and never shares the key of an incoming call: it takes a new key, and a recording
-// made under the old key is renamed. So one key names one call, its log row and its recording.
+// already went to a logged incoming call takes a new key. Digits pressed during an answered incoming
+// call (a phone menu) leave it the incoming call it is, with its key and recording. Otherwise digits
+// make the call an outgoing one, which never shares the key of an incoming call: it takes a new key,
+// and a recording made under the old key is renamed. So one key names one call, its log row and its
+// recording.
 //
 // Numbers are handed to the main window in arrival order; while the call handler is busy they
 // wait and go at a later tick.
@@ -27,7 +29,8 @@ struct CallLine {
     qint64 lastcallxh = 0;  // key last given to a logged incoming call
     QString outnumber;      // digits dialled on the local telephone
     bool offHook = false;
-    QString recording;  // file recorded for the call in progress
+    bool answered = false;  // the handset was lifted on the incoming call of callrecxh
+    QString recording;      // file recorded for the call in progress
 };
 
 class UsbPath : public QObject {

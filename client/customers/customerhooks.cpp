@@ -1,20 +1,24 @@
 // The hooks of the customer and document forms.
 #include "customerhooks.h"
 
-#include "numbering.h"
-#include "qrnlp.h"
-#include "reportqrn.h"
-#include "rights.h"
-#include "wzzdgc.h"
-#include "wzzd.h"
-#include "yhzljj.h"
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QWidget>
+
+#include "bbvar.h"
+#include "messenger.h"
+#include "numbering.h"
+#include "qrngrid.h"
+#include "qrnlp.h"
+#include "reportprint.h"
+#include "reportqrn.h"
+#include "rights.h"
+#include "wzzd.h"
+#include "wzzdgc.h"
+#include "yhzljj.h"
 
 namespace qrn::client {
 
@@ -36,11 +40,28 @@ CustomerHooks foundationHooks() {
     h.applyright = [](QWidget* form) { applyrights(form); };
     // The day-book viewers from the posting list: the works codes and the station day book.
     h.opendaybook = [](const QString& code, const QString& caption) {
-        if (isworksdaybookcode(code)) showwzzdgc(code, caption);
-        else if (code == QLatin1String("kccx")) showwzzd(code, caption, nullptr, true);
+        if (isworksdaybookcode(code))
+            showwzzdgc(code, caption);
+        else if (code == QLatin1String("kccx"))
+            showwzzd(code, caption, nullptr, true);
     };
     h.openticketform = [](const TicketCall& call) { showqrnlp(call); };
     h.openyhzljj = [](const QString& caption, const QString& kind) { showyhzljj(caption, kind); };
+    // A list or card through the report host's template (Shift held: the designer).
+    h.printtemplate = [](const QString& file, const QString& ver1, const QString& ver2) {
+        if (!frmreportqrn) return;
+        const QString why = frmreportqrn->loadTemplate(file, file);
+        if (!why.isEmpty()) return showmsg(why, 2, kMsgNo);
+        pstr_bbvar.ver1 = ver1;
+        pstr_bbvar.ver2 = ver2;
+        frmreportqrn->run(frmreportqrn->frxReport1.title());
+        pstr_bbvar.ver1.clear();
+        pstr_bbvar.ver2.clear();
+    };
+    // A grid's current view through the grid print, portrait, titled, with the period and maker.
+    h.printgrid = [](QWidget* grid, const QString& title, const QString& period) {
+        if (auto* g = qobject_cast<grid::QrnGrid*>(grid)) printgridreport(*g, title, period, false);
+    };
     return h;
 }
 }  // namespace

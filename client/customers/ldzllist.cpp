@@ -33,6 +33,7 @@
 #include "qrndm.h"
 #include "qrngrid.h"
 #include "reportperiod.h"
+#include "rights.h"
 #include "settings.h"
 #include "vipmask.h"
 #include "xszl.h"
@@ -446,6 +447,10 @@ void Tfrmqrnldzllist::FormShow() {
     const bool returns = setting(key) == QLatin1String("1");
     for (const char* f : {"SPCODEH", "SPNAMEH", "HTS", "SPCODE1", "SPNAME1", "SL1"})
         DBG_Ldzl->setColumnVisible(QLatin1String(f), returns);
+    // The column rights of the posting and query lists, under their mode code.
+    if (mode == QLatin1String("ldzlrz") || mode == QLatin1String("ldzlcx") ||
+        mode == QLatin1String("gcldzlrz") || mode == QLatin1String("gcldzlcx"))
+        applycolright(*DBG_Ldzl, mode);
 }
 
 void Tfrmqrnldzllist::showEvent(QShowEvent* e) {

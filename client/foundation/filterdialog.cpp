@@ -17,8 +17,6 @@
 
 namespace qrn::client {
 
-namespace {}  // namespace
-
 Tfrmfilter::Tfrmfilter(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("frmfilter"));
@@ -181,7 +179,11 @@ void Tfrmfilter::btncancelClick() {
 
 bool Tfrmfilter::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::FocusIn) {
-        if (auto* c = qobject_cast<QComboBox*>(o))
+        // Entering a box drops its list; the focus coming back from that list (or with the
+        // window) does not, so that Enter and Esc move on.
+        auto* c = qobject_cast<QComboBox*>(o);
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        if (c && why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason)
             QMetaObject::invokeMethod(c, &QComboBox::showPopup, Qt::QueuedConnection);
         return false;
     }

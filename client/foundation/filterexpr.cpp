@@ -141,6 +141,11 @@ class Parser {
     }
     bool isSymbol(const char* k) const { return tok_.kind == Token::Symbol && tok_.text == QLatin1String(k); }
 
+    bool startsNumber(int at) const {
+        if (at >= s_.size()) return false;
+        return s_[at].isDigit() || (s_[at] == QLatin1Char('.') && at + 1 < s_.size() && s_[at + 1].isDigit());
+    }
+
     void advance() {
         while (pos_ < s_.size() && s_[pos_].isSpace()) ++pos_;
         tok_ = Token();
@@ -166,8 +171,10 @@ class Parser {
                 t += s_[pos_++];
             }
             tok_ = {Token::Text, t, 0};
-        } else if (c.isDigit() || (c == QLatin1Char('.') && pos_ + 1 < s_.size() && s_[pos_ + 1].isDigit())) {
+        } else if (startsNumber(pos_) || (c == QLatin1Char('-') && startsNumber(pos_ + 1))) {
+            // A leading minus belongs to the number: the conditions have no subtraction.
             const int start = pos_;
+            if (c == QLatin1Char('-')) ++pos_;
             while (pos_ < s_.size() && (s_[pos_].isDigit() || s_[pos_] == QLatin1Char('.'))) ++pos_;
             const QString t = s_.mid(start, pos_ - start);
             bool ok = false;

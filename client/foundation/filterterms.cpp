@@ -1,6 +1,7 @@
 #include "filterterms.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include "filterexpr.h"
@@ -84,7 +85,9 @@ QString buildwhereterm(const QString& cname, const QString& coltype, const QStri
         bool ok = true;
         const double n = v.isEmpty() ? 0 : v.toDouble(&ok);
         if (!ok || !std::isfinite(n)) return kNotANumber;
-        *term = col + QLatin1Char(' ') + op + QLatin1Char(' ') + QString::number(n, 'g', 17);
+        // A plain decimal, as short as the value allows: 1e17 is 100000000000000000, 0.1 stays 0.1.
+        *term = col + QLatin1Char(' ') + op + QLatin1Char(' ') +
+                QString::number(n, 'f', QLocale::FloatingPointShortest);
         return {};
     }
     QDate d = QDate::currentDate();

@@ -75,6 +75,8 @@ BalanceList balanceList(const QString& r, const QString& dh, const QString& lx) 
                      "欠桶=回桶+退回+买桶-(购入+补水+赠送)");
     }
     if (r == QLatin1String("popct")) {
+        // Stored buckets are kept for suppliers and works customers only.
+        if (lx != QLatin1String("1") && lx != QLatin1String("2")) return {};
         if (works) {
             BalanceList l =
                 typed("1", "出仓 赠送 补水 卖桶 押桶 借桶 送桶 回桶 退桶 还桶 换桶 修桶 送货 存桶",

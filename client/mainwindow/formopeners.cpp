@@ -4,22 +4,41 @@
 
 #include "bzdmwh.h"
 #include "customerforms.h"
+#include "dataaccess.h"
 #include "definevar.h"
+#include "filterdialog.h"
 #include "numbering.h"
+#include "qrndm.h"
 #include "qrnsmsweb.h"
-#include "sessionlists.h"
+#include "reportfunctions.h"
 #include "rights.h"
+#include "sessionlists.h"
 #include "smsobject.h"
-#include "wzzdmodel.h"
 #include "workforms.h"
+#include "wzzdmodel.h"
 #include "yhzlbmp.h"
 
 namespace qrn::client {
 
 namespace {
 
+// The report functions' database reads through a scratch set of the data module's connection.
+std::optional<QVariantList> firstRow(const QString& sql, const QVariantMap& params) {
+    if (!frmqrndm) return std::nullopt;
+    ClientDataSet t(QStringLiteral("CdsReturnqk"));
+    t.setProviderName(QStringLiteral("PQrntemp1"));
+    t.setRemote(&frmqrndm->server());
+    if (!Openwithsql(t, sql, params)) return std::nullopt;
+    QVariantList row;
+    if (!t.isEmpty())
+        for (const QString& f : t.fieldNames()) row << t.value(f);
+    return row;
+}
+
+}  // namespace
+
 // The forms and routines of the other folders, as they are installed in the program.
-FormOpeners installed() {
+FormOpeners installedFormOpeners() {
     FormOpeners o;
     o.openDocumentForm = [](const QString& caption) { showxszl(caption); };
     o.openCustomerCard = [](const QString& caption) { showqrnyhzl(caption); };
@@ -40,6 +59,15 @@ FormOpeners installed() {
     o.applycolright = [](grid::QrnGrid& g, const QString& code) { applycolright(g, code); };
     o.checkmodipass = [] { return checkmodipass() ? 1 : 0; };
     o.getspname = [](const QString& code) { return getspname(code); };
+    o.returnqk = [](const QString& hh, const QString& dh) {
+        return report::returnqk(&firstRow, hh, dh, QStringLiteral("qk"));
+    };
+    o.openFilter = [](const QString& table) {
+        Tfrmfilter f;
+        f.SetTableName(table);
+        f.exec();
+        return f.GetReturn() == 1 ? f.GetWhereSyntax() : QString();
+    };
     o.sendSms = [](const QString& number, const QString& text) { return callSendMessages(number, text); };
     o.openUnfinishedList = [](const QString& caption) {
         showqrnldzllist(QStringLiteral("ldzlrz"), caption, pstr_bbdm.BBMC);
@@ -54,10 +82,8 @@ FormOpeners installed() {
     return o;
 }
 
-}  // namespace
-
 FormOpeners& formOpeners() {
-    static FormOpeners o = installed();
+    static FormOpeners o = installedFormOpeners();
     // The unit choice of a call-centre server's new card number: the master-data form's picker.
     setGlhhUnitChooser([] { showwzzdmodel(QStringLiteral("glhhdw"), QStringLiteral("增加客户单位选择")); });
     return o;

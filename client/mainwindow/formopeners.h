@@ -75,5 +75,7 @@ struct FormOpeners {
 
 // The one registry; owners assign its members.
 FormOpeners& formOpeners();
+// The forms and routines as the program installs them (tests put them back with it).
+FormOpeners installedFormOpeners();
 
 }  // namespace qrn::client

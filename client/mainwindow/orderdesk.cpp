@@ -30,6 +30,45 @@ void appendCopy(const ClientDataSet& from, ClientDataSet& to) {
     to.mergeChangeLog();
 }
 
+// Overwrites the current row of to with the current row of from (the client set only).
+void copyInto(const ClientDataSet& from, ClientDataSet& to) {
+    for (const QString& f : from.fieldNames())
+        if (to.hasField(f)) to.setValue(f, from.value(f));
+    to.post();
+    to.mergeChangeLog();
+}
+
+// Brings the customer card's rows into the index after the card closed: the row of the customer
+// the card showed (at shownRow, -1 for none) is replaced by its stored row, or leaves the index when
+// the card deleted him; customers the card added are appended. Answers the key of the card's
+// current row (the customer to select), or of the shown one when the card holds none.
+QVariant mergeCardRows(ClientDataSet& card, ClientDataSet& idx, int shownRow) {
+    const QVariant shown = shownRow >= 0 ? idx.value(shownRow, QStringLiteral("HH")) : QVariant();
+    QVariant select = shown;
+    bool kept = false;
+    if (card.active() && !card.isEmpty()) {
+        const int current = card.recNo();
+        for (int i = 0; i < card.recordCount(); ++i) {
+            card.setRecNo(i);
+            const QVariant hh = card.value(QStringLiteral("HH"));
+            if (shownRow >= 0 && hh.toDouble() == shown.toDouble()) {
+                kept = true;
+                idx.setRecNo(shownRow);
+                copyInto(card, idx);
+            } else if (!idx.locate(QStringLiteral("HH"), {hh})) {
+                appendCopy(card, idx);
+            }
+        }
+        card.setRecNo(current);
+        select = card.value(QStringLiteral("HH"));
+    }
+    if (shownRow >= 0 && !kept && idx.locate(QStringLiteral("HH"), {shown})) {
+        idx.deleteRecord();
+        idx.mergeChangeLog();
+    }
+    return select;
+}
+
 struct ModeDef {
     const char* code;
     const char* tool;
@@ -222,11 +261,30 @@ void OrderDesk::btnsearchokClick(const QString& field, const QString& text) {
     DeskCondition c;
     if (!searchCondition(field, text, &c)) return;
     cxyhzl(QStringLiteral(" "), c, {}, {});
+    showSearchResult();
+}
+
+void OrderDesk::showSearchResult() {
     const int n = dm_.CdsQrnyhzlindex.active() ? dm_.CdsQrnyhzlindex.recordCount() : 0;
     view_.showCustomerCount(n);
     if (n == 0) view_.focusSearch();
     if (n == 1) DBG_YhzlCellClick();
     if (n >= 1) view_.focusCustomerGrid();
+}
+
+void OrderDesk::btnsearchClick(const QString& field, const QString& text) {
+    if (checktabcol(QStringLiteral("QRNYHZL")) == QLatin1String("N")) return;
+    callerfound = 0;
+    const auto& open = formOpeners().openFilter;
+    const QString where = open ? open(QStringLiteral("QRNYHZL")) : QString();
+    if (where.length() > 2) {
+        cxyhzl(QStringLiteral(" "), {where, {}}, {}, {});
+        showSearchResult();
+    } else {
+        btnsearchokClick(field, text);
+    }
+    DBG_YhzlCellClick();
+    view_.focusSearch();
 }
 
 void OrderDesk::locateCard(const QString& text) {
@@ -485,7 +543,7 @@ void OrderDesk::btnqrnmainaddyhzlClick(const QString& phone) {
     if (o.newyhzl) o.newyhzl(phone);
     if (o.openCustomerCard) o.openCustomerCard(caption);
     ClientDataSet& idx = dm_.CdsQrnyhzlindex;
-    if (f.yhzlsaved == 1 && card.active() && !card.isEmpty() && idx.active()) appendCopy(card, idx);
+    if (f.yhzlsaved == 1 && idx.active()) mergeCardRows(card, idx, -1);
     card.close();
     idx.last();
     DBG_YhzlCellClick();
@@ -508,13 +566,7 @@ void OrderDesk::btnqrnmainchangeyhzlClick() {
     if (formOpeners().openCustomerCard) formOpeners().openCustomerCard(caption);
     f.yhzlsaved = f.yhzlnew = f.yhzlopen = 0;
     card.cancel();
-    QVariant hh = idx.value(QStringLiteral("HH"));
-    idx.deleteRecord();
-    if (card.active() && !card.isEmpty()) {
-        hh = card.value(QStringLiteral("HH"));
-        appendCopy(card, idx);
-    }
-    idx.mergeChangeLog();
+    const QVariant hh = mergeCardRows(card, idx, idx.recNo());
     card.close();
     idx.locate(QStringLiteral("HH"), {hh});
 }

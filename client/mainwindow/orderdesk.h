@@ -63,6 +63,9 @@ class OrderDesk {
     void DBG_YhzlCellClick();
     void loadSummaryDetail();
     void btnqrnmainrefreshyhzlClick(const QString& field, const QString& text);
+    // 高级查询: the customers of the filter dialog's condition, or the ordinary search of field
+    // and text when the dialog was not confirmed with a condition.
+    void btnsearchClick(const QString& field, const QString& text);
 
     // Orders.
     void btnqrnmainaddxszlClick();
@@ -91,6 +94,7 @@ class OrderDesk {
     bool returnColumnsShown() const;
 
   private:
+    void showSearchResult();
     enum class RowOp { Change, Delete };
     bool supplierMode() const;
     bool mayTouchRow(ClientDataSet& rows, RowOp op);

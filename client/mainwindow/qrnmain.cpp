@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
@@ -40,14 +41,14 @@
 #include "login.h"
 #include "messenger.h"
 #include "qrndm.h"
-#include "reminders.h"
-#include "stationmsg.h"
 #include "qrngrid.h"
+#include "reminders.h"
 #include "reportqrn.h"
 #include "resolution.h"
 #include "rights.h"
 #include "sessionlists.h"
 #include "settings.h"
+#include "stationmsg.h"
 
 namespace qrn::client {
 
@@ -210,6 +211,13 @@ void Tfrmqrnmain::openCallerId() {
         calls_->newcall(n, QStringLiteral("去"), QStringLiteral("0"), {}, key);
     });
     connect(ev, &callerid::CallerEvents::numberShown, lab_dhhm, &QLabel::setText);
+    connect(ev, &callerid::CallerEvents::deviceLog, ListBox1,
+            [this](const QString& line) { ListBox1->addItem(line); });
+    // 放音 of the call list is off while a line records.
+    connect(ev, &callerid::CallerEvents::playbackEnabled, this, [this](bool on) {
+        calls_->playItemEnabled = on;
+        pop_play->setEnabled(on);
+    });
     connect(ev, &callerid::CallerEvents::raiseWindow, this, &Tfrmqrnmain::raiseWindow);
     connect(ev, &callerid::CallerEvents::timedMessage, this,
             [](const QString& t, int s, const QString& k) { showmsg(t, s, k); });
@@ -383,6 +391,18 @@ void Tfrmqrnmain::startTimers() {
         timemsg->start();
 }
 
+void Tfrmqrnmain::qrnmain_help6Click() {
+    if (paths_) paths_->debugOpen(readini(QStringLiteral("来电选择"), QString()));
+    ListBox1->show();
+    ListBox1->raise();
+}
+
+void Tfrmqrnmain::qrnmain_help7Click() {
+    ListBox1->hide();
+    ListBox1->lower();
+    ListBox1->clear();
+}
+
 void Tfrmqrnmain::setunitui(const QString& unit) {
     const bool works = unit.startsWith(QLatin1Char('@'));
     CoolBar_sd->setVisible(!works);
@@ -429,18 +449,23 @@ void Tfrmqrnmain::setshopmode(const QString& mode) {
     btnqrnmainaddyhzl->setVisible(!supplier);
     btnqrnmainhdxszl->setVisible(mode == QLatin1String("xd"));
     pan_ldzladddelechange->setFixedWidth(mode == QLatin1String("xd") ? 245 : 204);
-    for (const char* f : {"SPCODEH", "SPNAMEH", "HTS", "SPCODE1", "SPNAME1", "SL1"})
-        DBG_Ldzl->setColumnVisible(QString::fromLatin1(f), desk_->returnColumnsShown());
+    showReturnColumns();
     Edit1->clear();
     btnsearchokClick();
+}
+
+void Tfrmqrnmain::showReturnColumns() {
+    for (const char* f : {"SPCODEH", "SPNAMEH", "HTS", "SPCODE1", "SPNAME1", "SL1"})
+        DBG_Ldzl->setColumnVisible(QString::fromLatin1(f), desk_->returnColumnsShown());
+    if (const auto& cols = formOpeners().applycolright) cols(*DBG_Ldzl, QStringLiteral("qrnmain_dbgldzl"));
+    Edit1->setFocus();
 }
 
 void Tfrmqrnmain::setfactorymode(const QString& mode) {
     const QString tool = desk_->setfactorymode(mode);
     if (tool.isEmpty()) return;
     pressTool(tool);
-    for (const char* f : {"SPCODEH", "SPNAMEH", "HTS", "SPCODE1", "SPNAME1", "SL1"})
-        DBG_Ldzl->setColumnVisible(QString::fromLatin1(f), desk_->returnColumnsShown());
+    showReturnColumns();
     btnsearchokClick();
     desk_->DBG_YhzlCellClick();
 }

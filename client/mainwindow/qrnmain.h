@@ -12,6 +12,7 @@
 #include "statusbitmaps.h"
 
 class QAction;
+class QKeyEvent;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -83,8 +84,16 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     // Before the tray's menu opens: its window items shown, the customer-grid items hidden.
     void TrayIcon1PopupMenu();
 
+    // 来电调试 shows the caller-ID device log (reopening a closed serial or modem path), 来电解调
+    // hides and clears it.
+    void qrnmain_help6Click();
+    void qrnmain_help7Click();
+    QListWidget* ListBox1;
+
     // Commands.
     void btnsearchokClick();
+    void btnsearchClick();
+    void btnqrnmainrefreshyhzlClick();
     void qrnmain_file21Click() { calls_->simulateCall(); }
     void setshopmode(const QString& mode);
     void setfactorymode(const QString& mode);
@@ -153,7 +162,8 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     void btnwzzdrefreshClick();
     void btnxjrbbcxClick();
     QMenu* pop_dhhmrefresh;
-    QAction *pop_refresh, *pop_pastedhhm, *pop_play, *pop_stop, *setsc, *setwr, *setqx, *F8pastedhhm, *pop_dial;
+    QAction *pop_refresh, *pop_pastedhhm, *pop_play, *pop_stop, *setsc, *setwr, *setqx, *F8pastedhhm,
+        *pop_dial;
     QCheckBox *CB_ldzlrzcxxtcs, *cb_ldzlcxrz_jsr, *rb_wzzd_spcode;
     QComboBox *bsSkinDBLookupComboBox1, *wwDBLookupCombo2;
     QLineEdit* cb_wzzd_spcode_edit;
@@ -185,6 +195,7 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
   private:
     void buildDesk();
@@ -202,6 +213,9 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     void showAssistant();
     void birthdayPrompt();
     void startTimers();
+    void wireDesk();
+    // The history's returned-bucket columns for the mode, its column rights, the focus on the search.
+    void showReturnColumns();
     void buildMsgTab();
     void wireMessages();
     void startMessages();

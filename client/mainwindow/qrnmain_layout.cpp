@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -108,17 +109,18 @@ QWidget* Tfrmqrnmain::buildTabs() {
     // Balance panel and order buttons.
     pal_pop = named(new QWidget(right), "pal_pop");
     auto* g = new QGridLayout(pal_pop);
-    // Caption label, box and the customer field it shows (the debt box is filled by the history).
-    const char* const labels[][4] = {{"Label24", "余水", "yhzl_ydsl", "YDSL"},
-                                     {"Label3", "欠款", "LL_QK", ""},
-                                     {"Label1", "借机", "yhzl_jjsl", "JJSL"},
-                                     {"Label9", "借桶", "yhzl_jpsl", "JPSL"},
-                                     {"Label7", "押桶", "yhzl_zpsl", "ZPSL"},
-                                     {"Label35", "押金", "yhzl_yj", "YJ"},
-                                     {"Label11", "欠桶", "yhzl_qpsl", "QPSL"},
-                                     {"Label13", "存桶", "yhzl_cpsl", "CPSL"},
-                                     {"Label19", "最近洗机", "bsSkinDBDateEdit1", "XJDATE"},
-                                     {"Label20", "最近送水", "bsSkinDBDateEdit2", "SSDATE"}};
+    // Caption label, box, the customer field it shows (the debt box is filled by the history) and
+    // the unit label under the box.
+    const char* const labels[][5] = {{"Label24", "余水", "yhzl_ydsl", "YDSL", "桶"},
+                                     {"Label3", "欠款", "LL_QK", "", "元"},
+                                     {"Label1", "借机", "yhzl_jjsl", "JJSL", "台"},
+                                     {"Label9", "借桶", "yhzl_jpsl", "JPSL", "个"},
+                                     {"Label7", "押桶", "yhzl_zpsl", "ZPSL", "个"},
+                                     {"Label35", "押金", "yhzl_yj", "YJ", "元"},
+                                     {"Label11", "欠桶", "yhzl_qpsl", "QPSL", "个"},
+                                     {"Label13", "存桶", "yhzl_cpsl", "CPSL", "个"},
+                                     {"Label19", "最近洗机", "bsSkinDBDateEdit1", "XJDATE", ""},
+                                     {"Label20", "最近送水", "bsSkinDBDateEdit2", "SSDATE", ""}};
     int col = 0;
     for (const auto& l : labels) {
         g->addWidget(named(new QLabel(QString::fromUtf8(l[1]), pal_pop), l[0]), 0, col);
@@ -129,7 +131,16 @@ QWidget* Tfrmqrnmain::buildTabs() {
             balanceBoxes_.append({box, QString::fromLatin1(l[3])});
         else
             LL_QK = box;
-        g->addWidget(box, 1, col++);
+        // The unit label stands right of its box.
+        auto* cell = new QHBoxLayout;
+        cell->setSpacing(1);
+        cell->addWidget(box, 1);
+        if (*l[4]) {
+            auto* unit = new QLabel(QString::fromUtf8(l[4]), pal_pop);
+            unit->setObjectName(QString::fromLatin1(l[2]) + QStringLiteral("_unit"));
+            cell->addWidget(unit);
+        }
+        g->addLayout(cell, 1, col++);
     }
     v->addWidget(pal_pop);
     pan_ldzladddelechange = named(new QWidget(right), "pan_ldzladddelechange");
@@ -220,6 +231,10 @@ QWidget* Tfrmqrnmain::buildCallList() {
     lv->addWidget(Pan_DBG_ldlscs);
     lv->addWidget(Pan_DBG_ldls, 1);
     pagecontrol_ldls->addTab(tab_ldls, QStringLiteral("来电列表"));
+    // The caller-ID device log, hidden until 来电调试 shows it.
+    ListBox1 = named(new QListWidget(tab_ldls), "ListBox1");
+    ListBox1->hide();
+    lv->addWidget(ListBox1);
     return pagecontrol_ldls;
 }
 
@@ -287,6 +302,7 @@ void Tfrmqrnmain::buildDesk() {
     buildMenus();
     buildCallCommands();
     buildMsgTab();
+    wireDesk();
 }
 
 void Tfrmqrnmain::bindDataSets() {

@@ -40,6 +40,8 @@ QList<MsgRow> readRows(ClientDataSet& t, const QString& where, const QVariantMap
                      QStringLiteral("SELECT * FROM YGZLMSG WHERE ") + where + QStringLiteral(" ORDER BY XH"),
                      params))
         return rows;
+    // Every pending row, whatever packet size the set was left with.
+    t.fetchAll();
     for (int r = 0; r < t.recordCount(); ++r) {
         const auto text = [&](const char* f) {
             return t.value(r, QString::fromLatin1(f)).toString().trimmed();

@@ -31,8 +31,11 @@ TEST(CallTexts, CallLogRowNumberIsFifteenGbkBytes) {
         EXPECT_EQ(dhhm, QString::fromUtf8(c.dhhm)) << c.number;
         EXPECT_EQ(qrn::gbkLength(dhhm), 15) << c.number;
     }
-    EXPECT_TRUE(ignoredNumber(QStringLiteral("13900000001")));
-    EXPECT_FALSE(ignoredNumber(QStringLiteral("1390000001")));
+    // Only a number of zeros is "no number"; a real number may hold a run of zeros.
+    for (const char* none : {"0000000", " 00000000000 "})
+        EXPECT_TRUE(ignoredNumber(QString::fromLatin1(none))) << none;
+    for (const char* real : {"13800000001", "13900000001", "1390000001", "", "000000", "0000000 1"})
+        EXPECT_FALSE(ignoredNumber(QString::fromLatin1(real))) << real;
 }
 
 TEST(CallTexts, RowNumberDropsTheDirection) {
@@ -49,7 +52,8 @@ TEST(SerialNumberRule, TimcommHandsOverOnlyRealNumbers) {
         {"13912345678", "13912345678"},  // 11 digits beginning with "1" pass whole
         {"075512345678", "512345678"},   // 9 or more not beginning with "1" lose 3
         {"987654321", ""},               // ... and then are too short
-        {"13900000008", ""},             // seven zeros
+        {"13900000008", "13900000008"},  // a run of zeros in a real number
+        {"00000000000", ""},             // zeros only: no number
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(serialCallNumber(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;

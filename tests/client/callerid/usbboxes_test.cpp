@@ -112,7 +112,7 @@ TEST_F(UboxTest, HangUpRightAfterTheNumberLosesNothing) {
 TEST_F(UboxTest, NumbersWaitWhileTheCallHandlerIsBusy) {
     open();
     desk.busy = true;
-    run({"number 13911112222", "offhook", "keys 62345678", "onhook"});
+    run({"number 13911112222", "cancel", "offhook", "keys 62345678", "onhook"});
     EXPECT_TRUE(desk.rows.empty());
     desk.busy = false;
     ASSERT_TRUE(waitFor([&] { return desk.rows.size() == 2; }, 1000));
@@ -122,7 +122,7 @@ TEST_F(UboxTest, NumbersWaitWhileTheCallHandlerIsBusy) {
 
 TEST_F(UboxTest, OutgoingCallAfterAMissedCallDoesNotInheritItsKey) {
     open();
-    run({"ring", "number 13911112222"});  // nobody answers
+    run({"ring", "number 13911112222", "cancel"});  // nobody answers
     const qint64 missed = desk.rows.at(0).xh;
     run({"offhook", "keys 62345678", "onhook"});
     ASSERT_EQ(desk.rows.size(), 2u);
@@ -130,6 +130,23 @@ TEST_F(UboxTest, OutgoingCallAfterAMissedCallDoesNotInheritItsKey) {
     EXPECT_NE(dialled, missed);
     EXPECT_TRUE(isWav(wav(dialled)));  // the recording follows the call it holds
     EXPECT_FALSE(QFile::exists(wav(missed)));
+}
+
+TEST_F(UboxTest, KeysPressedOnAnAnsweredCallKeepItIncomingWithItsRecording) {
+    open();
+    run({"ring", "number 13911112222", "offhook", "keys 123", "onhook"});
+    ASSERT_EQ(desk.rows.size(), 1u) << "a phone menu's keys are no outgoing call";
+    EXPECT_EQ(desk.rows[0].dhhm, in("13911112222"));
+    const qint64 k = desk.rows[0].xh;
+    ASSERT_EQ(desk.ended.size(), 1u);
+    EXPECT_EQ(desk.ended[0].key, k);
+    EXPECT_EQ(desk.ended[0].recording, wav(k));
+    EXPECT_TRUE(isWav(wav(k))) << "the recording keeps the key of its call-log row";
+    // The next lift dials out under a key of its own.
+    run({"offhook", "keys 62345678", "onhook"});
+    ASSERT_EQ(desk.rows.size(), 2u);
+    EXPECT_EQ(desk.rows[1].dhhm, out("62345678"));
+    EXPECT_NE(desk.rows[1].xh, k);
 }
 
 TEST_F(UboxTest, DialledDigitsAreNotHandedOverWhenOutgoingDisplayIsOff) {
@@ -225,7 +242,7 @@ TEST_F(SwindTest, DialledCallIsHandedOverWithItsDigits) {
 
 TEST_F(SwindTest, NumbersThatAreNoNumbersStartNoCall) {
     open();
-    for (const char* n : {"12", "13900000005"}) {
+    for (const char* n : {"12", "00000000000"}) {
         device(QStringLiteral("number %1").arg(QLatin1String(n)));
         tick();
     }
@@ -257,7 +274,12 @@ TEST_F(SwindTest, DeviceFailureEndsATickOnlyAndAFailedStopStillEndsTheCall) {
     EXPECT_TRUE(desk.rows.empty());
     device(QStringLiteral("fail off"));
     ASSERT_TRUE(waitFor([&] { return desk.rows.size() == 1; }));
+    device(QStringLiteral("offhook"));
+    tick();
+    device(QStringLiteral("onhook"));
+    ASSERT_TRUE(waitFor([&] { return desk.ended.size() == 1; }));
 
+    // A call dialled out whose recording fails to stop.
     device(QStringLiteral("offhook"));
     tick();
     device(QStringLiteral("keys 62345678"));

@@ -29,6 +29,10 @@ TEST(FilterTerms, ValuesNeverChangeTheCondition) {
         {"MC", "VARCHAR", "; DROP", "x", "", "操作符无效!"},
         {"YE", "NUMBER", "大于等于", "12.5", "YE >= 12.5", ""},
         {"YE", "NUMBER", "等于", "", "YE = 0", ""},
+        {"YE", "NUMBER", "小于", "-5", "YE < -5", ""},
+        {"YE", "NUMBER", "等于", "1e17", "YE = 100000000000000000", ""},
+        {"YE", "NUMBER", "等于", "0.1", "YE = 0.1", ""},
+        {"YE", "NUMBER", "大于", "-0.25", "YE > -0.25", ""},
         {"YE", "NUMBER", "等于", "1 OR 1=1", "", "值必须是数字!"},
         {"YE", "NUMBER", "等于", "abc", "", "值必须是数字!"},
         {"YE", "NUMBER", "在其中", "1", "", "操作符无效!"},
@@ -49,6 +53,9 @@ TEST(FilterTerms, HandEditedConditionsAreChecked) {
     const QStringList cols = {"MC", "YE", "DH"};
     EXPECT_EQ(checkWhere("(MC Like '%a;b%') and (YE > 3) or not (DH IS NULL)", cols), "");
     EXPECT_EQ(checkWhere("DH IN ('01', '02')", cols), "");
+    // Negative and fractional numbers, as the terms write them.
+    EXPECT_EQ(checkWhere("((YE < -5) or (YE > -.5) or (YE = 100000000000000000))", cols), "");
+    EXPECT_NE(checkWhere("YE < - 5 -", cols), "");
     EXPECT_NE(checkWhere("MC = 'a'; DELETE FROM QRNYHZL", cols), "");
     EXPECT_NE(checkWhere("MC = (SELECT MM FROM YGZL)", cols), "");
     EXPECT_NE(checkWhere("MM = 'x'", cols), "") << "not a column of the table";

@@ -97,6 +97,21 @@ TEST_P(BalancesTest, CaptionOpensTheCountersListWithReversedSignsAndTitle) {
     EXPECT_EQ(seen.size(), 2);
 }
 
+TEST(BalanceLists, StoredBucketsOnlyForSuppliersAndWorksCustomers) {
+    const struct {
+        const char *dh, *lx, *caption;
+    } cases[] = {
+        {"@01", "2", "水厂：出仓/回桶交易"},
+        {"@01", "1", "水厂：出仓/回桶交易"},
+        {"@01", "0", ""},  // a works unit's ordinary customer: the click does nothing
+        {"01", "1", "供应商：购入.调入.补水.赠送/回桶.退回.押桶.买桶交易"},
+        {"01", "2", ""},
+        {"01", "0", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(balanceList("popct", c.dh, c.lx).caption, QString::fromUtf8(c.caption)) << c.dh << c.lx;
+}
+
 TEST_P(BalancesTest, MapShowsTheCustomersPictureOrSaysThereIsNone) {
     QRN_START_SERVER(sys);
     DeskRun run(sys, false);

@@ -29,7 +29,6 @@ namespace {
 
 class CallHandlerTest : public ::testing::TestWithParam<Engine> {};
 
-
 }  // namespace
 
 TEST_P(CallHandlerTest, CallersAreFoundShownAndLogged) {
@@ -81,9 +80,9 @@ TEST_P(CallHandlerTest, CallersAreFoundShownAndLogged) {
                 EXPECT_EQ(run.one("SELECT DZ FROM QRNLDLS WHERE XH = ?", {xh}).toString(), "0");
             }
         }
-        // Seven zeros in a row: nothing at all.
+        // A number of zeros only: nothing at all.
         callbusy = 7;
-        run.win->calls().newcall("13900000001", "来", "0", {}, 6000);
+        run.win->calls().newcall("00000000000", "来", "0", {}, 6000);
         EXPECT_EQ(callbusy, 7);
         callbusy = 0;
         EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNLDLS").toInt(), 4);

@@ -278,15 +278,8 @@ std::vector<FormRow> formRows() {
          "^cb_"},
         {"Tfrmmodiqrnpassword", [](DeskRun&) { checkmodipass(); }},
         {"Tfrmsqlexplorer", [](DeskRun&) { opensqlexplorer(nullptr); }},
-    };
-}
-
-// The forms whose fixes are under way elsewhere (the main window with its order desk, document
-// entry, system parameters, the filter dialog): the test names them and skips them; once those
-// fixes are merged, their rows move into formRows().
-std::vector<FormRow> pendingRows() {
-    return {
-        {"Tfrmqrnmain (main window, order desk)", nullptr, "", nullptr, nullptr,
+        // The main window, document entry, system parameters and the filter dialog.
+        {"Tfrmqrnmain (main window, order desk)", nullptr, "^CB_|^cb_|^rb_", nullptr, nullptr,
          [](DeskRun& run) -> QWidget* { return run.win.get(); }},
         {"Tfrmxszl",
          [](DeskRun&) {
@@ -379,9 +372,6 @@ TEST(DeskFormsWalk, NamesOnlyTheControlsThatDoNothing) {
 TEST_P(DeskForms, EveryControlActsAndEscClosesThroughTheClosingSteps) {
     QRN_START_SERVER(sys);
     DeskRun run(sys);
-    for (const FormRow& row : pendingRows())
-        std::printf("[ SKIPPED  ] %s: being mended elsewhere, added to the table after the merge\n",
-                    row.name);
     for (const FormRow& row : formRows()) {
         SCOPED_TRACE(row.name);
         const QStringList faults = runRow(run, row);

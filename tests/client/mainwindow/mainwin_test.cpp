@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -306,6 +307,41 @@ TEST_P(MainWindowTest, ShutdownStopsEveryTimerAndClosesTheDeviceBeforeTheConnect
     EXPECT_TRUE(running.isEmpty()) << running.join(",").toStdString();
     EXPECT_FALSE(run.dm->CdsQrnyhzlindex.active());
     EXPECT_FALSE(run.dm->CdsQrnygzlmsg.active());
+}
+
+TEST_P(MainWindowTest, DeviceLogAndPlaybackItemFollowTheBox) {
+    QRN_START_SERVER(sys);
+    // The stand-in is held open for the whole test, so that the desk closes the box first.
+    qrn::test::StandIn device("libswind.so");
+    DeskRun run(sys, false);
+    run.customer(101, "A001", "13912345678");
+    const QString lib = "libswind.so";
+    ASSERT_TRUE(QFile::link(qrn::test::binFolder() + "/" + lib, run.dir.path() + lib));
+    qrn::writeinistr(appdir, "来电选择", "2");
+    setSetting("电话录音", "1");
+    run.start();
+    Tfrmqrnmain& w = *run.win;
+    qrn::callerid::SwindPath& box = w.callerIdPaths()->swind();
+    QTRY_VERIFY_WITH_TIMEOUT(box.timer().isActive(), 3000);
+    box.timer().setInterval(20);
+    const auto logged = [&](const QString& text) {
+        return !w.ListBox1->findItems(text, Qt::MatchContains).isEmpty();
+    };
+    device("number 13912345678");
+    QTRY_VERIFY_WITH_TIMEOUT(logged("收到号码13912345678"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.lab_dhhm->text(), QString("13912345678"), 3000);
+    EXPECT_TRUE(w.ListBox1->isHidden()) << "the log stays hidden until 来电调试";
+    device("offhook");
+    QTRY_VERIFY_WITH_TIMEOUT(logged("摘机处理,开始录音"), 3000);
+    EXPECT_FALSE(w.pop_play->isEnabled()) << "no playback while the line records";
+    device("onhook");
+    QTRY_VERIFY_WITH_TIMEOUT(logged("挂机处理,停止录音"), 3000);
+    EXPECT_TRUE(w.pop_play->isEnabled());
+    w.qrnmain_help6Click();
+    EXPECT_FALSE(w.ListBox1->isHidden());
+    w.qrnmain_help7Click();
+    EXPECT_TRUE(w.ListBox1->isHidden());
+    EXPECT_EQ(w.ListBox1->count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MainWindowTest, ::testing::ValuesIn(qrn::test::engines()),

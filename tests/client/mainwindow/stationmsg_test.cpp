@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -204,6 +205,27 @@ TEST_P(StationMsgTest, PollAnnouncesOrdersConfirmationsAndForwardedNumbers) {
     EXPECT_EQ(run.one("SELECT COUNT(*) FROM YGZLMSG WHERE NEWBZ = 0").toInt(), 3 + 2);
     w.stationMessages().timemsgTimer();
     EXPECT_EQ(notices.size(), 3);
+}
+
+TEST_P(StationMsgTest, PollAnnouncesEveryPendingOrderBeyondOnePacket) {
+    QRN_START_SERVER(sys);
+    DeskRun run(sys, false);
+    run.customer(101, "A001", "13912345678");
+    setSetting("内部信息", "1");
+    setSetting("呼叫中心", "客户端");
+    setSetting("接单后自动打印", "3");
+    run.start();
+    Tfrmqrnmain& w = *run.win;
+    QStringList announced;
+    formOpeners().openOrderNotice = [&](const OrderNotice& n) { announced << n.xh; };
+    for (int i = 0; i < 21; ++i) message(run, 9400 + i, 2, "", "ZX01", "送水", 101);
+    // The day's list of the messages tab leaves the scratch set at packets of 20 rows.
+    QTest::mouseClick(w.bsSkinButton2, Qt::LeftButton);
+    w.timemsg->setInterval(1);
+    w.timemsg->start();
+    QTRY_VERIFY_WITH_TIMEOUT(announced.size() >= 21, 5000);
+    w.timemsg->stop();
+    EXPECT_EQ(announced.mid(0, 21).last(), "9420") << "the 21st pending order is announced";
 }
 
 TEST_P(StationMsgTest, DispatchStatesReachTheThreeTables) {
