@@ -6,8 +6,10 @@
 
 #include "definevar.h"
 #include "formmessenger.h"
+#include "loginflow.h"
 #include "messenger.h"
 #include "qrnapplication.h"
+#include "qrnhttp.h"
 #include "qrnmain.h"
 #include "settings.h"
 #include "singleinstance.h"
@@ -20,6 +22,8 @@ int main(int argc, char** argv) {
     setProgramEndHandler([] { QCoreApplication::exit(0); });
     // Messages go to sms.log until a real sender is installed here.
     setSmsFactory(makeSmsLogObject);
+    // The login offers the updater when the unit publishes another version.
+    setUpdaterOpener([] { showqrnhttp(QStringLiteral("程序升级")); });
 
     FormMessenger early;
     setMessenger(&early);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
@@ -38,16 +39,17 @@
 #include "gbktext.h"
 #include "gridcols.h"
 #include "login.h"
+#include "maincommands.h"
 #include "messenger.h"
 #include "qrndm.h"
-#include "reminders.h"
-#include "stationmsg.h"
 #include "qrngrid.h"
+#include "reminders.h"
 #include "reportqrn.h"
 #include "resolution.h"
 #include "rights.h"
 #include "sessionlists.h"
 #include "settings.h"
+#include "stationmsg.h"
 
 namespace qrn::client {
 
@@ -210,6 +212,8 @@ void Tfrmqrnmain::openCallerId() {
         calls_->newcall(n, QStringLiteral("去"), QStringLiteral("0"), {}, key);
     });
     connect(ev, &callerid::CallerEvents::numberShown, lab_dhhm, &QLabel::setText);
+    connect(ev, &callerid::CallerEvents::deviceLog, this,
+            [this](const QString& l) { commands_->deviceLog()->addItem(l); });
     connect(ev, &callerid::CallerEvents::raiseWindow, this, &Tfrmqrnmain::raiseWindow);
     connect(ev, &callerid::CallerEvents::timedMessage, this,
             [](const QString& t, int s, const QString& k) { showmsg(t, s, k); });
@@ -310,6 +314,8 @@ void Tfrmqrnmain::FormShow() {
     showTab(tab_brsz, "主界面显示本日收支");
     showTab(tab_spmx, "主界面显示水票明细");
     showTab(tab_nbxx, "主界面显示内部信息");
+    pagecontrol_ldls->setTabVisible(pagecontrol_ldls->indexOf(tab_gndh),
+                                    setting(QStringLiteral("主界面显示功能导航")) == QLatin1String("1"));
     const bool server = desk_->role() == QStringLiteral("服务器");
     DBG_Yhzl->setColumnVisible(QStringLiteral("DH"), server);
     DBG_Ldzl->setColumnVisible(QStringLiteral("DH"), server);
@@ -391,6 +397,7 @@ void Tfrmqrnmain::setunitui(const QString& unit) {
     btnqrnmainaddyhzl->setVisible(works);
     btnqrnmainhdxszl->setVisible(!works);
     pan_ldzladddelechange->setFixedWidth(works ? 204 : 245);
+    commands_->applyVisibility(works);
     // The menus shown change: the bar lays itself out anew. (Setting the bar again would delete it.)
     menuBar()->updateGeometry();
     menuBar()->update();
