@@ -1,0 +1,46 @@
+#pragma once
+// Closes every modal dialog that opens while it lives, noting its class, caption, width and the
+// function code in pstr_bbdm at that moment; act runs on each dialog first (to fill it in).
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+
+#include "definevar.h"
+
+namespace qrn::client::test {
+
+class ModalWatch {
+  public:
+    struct Seen {
+        QString cls, caption, code;
+        int width = 0;
+    };
+    QList<Seen> seen;
+    std::function<void(QWidget*)> act;
+
+    ModalWatch() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+        timer_.start();
+    }
+
+  private:
+    void poll() {
+        QWidget* m = QApplication::activeModalWidget();
+        if (!m || m == last_) return;
+        last_ = m;
+        seen.append({QString::fromLatin1(m->metaObject()->className()), m->windowTitle(), pstr_bbdm.BBDM,
+                     m->width()});
+        if (act) act(m);
+        if (auto* d = qobject_cast<QDialog*>(m))
+            d->reject();
+        else
+            m->close();
+    }
+    QTimer timer_;
+    QPointer<QWidget> last_;
+};
+
+}  // namespace qrn::client::test
