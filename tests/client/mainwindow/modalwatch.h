@@ -19,6 +19,7 @@ class ModalWatch {
     };
     QList<Seen> seen;
     std::function<void(QWidget*)> act;
+    bool closeIt = true;  // false: act or the dialog itself ends it
 
     ModalWatch() {
         timer_.setInterval(5);
@@ -34,6 +35,7 @@ class ModalWatch {
         seen.append({QString::fromLatin1(m->metaObject()->className()), m->windowTitle(), pstr_bbdm.BBDM,
                      m->width()});
         if (act) act(m);
+        if (!closeIt) return;
         if (auto* d = qobject_cast<QDialog*>(m))
             d->reject();
         else
