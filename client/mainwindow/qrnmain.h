@@ -157,7 +157,8 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     void btnwzzdrefreshClick();
     void btnxjrbbcxClick();
     QMenu* pop_dhhmrefresh;
-    QAction *pop_refresh, *pop_pastedhhm, *pop_play, *pop_stop, *setsc, *setwr, *setqx, *F8pastedhhm, *pop_dial;
+    QAction *pop_refresh, *pop_pastedhhm, *pop_play, *pop_stop, *setsc, *setwr, *setqx, *F8pastedhhm,
+        *pop_dial;
     QCheckBox *CB_ldzlrzcxxtcs, *cb_ldzlcxrz_jsr, *rb_wzzd_spcode;
     QComboBox *bsSkinDBLookupComboBox1, *wwDBLookupCombo2;
     QLineEdit* cb_wzzd_spcode_edit;
@@ -210,6 +211,7 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     void wireMessages();
     void startMessages();
     bool sendKeyFilter(QObject* o, QEvent* e);
+    bool deskKeyFilter(QObject* o, QEvent* e);
     void bindDataSets();
     void openCallerId();
     QList<grid::QrnGrid*> layoutGrids() const;

@@ -7,7 +7,9 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -104,6 +106,39 @@ void Tfrmqrnmain::buildMenus() {
 
     for (QToolBar* b : {CoolBar_sd, CoolBar_sc}) b->installEventFilter(this);
     ahmmx1->installEventFilter(this);
+
+    // The small events of the window's own controls: Enter in the search text runs the search,
+    // typing in the field list goes on in the search text, the arrow keys in the customer index
+    // load the customer, a double click edits the customer or the order when its button is enabled.
+    for (QWidget* o : std::initializer_list<QWidget*>{Edit1, ComboBox1, DBG_Yhzl})
+        o->installEventFilter(this);
+    connect(DBG_Yhzl, &QAbstractItemView::doubleClicked, this, [this] {
+        if (btnqrnmainchangeyhzl->isEnabled()) desk_->btnqrnmainchangeyhzlClick();
+    });
+    connect(DBG_Ldzl, &QAbstractItemView::doubleClicked, this, [this] {
+        if (btnqrnmainchangexszl->isEnabled()) desk_->btnqrnmainchangexszlClick();
+    });
+}
+
+bool Tfrmqrnmain::deskKeyFilter(QObject* o, QEvent* e) {
+    if (o == static_cast<QObject*>(Edit1) && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        btnsearchokClick();
+        return true;
+    }
+    if (o == static_cast<QObject*>(ComboBox1) && e->type() == QEvent::KeyPress &&
+        !static_cast<QKeyEvent*>(e)->text().isEmpty() && static_cast<QKeyEvent*>(e)->text().at(0).isPrint()) {
+        Edit1->setFocus();
+        return false;
+    }
+    if (o == static_cast<QObject*>(DBG_Yhzl) && e->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        const ClientDataSet& idx = dm_->CdsQrnyhzlindex;
+        if ((key == Qt::Key_Up || key == Qt::Key_Down) && idx.active() && idx.recNo() < idx.recordCount())
+            desk_->DBG_YhzlCellClick();
+    }
+    return false;
 }
 
 void Tfrmqrnmain::buildTray() {
@@ -190,7 +225,7 @@ void Tfrmqrnmain::btntelonlineClick() {
 }
 
 bool Tfrmqrnmain::eventFilter(QObject* o, QEvent* e) {
-    if (sendKeyFilter(o, e)) return true;
+    if (sendKeyFilter(o, e) || deskKeyFilter(o, e)) return true;
     if (e->type() == QEvent::MouseButtonDblClick && (o == CoolBar_sd || o == CoolBar_sc)) {
         togglehiddentools();
         return true;

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -299,6 +300,33 @@ TEST_P(CommandsTest, FunctionKeysActOnlyWithTheRightsOfTheirButtons) {
     QTest::keyClick(&w, Qt::Key_F11);
     QTest::qWait(50);
     EXPECT_TRUE(watch.seen.isEmpty()) << watch.seen.value(0).cls.toStdString();
+}
+
+TEST_P(CommandsTest, EnterSearchesAndADoubleClickNeedsTheButtonsRight) {
+    QRN_START_SERVER(sys);
+    DeskRun run(sys, false);
+    run.customer(501, "C501", "13900000501");
+    run.customer(502, "C502", "13900000502", "李四");
+    run.start();
+    Tfrmqrnmain& w = *run.win;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.Edit1->setFocus();
+    QTest::keyClicks(w.Edit1, "C502");
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    ASSERT_EQ(run.dm->CdsQrnyhzlindex.recordCount(), 1);
+    EXPECT_EQ(run.dm->CdsQrnyhzlindex.text("GLHH"), "C502");
+    // Typing in the field list goes on in the search text.
+    w.ComboBox1->setFocus();
+    QTest::keyClick(w.ComboBox1, Qt::Key_A);
+    EXPECT_TRUE(w.Edit1->hasFocus());
+    // With the edit button disabled a double click on the customer opens nothing.
+    w.btnqrnmainchangeyhzl->setEnabled(false);
+    ModalWatch watch;
+    const QModelIndex cell = w.DBG_Yhzl->model()->index(0, 0);
+    QTest::mouseDClick(w.DBG_Yhzl->viewport(), Qt::LeftButton, {}, w.DBG_Yhzl->visualRect(cell).center());
+    QTest::qWait(50);
+    EXPECT_TRUE(watch.seen.isEmpty());
 }
 
 TEST_P(CommandsTest, IndexRebuildReportsItsOutcome) {
