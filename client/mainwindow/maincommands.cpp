@@ -161,7 +161,8 @@ void MainCommands::buildToolBar(QToolBar* bar, QList<QToolButton*>* modeButtons)
             b->setCheckable(true);
             modeButtons->append(b);
         }
-        bar->addWidget(b);
+        // A tool bar shows and hides its widgets through their actions.
+        toolActions_.insert(b->objectName(), bar->addWidget(b));
         controls_.insert(b->objectName(), b);
         connect(b, &QToolButton::clicked, this, [this, b] {
             // The mode the desk takes marks its button, not the click.
@@ -234,7 +235,11 @@ void MainCommands::applyVisibility(bool works) {
         QWidget* c = controls_.value(text(f.name));
         if (!c) continue;
         const CommandRow* target = commandRow(text(f.target));
-        c->setVisible(rightsShown(c->objectName(), f.tag, false) && (!target || available(*target)));
+        const bool visible = rightsShown(c->objectName(), f.tag, false) && (!target || available(*target));
+        if (QAction* a = toolActions_.value(c->objectName()))
+            a->setVisible(visible);
+        else
+            c->setVisible(visible);
         // The label 送水提成汇总表 has no command: it is shown, never enabled.
         if (!*f.target) c->setEnabled(false);
     }

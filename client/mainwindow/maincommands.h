@@ -87,6 +87,7 @@ class MainCommands : public QObject {
     QHash<QString, QAction*> actions_;
     QHash<QString, QMenu*> menus_;
     QHash<QString, QWidget*> controls_;
+    QHash<QString, QAction*> toolActions_;  // the tool bar's action of each tool button
     QHash<QString, Special> specials_;
     QListWidget* ListBox1 = nullptr;
     bool hiddenToolsShown_ = false;

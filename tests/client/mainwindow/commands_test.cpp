@@ -175,7 +175,10 @@ TEST_P(CommandsTest, UnitKindAndFormsNotYetInstalledDecideWhatIsShown) {
     // Forms of later issues: hidden until their opener is installed, then shown.
     for (const char* n : {"qrnmain_bzdm15", "qrnmain_file4", "qrnmain_jxc2", "qrnmain_zw3", "qrnmain_jxc17"})
         EXPECT_FALSE(shown(n)) << n;
-    EXPECT_FALSE(w.findChild<QToolButton*>("btnqrnmainjd")->isVisibleTo(&w));
+    w.show();
+    EXPECT_FALSE(w.findChild<QToolButton*>("btnqrnmainjd")->isVisible());
+    EXPECT_FALSE(w.findChild<QToolButton*>("btnqrnmainyh")->isVisible());
+    EXPECT_TRUE(w.findChild<QToolButton*>("btnqrnmaincx")->isVisible());
     EXPECT_FALSE(w.findChild<QLabel*>("Label49")->isVisibleTo(&w));
     QString opened;
     registerCommandForm("Tfrmqrntc", [&](const QString& code, const QString& caption, int) {
