@@ -338,14 +338,16 @@ TEST_P(CommandsTest, IndexRebuildReportsItsOutcome) {
     Tfrmqrnmain& w = *run.win;
     w.commands().action("qrnmain_file13")->trigger();
     ASSERT_EQ(run.ui.m.shown.size(), 1);
-    const auto& shown = run.ui.m.shown.back();
-    if (GetParam() == Engine::SQLite) {
-        EXPECT_EQ(shown.text, kOptimised);
-        EXPECT_EQ(shown.kind, "yes");
-    } else {
-        // Whatever the server's role may do, a failed statement is never reported as success.
-        EXPECT_TRUE(shown.text == kOptimised || (shown.kind == "no" && !shown.text.contains(kOptimised)));
-    }
+    EXPECT_EQ(run.ui.m.shown.back().text, kOptimised);
+    EXPECT_EQ(run.ui.m.shown.back().kind, "yes");
+    // A run with a failure names it and does not claim success.
+    run.sql("DROP TABLE BB_FYTJB");
+    w.commands().action("qrnmain_file13")->trigger();
+    ASSERT_EQ(run.ui.m.shown.size(), 2);
+    const QString text = run.ui.m.shown.back().text;
+    EXPECT_FALSE(text.contains(kOptimised)) << text.toStdString();
+    EXPECT_TRUE(text.contains("BB_FYTJB")) << text.toStdString();
+    EXPECT_EQ(run.ui.m.shown.back().kind, "no");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CommandsTest, ::testing::ValuesIn(qrn::test::engines()),
