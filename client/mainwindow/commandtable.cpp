@@ -274,15 +274,15 @@ QList<CommandRow> buildRows() {
 
 const QList<TopMenu>& topMenus() {
     static const QList<TopMenu> menus{
-        {"qrnmain_file", "【基本设置】", CommandUnit::Both, false},
-        {"qrnmain_bzdm", "【资料管理】", CommandUnit::Both, false},
-        {"qrnmain_jxc", "【营销管理】", CommandUnit::Shop, false},
-        {"qrnmain_tx", "【查询提醒】", CommandUnit::Shop, false},
-        {"qrnmain_bb", "【帐务报表】", CommandUnit::Shop, false},
-        {"qrnmain_gcck", "〖仓库管理〗", CommandUnit::Works, true},
-        {"qrnmain_gcbb", "〖统计报表〗", CommandUnit::Works, true},
-        {"qrnmain_help", "【帮助】", CommandUnit::Both, false},
-        {"shortcut11", "快捷方式", CommandUnit::Both, true},
+        {"qrnmain_file", "【基本设置】", CommandUnit::Both, false, false},
+        {"qrnmain_bzdm", "【资料管理】", CommandUnit::Both, false, false},
+        {"qrnmain_jxc", "【营销管理】", CommandUnit::Shop, false, true},
+        {"qrnmain_tx", "【查询提醒】", CommandUnit::Shop, false, true},
+        {"qrnmain_bb", "【帐务报表】", CommandUnit::Shop, false, true},
+        {"qrnmain_gcck", "〖仓库管理〗", CommandUnit::Works, true, true},
+        {"qrnmain_gcbb", "〖统计报表〗", CommandUnit::Works, true, true},
+        {"qrnmain_help", "【帮助】", CommandUnit::Both, false, false},
+        {"shortcut11", "快捷方式", CommandUnit::Both, true, false},
     };
     return menus;
 }

@@ -55,6 +55,7 @@ struct TopMenu {
     const char* caption;
     CommandUnit unit;
     bool hidden;  // designed invisible (the function-key menu)
+    bool hook;    // a Ctrl-click on its title opens the rights editor for it
 };
 
 // A control that forwards to a command (tool buttons, navigation labels).

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -120,6 +121,7 @@ void MainCommands::buildMenus(QMenuBar* bar) {
         connect(a, &QAction::triggered, this, [this, a] { run(a->objectName(), a); });
     }
     actions_.value(QStringLiteral("qrnmain_exit"))->setShortcut(Qt::Key_Escape);
+    bar->installEventFilter(this);
     // A separator before the hidden tools, shown and hidden with them.
     QMenu* help = menus_.value(QStringLiteral("qrnmain_help"));
     QAction* sep = help->insertSeparator(actions_.value(QStringLiteral("qrnmain_other")));
@@ -196,6 +198,20 @@ QWidget* MainCommands::buildNavigation(QWidget* parent) {
     grid->setRowStretch(10, 1);
     grid->setColumnStretch(3, 1);
     return tab;
+}
+
+bool MainCommands::eventFilter(QObject* o, QEvent* e) {
+    auto* bar = qobject_cast<QMenuBar*>(o);
+    if (!bar || e->type() != QEvent::MouseButtonPress) return false;
+    auto* me = static_cast<QMouseEvent*>(e);
+    if (me->button() != Qt::LeftButton || !(me->modifiers() & Qt::ControlModifier)) return false;
+    QAction* a = bar->actionAt(me->position().toPoint());
+    for (const TopMenu& t : topMenus())
+        if (a && t.hook && a->objectName() == QLatin1String(t.name)) {
+            defmenuright(ctrlname(a));
+            return true;
+        }
+    return false;
 }
 
 void MainCommands::forward(const QString& control) {

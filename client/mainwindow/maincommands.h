@@ -61,6 +61,10 @@ class MainCommands : public QObject {
     // Whether Ctrl is down at the moment of a command (the rights hook); tests replace it.
     std::function<bool()> ctrlDown;
 
+  protected:
+    // Ctrl-clicks on the titles of the top menus that carry the rights hook.
+    bool eventFilter(QObject* o, QEvent* e) override;
+
   private:
     using Special = std::function<void(const CommandRow&)>;
     void installSpecials();

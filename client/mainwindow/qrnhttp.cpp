@@ -65,6 +65,7 @@ Tfrmqrnhttp::Tfrmqrnhttp(QWidget* parent) : QDialog(parent), net_(new QNetworkAc
     btnexit->setObjectName(QStringLiteral("btnexit"));
     v->addWidget(ver1);
     v->addWidget(ver2);
+    v->addStretch(1);
     v->addWidget(ProgressBar1);
     auto* h = new QHBoxLayout;
     h->addStretch(1);

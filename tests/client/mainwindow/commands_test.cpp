@@ -218,6 +218,13 @@ TEST_P(CommandsTest, TagFourItemsAndTheCtrlClickRightsEditor) {
     QTest::mouseClick(w.findChild<QLabel*>("Label25"), Qt::LeftButton, Qt::ControlModifier);
     ASSERT_EQ(watch.seen.size(), 1);
     EXPECT_EQ(watch.seen[0].cls, "qrn::client::Tfrmdefright");
+    // The title of 【查询提醒】 has the rights hook, that of 【基本设置】 none.
+    watch.seen.clear();
+    QMenuBar* bar = w.menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::ControlModifier,
+                      bar->actionGeometry(tx->menuAction()).center());
+    ASSERT_EQ(watch.seen.size(), 1);
+    EXPECT_EQ(watch.seen[0].caption, rightsEditorTitle("【查询提醒】"));
     // 关于 has no rights hook: a Ctrl-click opens it.
     watch.seen.clear();
     QMenu* help = c.menu("qrnmain_help");
