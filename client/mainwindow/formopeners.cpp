@@ -6,11 +6,11 @@
 #include "customerforms.h"
 #include "definevar.h"
 #include "numbering.h"
-#include "rights.h"
 #include "sessionlists.h"
+#include "rights.h"
 #include "smsobject.h"
-#include "workforms.h"
 #include "wzzdmodel.h"
+#include "workforms.h"
 #include "yhzlbmp.h"
 
 namespace qrn::client {
