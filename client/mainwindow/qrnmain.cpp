@@ -42,14 +42,14 @@
 #include "maincommands.h"
 #include "messenger.h"
 #include "qrndm.h"
-#include "qrngrid.h"
 #include "reminders.h"
+#include "stationmsg.h"
+#include "qrngrid.h"
 #include "reportqrn.h"
 #include "resolution.h"
 #include "rights.h"
 #include "sessionlists.h"
 #include "settings.h"
-#include "stationmsg.h"
 
 namespace qrn::client {
 
