@@ -212,12 +212,14 @@ TEST_P(CommandsTest, TagFourItemsAndTheCtrlClickRightsEditor) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !watch.seen.isEmpty(); }));
     EXPECT_EQ(watch.seen[0].cls, "qrn::client::Tfrmdefright");
     EXPECT_EQ(watch.seen[0].caption, rightsEditorTitle("借机提醒"));
+    EXPECT_EQ(watch.seen[0].right, "qrnmain_tx1");
     tx->hide();
     // The same on the navigation label 借机提醒.
     watch.seen.clear();
     QTest::mouseClick(w.findChild<QLabel*>("Label25"), Qt::LeftButton, Qt::ControlModifier);
     ASSERT_EQ(watch.seen.size(), 1);
     EXPECT_EQ(watch.seen[0].cls, "qrn::client::Tfrmdefright");
+    EXPECT_EQ(watch.seen[0].right, "Label25");
     // The title of 【查询提醒】 has the rights hook, that of 【基本设置】 none.
     watch.seen.clear();
     QMenuBar* bar = w.menuBar();

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "definevar.h"
+#include "defright.h"
 
 namespace qrn::client::test {
 
@@ -15,6 +16,7 @@ class ModalWatch {
   public:
     struct Seen {
         QString cls, caption, code;
+        QString right;  // the rights editor's component name
         int width = 0;
     };
     QList<Seen> seen;
@@ -32,8 +34,9 @@ class ModalWatch {
         QWidget* m = QApplication::activeModalWidget();
         if (!m || m == last_) return;
         last_ = m;
+        auto* editor = qobject_cast<Tfrmdefright*>(m);
         seen.append({QString::fromLatin1(m->metaObject()->className()), m->windowTitle(), pstr_bbdm.BBDM,
-                     m->width()});
+                     editor ? editor->model().menuid : QString(), m->width()});
         if (act) act(m);
         if (!closeIt) return;
         if (auto* d = qobject_cast<QDialog*>(m))
