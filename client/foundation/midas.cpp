@@ -48,6 +48,7 @@ bool Midas::connect(int timeoutMs) {
             QStringLiteral("the server on %1:%2 does not serve %3").arg(target).arg(port_).arg(classId()));
     }
     up_ = true;
+    engine_ = hello.engine;
     if (!login_.isEmpty()) {
         wire::OpenRequest r;
         r.provider = kLoginProvider;

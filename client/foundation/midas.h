@@ -36,6 +36,8 @@ class Midas : public AppServer {
     bool connect(int timeoutMs = 10000);
     void disconnect();
     bool connected() const;
+    // The database engine behind the server as its greeting named it ("SQLite", "PostgreSQL").
+    const QString& engine() const { return engine_; }
     // Forgets the login that a reconnection replays (the operator logged out).
     void forgetLogin();
     void loginPasswordChanged(const QString& password) override;
@@ -57,6 +59,7 @@ class Midas : public AppServer {
     std::unique_ptr<wire::Client> wire_;
     QString host_;
     QString address_;
+    QString engine_;
     quint16 port_;
     RemoteFailure failure_ = RemoteFailure::None;
     QString error_;

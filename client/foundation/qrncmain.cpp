@@ -6,8 +6,10 @@
 
 #include "definevar.h"
 #include "formmessenger.h"
+#include "loginflow.h"
 #include "messenger.h"
 #include "qrnapplication.h"
+#include "qrnhttp.h"
 #include "qrnmain.h"
 #include "settings.h"
 #include "singleinstance.h"
@@ -20,6 +22,8 @@ int main(int argc, char** argv) {
     setProgramEndHandler([] { QCoreApplication::exit(0); });
     // The sender that PC.INI's 短信网关 names: sms.log unless an HTTP gateway is set up.
     setSmsFactory(makeSmsObject);
+    // The login offers the updater when the unit publishes another version.
+    setUpdaterOpener([] { showqrnhttp(QStringLiteral("程序升级")); });
 
     FormMessenger early;
     setMessenger(&early);

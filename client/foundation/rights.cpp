@@ -106,6 +106,7 @@ class RightsHook : public QObject {
         } else {
             return false;
         }
+        if (target->property(kNoRightsHookProperty).toBool()) return false;
         if (onPress) {
             const QString key = ctrlname(target);
             if (!key.isEmpty()) defmenuright(key);

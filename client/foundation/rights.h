@@ -16,6 +16,9 @@ class QrnGrid;
 namespace qrn::client {
 
 inline const char* const kRightsTagProperty = "tag";
+// A component with this property set runs a Ctrl-click like a plain click (commands without the
+// rights hook).
+inline const char* const kNoRightsHookProperty = "qrnNoRightsHook";
 inline constexpr int kTagDisabledUnlessGranted = 5;
 inline constexpr int kTagHiddenUnlessGranted = 4;
 

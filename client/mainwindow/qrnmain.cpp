@@ -39,6 +39,7 @@
 #include "gbktext.h"
 #include "gridcols.h"
 #include "login.h"
+#include "maincommands.h"
 #include "messenger.h"
 #include "qrndm.h"
 #include "qrngrid.h"
@@ -318,6 +319,8 @@ void Tfrmqrnmain::FormShow() {
     showTab(tab_brsz, "主界面显示本日收支");
     showTab(tab_spmx, "主界面显示水票明细");
     showTab(tab_nbxx, "主界面显示内部信息");
+    pagecontrol_ldls->setTabVisible(pagecontrol_ldls->indexOf(tab_gndh),
+                                    setting(QStringLiteral("主界面显示功能导航")) == QLatin1String("1"));
     const bool server = desk_->role() == QStringLiteral("服务器");
     DBG_Yhzl->setColumnVisible(QStringLiteral("DH"), server);
     DBG_Ldzl->setColumnVisible(QStringLiteral("DH"), server);
@@ -411,6 +414,7 @@ void Tfrmqrnmain::setunitui(const QString& unit) {
     btnqrnmainaddyhzl->setVisible(works);
     btnqrnmainhdxszl->setVisible(!works);
     pan_ldzladddelechange->setFixedWidth(works ? 204 : 245);
+    commands_->applyVisibility(works);
     // The menus shown change: the bar lays itself out anew. (Setting the bar again would delete it.)
     menuBar()->updateGeometry();
     menuBar()->update();

@@ -41,6 +41,7 @@ namespace qrn::client {
 
 class Assistant;
 class ClientDataSet;
+class MainCommands;
 class Reminders;
 class StationMessages;
 class FormMessenger;
@@ -102,6 +103,8 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     Tfrmmessage* frmmessage() const { return message_; }
     Tfrmlogin* frmlogin() const { return login_; }
     OrderDesk& desk() { return *desk_; }
+    // The menus, tool bars, navigation labels and function keys (maincommands.h).
+    MainCommands& commands() { return *commands_; }
     CallHandler& calls() { return *calls_; }
     callerid::CallerIdPaths* callerIdPaths() const { return paths_; }
     QLabel* statusPanel(int i) const { return panels_[i]; }
@@ -143,6 +146,7 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     QComboBox *ComboBox1, *DBL_xtcs;
     QCheckBox *cb_rzbz, *cb_sptm;
     QTabWidget *bsSkinPageControl1, *pagecontrol_ldls;
+    QWidget* tab_gndh;  // 功能导航, beside the call list
     QWidget *tab_ldzl, *tab_lshz, *tab_spmx, *tab_brxd, *tab_brtj, *tab_brsz, *tab_ldls;
     QWidget *pan_yhzl, *pal_pop, *Pan_DBG_ldls, *Pan_DBG_ldlscs, *pan_ldzladddelechange;
     grid::QrnGrid *DBG_Yhzl, *DBG_ldls, *DBG_ldlscs, *DBG_Ldzl, *DBG_qrnjylxhz, *DBG_qrnjylxhzlist, *DBG_pc,
@@ -220,6 +224,7 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     void wireMessages();
     void startMessages();
     bool sendKeyFilter(QObject* o, QEvent* e);
+    bool deskKeyFilter(QObject* o, QEvent* e);
     void bindDataSets();
     void openCallerId();
     QList<grid::QrnGrid*> layoutGrids() const;
@@ -236,8 +241,8 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     QLabel* panels_[3] = {};
     QList<QToolButton*> tools_;
     QList<QPair<QLabel*, QString>> balanceBoxes_;  // box of the balance panel, field it shows
-    QList<QAction*> hiddenTools_;                  // the items togglehiddentools flips
     std::unique_ptr<Assistant> assistant_;
+    MainCommands* commands_ = nullptr;
     std::unique_ptr<Reminders> reminders_;
     std::unique_ptr<StationMessages> msgs_;
     StatusBitmaps statusBitmaps_;

@@ -7,7 +7,9 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -22,20 +24,20 @@
 #include "definevar.h"
 #include "frmlogin.h"
 #include "login.h"
+#include "maincommands.h"
 #include "messenger.h"
 #include "qrndm.h"
 #include "qrngrid.h"
 #include "qrnmain.h"
-#include "sqlexplorer.h"
+#include "rights.h"
 
 namespace qrn::client {
 
 namespace {
 
-QAction* item(QWidget* owner, QMenu* menu, const char* name, const QString& caption, int tag = 0) {
+QAction* item(QWidget* owner, QMenu* menu, const char* name, const QString& caption) {
     auto* a = new QAction(caption, owner);
     a->setObjectName(QString::fromLatin1(name));
-    if (tag) a->setProperty("tag", tag);
     if (menu) menu->addAction(a);
     return a;
 }
@@ -49,57 +51,30 @@ QAction* separator(QWidget* owner, QMenu* menu, const char* name) {
 }  // namespace
 
 void Tfrmqrnmain::buildMenus() {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("mainmenusd"));
-    qrnmain_file = bar->addMenu(QStringLiteral("【基本设置】"));
-    qrnmain_file->setObjectName(QStringLiteral("qrnmain_file"));
-    N25 = item(this, qrnmain_file, "N25", QStringLiteral("重新连接"), 4);
-    connect(N25, &QAction::triggered, this, &Tfrmqrnmain::N25Click);
-    qrnmain_exit = item(this, qrnmain_file, "qrnmain_exit", QStringLiteral("退出系统"));
-    qrnmain_exit->setShortcut(Qt::Key_Escape);
-    connect(qrnmain_exit, &QAction::triggered, this, &QWidget::close);
-
+    commands_->buildMenus(menuBar());
+    // The caller-ID device log, a tool window of the commands shown by 来电调试 and 设备管理.
+    ListBox1 = commands_->deviceLog();
+    const auto act = [this](const char* name) { return commands_->action(QString::fromLatin1(name)); };
+    const auto menu = [this](const char* name) { return commands_->menu(QString::fromLatin1(name)); };
+    qrnmain_file = menu("qrnmain_file");
+    qrnmain_help = menu("qrnmain_help");
+    qrnmain_other = menu("qrnmain_other");
+    N25 = act("N25");
+    qrnmain_exit = act("qrnmain_exit");
+    qrnmain_help1 = act("qrnmain_help1");
+    qrnmain_help3 = act("qrnmain_help3");
+    qrnmain_help4 = act("qrnmain_help4");
+    qrnmain_help10 = act("qrnmain_help10");
+    N26 = act("N26");
+    N17 = act("N17");
+    N16 = act("N16");
+    N14 = act("N14");
     // The analysis reports; a tool-bar double click trades them for the hidden tools.
-    qrnmain_fxbb = bar->addMenu(QStringLiteral("〖分析报表〗"));
+    qrnmain_fxbb = new QMenu(QStringLiteral("〖分析报表〗"), this);
     qrnmain_fxbb->setObjectName(QStringLiteral("qrnmain_fxbb"));
+    menuBar()->insertMenu(qrnmain_help->menuAction(), qrnmain_fxbb);
+    qrnmain_fxbb->menuAction()->setEnabled(false);  // no analysis report is built
 
-    qrnmain_help = bar->addMenu(QStringLiteral("【帮助】"));
-    qrnmain_help->setObjectName(QStringLiteral("qrnmain_help"));
-    qrnmain_help1 = item(this, qrnmain_help, "qrnmain_help1", QStringLiteral("关于"));
-    connect(qrnmain_help1, &QAction::triggered, this, [this] {
-        Tfrmabout about(this);
-        about.exec();
-    });
-    QAction* otherSep = separator(this, qrnmain_help, "qrnmain_help_5");
-    qrnmain_other = qrnmain_help->addMenu(QStringLiteral("其它工具"));
-    qrnmain_other->setObjectName(QStringLiteral("qrnmain_other"));
-    qrnmain_other->menuAction()->setObjectName(QStringLiteral("qrnmain_other"));
-    // 数据转换 and 数据升级 open panels of the system parameters that this build does not have.
-    qrnmain_help3 = item(this, qrnmain_other, "qrnmain_help3", QStringLiteral("数据转换"));
-    QAction* sep3 = separator(this, qrnmain_other, "qrnmain_help_3");
-    qrnmain_help4 = item(this, qrnmain_other, "qrnmain_help4", QStringLiteral("数据升级"));
-    QAction* sep4 = separator(this, qrnmain_other, "qrnmain_help_4");
-    qrnmain_help10 = item(this, qrnmain_other, "qrnmain_help10", QStringLiteral("动态SQL"));
-    connect(qrnmain_help10, &QAction::triggered, this, [this] {
-        opensqlexplorer(this);
-        dm_->CdsQrntemp1.close();
-    });
-    N26 = item(this, qrnmain_other, "N26", QStringLiteral("测试声音"));
-    hiddenTools_ = {
-        qrnmain_other->menuAction(), qrnmain_help3, qrnmain_help4, qrnmain_help10, otherSep, sep3, sep4};
-    for (QAction* a : hiddenTools_) a->setVisible(false);
-
-    // The shortcut items of the window commands (F1, F4, F6).
-    N17 = item(this, nullptr, "N17", QStringLiteral("显示帮助"));
-    N17->setShortcut(Qt::Key_F1);
-    connect(N17, &QAction::triggered, this, &Tfrmqrnmain::N17Click);
-    N16 = item(this, nullptr, "N16", QStringLiteral("窗口最小"));
-    N16->setShortcut(Qt::Key_F4);
-    connect(N16, &QAction::triggered, this, &Tfrmqrnmain::pop_minClick);
-    N14 = item(this, nullptr, "N14", QStringLiteral("满屏转换"));
-    N14->setShortcut(Qt::Key_F6);
-    connect(N14, &QAction::triggered, this, &Tfrmqrnmain::pop_mpClick);
-    addActions({N17, N16, N14});
     // 满屏 of the call-list menu: its check mark is the view's state.
     pop_mp = item(this, nullptr, "pop_mp", QStringLiteral("满屏"));
     pop_mp->setCheckable(true);
@@ -121,6 +96,8 @@ void Tfrmqrnmain::buildMenus() {
     connect(pop_min, &QAction::triggered, this, &Tfrmqrnmain::pop_minClick);
     pop_max = item(this, pop_minmax, "pop_max", QStringLiteral("最大化"));
     connect(pop_max, &QAction::triggered, this, &Tfrmqrnmain::pop_maxClick);
+    // The window commands of this menu run as plain clicks also with Ctrl held.
+    for (QAction* a : {pop_exit, pop_about, pop_min, pop_max}) a->setProperty(kNoRightsHookProperty, true);
     pop_minmaxsep1 = separator(this, pop_minmax, "pop_minmaxsep1");
     pop_minmaxmap = item(this, pop_minmax, "pop_minmaxmap", QStringLiteral("地图"));
     pop_minmaxmsg = item(this, pop_minmax, "pop_minmaxmsg", QStringLiteral("发送到短信"));
@@ -131,6 +108,19 @@ void Tfrmqrnmain::buildMenus() {
 
     for (QToolBar* b : {CoolBar_sd, CoolBar_sc}) b->installEventFilter(this);
     ahmmx1->installEventFilter(this);
+
+    // Typing in the field list goes on in the search text (the order desk's own controls, Enter
+    // in the search text, the arrow keys and double clicks, are connected in qrnmain_desk.cpp).
+    ComboBox1->installEventFilter(this);
+}
+
+bool Tfrmqrnmain::deskKeyFilter(QObject* o, QEvent* e) {
+    if (o == static_cast<QObject*>(ComboBox1) && e->type() == QEvent::KeyPress &&
+        !static_cast<QKeyEvent*>(e)->text().isEmpty() && static_cast<QKeyEvent*>(e)->text().at(0).isPrint()) {
+        Edit1->setFocus();
+        return false;
+    }
+    return false;
 }
 
 void Tfrmqrnmain::buildTray() {
@@ -203,7 +193,7 @@ void Tfrmqrnmain::ahmmx1Click() {
 }
 
 void Tfrmqrnmain::togglehiddentools() {
-    for (QAction* a : hiddenTools_) a->setVisible(!a->isVisible());
+    commands_->toggleHiddenTools();
     qrnmain_fxbb->menuAction()->setVisible(!qrnmain_fxbb->menuAction()->isVisible());
 }
 
@@ -217,7 +207,7 @@ void Tfrmqrnmain::btntelonlineClick() {
 }
 
 bool Tfrmqrnmain::eventFilter(QObject* o, QEvent* e) {
-    if (sendKeyFilter(o, e)) return true;
+    if (sendKeyFilter(o, e) || deskKeyFilter(o, e)) return true;
     if (e->type() == QEvent::MouseButtonDblClick && (o == CoolBar_sd || o == CoolBar_sc)) {
         togglehiddentools();
         return true;

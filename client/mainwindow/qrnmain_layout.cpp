@@ -20,6 +20,7 @@
 #include "balances.h"
 #include "gridcols.h"
 #include "gridhelpers.h"
+#include "maincommands.h"
 #include "qrndm.h"
 #include "qrngrid.h"
 #include "qrnmain.h"
@@ -231,40 +232,17 @@ QWidget* Tfrmqrnmain::buildCallList() {
     lv->addWidget(Pan_DBG_ldlscs);
     lv->addWidget(Pan_DBG_ldls, 1);
     pagecontrol_ldls->addTab(tab_ldls, QStringLiteral("来电列表"));
-    // The caller-ID device log, hidden until 来电调试 shows it.
-    ListBox1 = named(new QListWidget(tab_ldls), "ListBox1");
-    ListBox1->hide();
-    lv->addWidget(ListBox1);
+    tab_gndh = commands_->buildNavigation(pagecontrol_ldls);
+    pagecontrol_ldls->addTab(tab_gndh, QStringLiteral("功能导航"));
     return pagecontrol_ldls;
 }
 
 void Tfrmqrnmain::buildToolBars() {
+    commands_ = new MainCommands(*this);
     CoolBar_sd = named(new QToolBar(this), "CoolBar_sd");
     CoolBar_sc = named(new QToolBar(this), "CoolBar_sc");
-    const char* const shop[][2] = {{"btnqrnmainjh", "进仓"}, {"btnqrnmainxd", "出仓"},
-                                   {"btnqrnmainqt", "空桶"}, {"btnqrnmainxj", "洗机"},
-                                   {"btnqrnmainfy", "费用"}, {"btnqrnmainyh", "回单"}};
-    const char* const works[][2] = {{"btnqrnmaingc_ckfy", "费用"},    {"btnqrnmaingc_clgl", "材料"},
-                                    {"btnqrnmaingc_cpgl", "成品"},    {"btnqrnmaingc_ktgl", "空桶"},
-                                    {"btnqrnmaingc_qtgl", "其他"},    {"btnqrnmaingc_ckjh", "进仓"},
-                                    {"btnqrnmaingc_ckdd", "车辆调度"}};
-    const auto add = [this](QToolBar* bar, const char* name, const char* caption) {
-        auto* b = named(new QToolButton(bar), name);
-        b->setText(QString::fromUtf8(caption));
-        b->setCheckable(true);
-        bar->addWidget(b);
-        tools_ << b;
-        return b;
-    };
-    for (const auto& t : shop)
-        connect(add(CoolBar_sd, t[0], t[1]), &QToolButton::clicked, this,
-                [this, code = QString::fromLatin1(t[0]).mid(10)] { setshopmode(code); });
-    for (const auto& t : works)
-        connect(add(CoolBar_sc, t[0], t[1]), &QToolButton::clicked, this,
-                [this, code = QString::fromLatin1(t[0]).mid(10)] {
-                    setfactorymode(code == QLatin1String("gc_ckfy") ? QStringLiteral("fy")
-                                                                    : QString(code).remove(QLatin1Char('_')));
-                });
+    commands_->buildToolBar(CoolBar_sd, &tools_);
+    commands_->buildToolBar(CoolBar_sc, &tools_);
     addToolBar(CoolBar_sd);
     addToolBar(CoolBar_sc);
 }

@@ -1,23 +1,35 @@
 // Takes the screenshots of the desk in docs/screens on an X display: the main window after the
-// login, and the same window with a caller popped up. SHOTS names the folder of the pictures.
+// login, the same window with a caller popped up, the order desk on a customer of the demo data,
+// the menus open, the tab 功能导航, and a report opened from its menu and generated. SHOTS names
+// the folder of the pictures.
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTimer>
 
 #include "dataaccess.h"
 #include "definevar.h"
+#include "demodata.h"
 #include "frmlogin.h"
+#include "frmqrnreportfgs.h"
 #include "inifile.h"
 #include "login.h"
+#include "maincommands.h"
+#include "messenger.h"
 #include "qrnapplication.h"
 #include "qrndm.h"
+#include "qrngrid.h"
 #include "qrnmain.h"
+#include "reportpanel.h"
 #include "screenshot.h"
 #include "serverfixture.h"
 #include "settings.h"
@@ -25,8 +37,18 @@
 using namespace qrn::client;
 
 using qrn::test::screenshot;
-using qrn::test::waitEvents;
 
+namespace {
+// Answers the report's questions yes and lets its messages pass.
+class YesMessenger : public Messenger {
+  public:
+    void showmsg(const QString&, int, const QString&) override {}
+    bool askyesno(const QString&, const QString&) override { return true; }
+    void errorbox(const QString&) override {}
+    bool inputquery(const QString&, const QString&, QString*) override { return false; }
+};
+}  // namespace
+using qrn::test::waitEvents;
 
 int main(int argc, char** argv) {
     QrnApplication app(argc, argv);
@@ -37,6 +59,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto db = sys.database();
+    if (const QString e = qrn::server::insertDemoData(*db); !e.isEmpty()) qWarning() << e;
     const QStringList names{"张三", "李四水站", "王五", "赵六", "孙七"};
     for (int i = 0; i < names.size(); ++i)
         db->exec(
@@ -53,6 +76,15 @@ int main(int argc, char** argv) {
             "'桶装纯净水', 2, 20, 20, ?, ?, '管理员', 0)",
             {900 + i, QString("D%1").arg(100 + i), QDate::currentDate().addDays(-3 * i),
              i % 3 ? "现金" : "欠款", i < 3 ? 0 : 3});
+    for (int i = 0; i < 4; ++i)
+        db->exec(
+            "INSERT INTO QRNLDZL (XH, HH, DH, DJHM, DJLX, DJLXSM, JYLX, JYDATA, TIM, SPCODE, SPNAME, SL, JE, "
+            "SS, "
+            "ZJE, FKFS, RZBZ, JSR, LOCKED, GLHH, MC) VALUES (?, 102, '01', ?, 'X', '正下单', ?, ?, "
+            "'10:00:00', "
+            "'1001', '桶装纯净水', ?, ?, ?, ?, '现金', 3, '管理员', 0, 'A002', '李四水站')",
+            {950 + i, QString("D%1").arg(200 + i), i % 2 ? "送货" : "销售", QDate::currentDate(), 2 + i,
+             20 + 10 * i, 20 + 10 * i, 20 + 10 * i});
     qrn::test::TempDir dir;
     appdir = dir.path();
     qputenv("QRN_PORT", QByteArray::number(sys.port()));
@@ -79,5 +111,53 @@ int main(int argc, char** argv) {
     main.calls().newcall("02188886666", "来", "0", {}, getnextval("genxh"));
     main.calls().newcall("13912345670", "来", "0", {}, getnextval("genxh"));
     screenshot(&main, out + "/caller.png");
+
+    // The order desk on the first customer of the index, with its history.
+    main.Edit1->clear();
+    main.btnsearchokClick();
+    main.DBG_Yhzl->setFocus();
+    main.dataModule()->CdsQrnyhzlindex.locate("GLHH", {"A001"});
+    main.desk().DBG_YhzlCellClick();
+    screenshot(&main, out + "/mainwindow.png");
+    // The menus open, each shot with the window behind it.
+    const auto menuShot = [&](const char* name, const QString& file) {
+        QMenu* m = main.commands().menu(QString::fromLatin1(name));
+        QMenuBar* bar = main.menuBar();
+        m->popup(bar->mapToGlobal(bar->actionGeometry(m->menuAction()).bottomLeft()));
+        waitEvents(500);
+        const QRect r = main.frameGeometry().united(m->geometry());
+        QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(out + file);
+        m->hide();
+    };
+    menuShot("qrnmain_file", "/menu-settings.png");
+    menuShot("qrnmain_jxc", "/menu-sales.png");
+    menuShot("qrnmain_bb", "/menu-reports.png");
+    // The tab 功能导航 beside the call list.
+    main.pagecontrol_ldls->setTabVisible(main.pagecontrol_ldls->indexOf(main.tab_gndh), true);
+    main.pagecontrol_ldls->setCurrentWidget(main.tab_gndh);
+    screenshot(&main, out + "/navigation.png");
+    // 现金流水账明细 from 【帐务报表】, generated for today.
+    QTimer poll;
+    poll.setInterval(200);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* m = QApplication::activeModalWidget();
+        auto* f = qobject_cast<Tfrmqrnreportfgs*>(m);
+        if (!f) {
+            if (m) qWarning() << "modal" << m->metaObject()->className() << m->windowTitle();
+            return;
+        }
+        poll.stop();
+        f->setGeometry(0, 0, 1100, 560);
+        f->current()->from->setDate(QDate::currentDate());
+        if (f->current()->to) f->current()->to->setDate(QDate::currentDate());
+        f->generate();
+        screenshot(f, out + "/report-menu.png");
+        f->close();
+    });
+    poll.start();
+    YesMessenger yes;
+    setMessenger(&yes);
+    main.commands().action("qrnmain_bb1")->trigger();
+    setMessenger(nullptr);
     return 0;
 }
