@@ -40,14 +40,14 @@
 #include "login.h"
 #include "messenger.h"
 #include "qrndm.h"
-#include "reminders.h"
-#include "stationmsg.h"
 #include "qrngrid.h"
+#include "reminders.h"
 #include "reportqrn.h"
 #include "resolution.h"
 #include "rights.h"
 #include "sessionlists.h"
 #include "settings.h"
+#include "stationmsg.h"
 
 namespace qrn::client {
 
@@ -132,6 +132,9 @@ void Tfrmqrnmain::useDataModule(Tfrmqrndm* dm) {
     h.popbalance = [this](const QString& routine, const QString& hh, const QString& dh, const QString& lx,
                           const QString&) { popbalance(*dm_, *desk_, routine, hh, dh, lx); };
     h.callernumber = [this] { return lab_dhhm->text(); };
+    h.cxyhzl = [this](const QString& condition, const QVariantMap& params) {
+        desk_->cxyhzl(QStringLiteral(" "), {condition, params}, {}, {});
+    };
 }
 
 bool Tfrmqrnmain::FormCreate() {
