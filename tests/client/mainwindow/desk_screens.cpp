@@ -1,5 +1,6 @@
 // Takes the screenshots of the desk in docs/screens on an X display: the main window after the
-// login, and the same window with a caller popped up. SHOTS names the folder of the pictures.
+// login, the same window with a caller popped up, the bucket-return desk on a vehicle's trip and
+// the delivery-slip returns of the day. SHOTS names the folder of the pictures.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -21,12 +22,13 @@
 #include "screenshot.h"
 #include "serverfixture.h"
 #include "settings.h"
+#include "xszllist.h"
+#include "xszlsd.h"
 
 using namespace qrn::client;
 
 using qrn::test::screenshot;
 using qrn::test::waitEvents;
-
 
 int main(int argc, char** argv) {
     QrnApplication app(argc, argv);
@@ -53,6 +55,28 @@ int main(int argc, char** argv) {
             "'桶装纯净水', 2, 20, 20, ?, ?, '管理员', 0)",
             {900 + i, QString("D%1").arg(100 + i), QDate::currentDate().addDays(-3 * i),
              i % 3 ? "现金" : "欠款", i < 3 ? 0 : 3});
+    // A vehicle's trip with its deliveries for the bucket-return desk.
+    db->exec(
+        "INSERT INTO QRNBZDM (XH, BM, BH, DM, SM, QYBZ) VALUES (800001, 'CLZL', '1', '01', '粤A1', '启用')");
+    db->exec(
+        "INSERT INTO QRNBZDM (XH, BM, BH, DM, SM, QYBZ) VALUES (800002, 'CLZL', '2', '02', '粤B2', '启用')");
+    const struct {
+        int xh;
+        const char *djhm, *jylx, *spcode, *spname, *mc;
+        int sl;
+    } trip[] = {{950, "T1", "调度", "", "", "", 0},
+                {951, "D201", "出仓", "1001", "桶装纯净水", "李四水站", 5},
+                {952, "D201", "出仓", "1002", "桶装矿泉水", "李四水站", 2},
+                {953, "D202", "出仓", "1001", "桶装纯净水", "赵六", 3}};
+    for (const auto& t : trip)
+        db->exec(
+            "INSERT INTO QRNLDZL (XH, HH, DH, DJHM, XDHM, DJLX, JYLX, JYDATA, SPCODE, SPNAME, MC, SL, DJ, "
+            "JE, "
+            "SS, FKFS, RZBZ, LOCKED, SPHMFROM, SPHMTO, JSR) VALUES (?, 102, '01', ?, ?, 'B', ?, ?, ?, ?, ?, "
+            "?, "
+            "10, ?, ?, '现金', 0, 0, '粤A1', '王师傅', '管理员')",
+            {t.xh, t.djhm, t.sl ? "T1" : "", t.jylx, QDate::currentDate(), t.spcode, t.spname, t.mc, t.sl,
+             t.sl * 10, t.sl * 10});
     qrn::test::TempDir dir;
     appdir = dir.path();
     qputenv("QRN_PORT", QByteArray::number(sys.port()));
@@ -79,5 +103,23 @@ int main(int argc, char** argv) {
     main.calls().newcall("02188886666", "来", "0", {}, getnextval("genxh"));
     main.calls().newcall("13912345670", "来", "0", {}, getnextval("genxh"));
     screenshot(&main, out + "/caller.png");
+
+    Tfrmxszlsd desk(&main);
+    desk.show();
+    waitEvents(300);
+    desk.DBG_cphCellClick();
+    screenshot(&desk, out + "/xszlsd.png");
+    desk.close();
+
+    pstr_bbdm.BBDM = "ldzlhd";
+    Tfrmxszllist slips(&main);
+    slips.setWindowTitle("回单处理");
+    slips.show();
+    waitEvents(300);
+    slips.setGeometry(0, 0, 1200, 520);
+    slips.btnjdrefreshClick();
+    slips.bsSkinButton1Click();
+    screenshot(&slips, out + "/xszllist.png");
+    slips.close();
     return 0;
 }
