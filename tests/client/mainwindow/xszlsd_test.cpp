@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -194,6 +195,48 @@ TEST_P(ReturnDesk, NoIssueDatesNoTripsAndAddByCustomer) {
     EXPECT_EQ(run.one("SELECT XDHM FROM QRNLDZL WHERE HH = 21").toString(), djhm);
     EXPECT_EQ(run.one("SELECT SPHMTO FROM QRNLDZL WHERE HH = 21").toString(), "自提");
     EXPECT_EQ(run.one("SELECT SPCODE FROM QRNLDZL WHERE HH = 21").toString(), "1001");
+}
+
+TEST_P(ReturnDesk, SearchesAndChangeOfDates) {
+    QRN_START_SERVER(sys);
+    works(*sys.database());
+    DeskRun run(sys);
+    Tfrmxszlsd f;
+    f.show();
+    const auto keys = [](const ClientDataSet& d) {
+        QList<int> out;
+        for (int r = 0; d.active() && r < d.recordCount(); ++r) out << d.value(r, "XH").toInt();
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const ClientDataSet& deliveries = frmqrndm->CdsQrnldzlcx2;
+    // By delivery note: unposted barrel water only; by card: every state and product.
+    QTest::mouseClick(f.cb_djhm, Qt::LeftButton);
+    f.edit_djhm->setText("D3");
+    QTest::mouseClick(f.btnfhrefresh, Qt::LeftButton);
+    EXPECT_TRUE(keys(deliveries).isEmpty()) << "D3 is posted";
+    QTest::mouseClick(f.cb_djhm, Qt::LeftButton);
+    QTest::mouseClick(f.cb_glhh, Qt::LeftButton);
+    f.edit_glhh->setText("100012");
+    QTest::mouseClick(f.btnfhrefresh, Qt::LeftButton);
+    EXPECT_EQ(keys(deliveries), QList<int>({703, 704, 705, 706}));
+
+    // 修改 with one delivery listed changes nothing; with several it gives each the return date.
+    const QDate back = QDate::currentDate().addDays(-1);
+    f.DTP_htdate_from->setDate(back);
+    QTest::mouseClick(f.cb_glhh, Qt::LeftButton);
+    QTest::mouseClick(f.cb_djhm, Qt::LeftButton);
+    f.edit_djhm->setText("D2");
+    QTest::mouseClick(f.btnfhrefresh, Qt::LeftButton);
+    ASSERT_EQ(keys(deliveries), QList<int>{703});
+    QTest::mouseClick(f.bsSkinButton2, Qt::LeftButton);
+    EXPECT_EQ(run.one("SELECT JYDATA FROM QRNLDZL WHERE XH = 703").toDate(), QDate::currentDate());
+    clickRow(f.DBG_cph, 0, "SM");
+    ASSERT_EQ(keys(deliveries), QList<int>({701, 702, 703}));
+    QTest::mouseClick(f.bsSkinButton2, Qt::LeftButton);
+    EXPECT_EQ(
+        run.one("SELECT COUNT(*) FROM QRNLDZL WHERE XH IN (701, 702, 703) AND JYDATA = ?", {back}).toInt(),
+        3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReturnDesk, ::testing::ValuesIn(qrn::test::engines()),
