@@ -29,7 +29,6 @@
 #include "qrngrid.h"
 #include "reportperiod.h"
 #include "reportprint.h"
-#include "rights.h"
 #include "settings.h"
 
 namespace qrn::client {
@@ -212,13 +211,7 @@ Tfrmxszllist::Tfrmxszllist(QWidget* parent) : QDialog(parent) {
     connect(bsSkinButton2, &QPushButton::clicked, this, &Tfrmxszllist::bsSkinButton2Click);
     connect(btnxszlxdexit, &QPushButton::clicked, this, &QDialog::close);
     connect(DBG_ldzllist, &QAbstractItemView::doubleClicked, this, &Tfrmxszllist::DBG_ldzllistDblClick);
-    connect(DBG_ldzllist, &grid::QrnGrid::titleClicked, this, [this](const QString& field) {
-        if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)
-            defcolright(QStringLiteral("VK_SHIFT"), *DBG_ldzllist, field);
-    });
-    connect(DBG_ldzllist, &grid::QrnGrid::titleCtrlClicked, this, [this](const QString& field) {
-        defcolright(QStringLiteral("VK_CONTROL"), *DBG_ldzllist, field);
-    });
+    // A title's Ctrl-click edits the column rights through the rights hook of every grid.
 }
 
 Tfrmxszllist::~Tfrmxszllist() = default;

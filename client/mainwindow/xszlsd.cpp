@@ -29,7 +29,6 @@
 #include "qrngrid.h"
 #include "reportperiod.h"
 #include "reportqrn.h"
-#include "rights.h"
 
 namespace qrn::client {
 
@@ -264,9 +263,6 @@ void Tfrmxszlsd::buildGrids() {
     DBG_Ldzllist->setFooterLabel(QStringLiteral("MC"), QStringLiteral("合计"));
     DBG_Ldzllist->installEventFilter(this);
     for (const char* f : {"SL", "DJ", "JE"}) DBG_qrnldzl->setDisplayFormat(QLatin1String(f), "0.##");
-    for (grid::QrnGrid* g : {DBG_cph, DBG_dd, DBG_Yhzl})
-        connect(g, &grid::QrnGrid::titleCtrlClicked, this,
-                [g](const QString& field) { defcolright(QStringLiteral("VK_CONTROL"), *g, field); });
 }
 
 void Tfrmxszlsd::FormShow() {
