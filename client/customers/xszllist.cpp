@@ -24,6 +24,7 @@
 #include "formparts.h"
 #include "gridhelpers.h"
 #include "messenger.h"
+#include "numtext.h"
 #include "picklist.h"
 #include "qrndm.h"
 #include "qrngrid.h"
@@ -297,7 +298,8 @@ void Tfrmxszllist::bsSkinButton1Click() {
                                 l.value(QStringLiteral("HTS")).toDouble()))
             continue;
         l.setValue(QStringLiteral("SPCODEH"), l.value(QStringLiteral("SPCODE")));
-        l.setValue(QStringLiteral("HTS"), qint64(l.value(QStringLiteral("SL")).toDouble()));
+        // Whole buckets, halves to the even neighbour.
+        l.setValue(QStringLiteral("HTS"), qint64(roundHalfEven(l.value(QStringLiteral("SL")).toDouble(), 0)));
         l.post();
         // A refused save would be refused again for every further line: the pass stops at it.
         if (!savecds(l)) break;
