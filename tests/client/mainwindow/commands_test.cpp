@@ -173,11 +173,11 @@ TEST_P(CommandsTest, UnitKindAndFormsNotYetInstalledDecideWhatIsShown) {
     EXPECT_FALSE(w.CoolBar_sd->isVisibleTo(&w));
     w.setunitui("01");
     // Forms of later issues: hidden until their opener is installed, then shown.
-    for (const char* n : {"qrnmain_bzdm15", "qrnmain_jxc2", "qrnmain_zw3", "qrnmain_jxc17"})
+    for (const char* n : {"qrnmain_bzdm15", "qrnmain_jxc2", "qrnmain_jxc17"})
         EXPECT_FALSE(shown(n)) << n;
     w.show();
     EXPECT_FALSE(w.findChild<QToolButton*>("btnqrnmainjd")->isVisible());
-    EXPECT_FALSE(w.findChild<QToolButton*>("btnqrnmainyh")->isVisible());
+    EXPECT_TRUE(w.findChild<QToolButton*>("btnqrnmainyh")->isVisible()) << "the slip returns are installed";
     EXPECT_TRUE(w.findChild<QToolButton*>("btnqrnmaincx")->isVisible());
     EXPECT_FALSE(w.findChild<QLabel*>("Label49")->isVisibleTo(&w));
     QString opened;
