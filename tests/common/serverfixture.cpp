@@ -71,7 +71,11 @@ ServerFixture::ServerFixture(db::Engine e) {
         writeinistr(ini, QStringLiteral("wpqrn.host"), cfg_.host);
         writeinistr(ini, QStringLiteral("wpqrn.port"), QString::number(cfg_.port));
         writeinistr(ini, QStringLiteral("wpqrn.database"), cfg_.database);
-        writeinistr(ini, QStringLiteral("wpqrn.user"), cfg_.user);
+        // The server runs as the ordinary roles; the fixture's own connection (database()) stays the
+        // superuser's, to look at what the server did.
+        const bool roles = !pgServerUser().isEmpty() && !pgAuthUser().isEmpty();
+        writeinistr(ini, QStringLiteral("wpqrn.user"), roles ? pgServerUser() : cfg_.user);
+        if (roles) writeinistr(ini, QStringLiteral("wpqrn.authuser"), pgAuthUser());
     } else {
         cfg_.engine = e;
         cfg_.file = dir_.file(QStringLiteral("wpqrn.db"));
@@ -133,6 +137,11 @@ std::unique_ptr<wire::Client> ServerFixture::connect(bool login, QString* error)
         }
     }
     return c;
+}
+
+void ServerFixture::shareTable(const QString& table) const {
+    if (cfg_.engine != db::Engine::PostgreSQL || pgServerUser().isEmpty()) return;
+    if (auto d = database()) d->exec(QStringLiteral("GRANT ALL ON %1 TO %2").arg(table, pgServerUser()));
 }
 
 std::unique_ptr<db::Database> ServerFixture::database() const {

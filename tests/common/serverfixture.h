@@ -29,6 +29,8 @@ public:
     std::unique_ptr<wire::Client> connect(bool login = true, QString* error = nullptr) const;
     // A direct connection to the system's database.
     std::unique_ptr<db::Database> database() const;
+    // Lets the server's role use a table the test made through database() (PostgreSQL).
+    void shareTable(const QString& table) const;
     // Runs qrnsmain of the program folder with one switch; returns its exit code.
     int runServer(const QString& sw, const QProcessEnvironment& env, QString* output = nullptr) const;
 

@@ -17,6 +17,10 @@ namespace qrn::test {
 std::vector<db::Engine> engines();
 std::string engineParamName(const ::testing::TestParamInfo<db::Engine>& info);
 bool postgresAvailable();
+// The ordinary roles of the throwaway cluster (scripts/pgcluster.sh): the server's and the password
+// routines'. Empty when the cluster has none; the server then connects as the superuser.
+QString pgServerUser();
+QString pgAuthUser();
 
 // A fresh temporary folder, removed when the object goes.
 class TempDir {
