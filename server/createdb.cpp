@@ -100,25 +100,30 @@ bool isStaffTableSql(const QString& sql) {
 }
 
 // PostgreSQL with a role of its own for the password routines (docs/security.md): that role owns
-// the database and the staff table and lets the server's role use every column but MM; the
-// server's role creates the other tables and lets the password role read them (backups).
+// the database and keeps the staff table in its own schema (first in its search path); the
+// server's role sees the view YGZL of public in its place, the same columns with MM always NULL
+// (inserts and updates of MM are refused by the engine). The server's role creates the other
+// tables and lets the password role read them (backups).
 QString createStaffTable(db::Database& db, db::Database& staff, const QStringList& sql) {
     const QString role = db.config().user;
     const QString owner = staff.config().user;
     db::Transaction tx(staff);
     if (!tx.ok()) return tx.error();
-    QStringList steps{QStringLiteral("GRANT USAGE, CREATE ON SCHEMA public TO \"%1\"").arg(role)};
+    QStringList steps{QStringLiteral("GRANT USAGE, CREATE ON SCHEMA public TO \"%1\"").arg(role),
+                      QStringLiteral("CREATE SCHEMA \"%1\" AUTHORIZATION \"%1\"").arg(owner)};
     for (const auto& s : sql)
         if (isStaffTableSql(s)) steps << s;
     for (const auto& s : steps)
         if (QString err = staff.exec(s); !err.isEmpty()) return s + QStringLiteral(": ") + err;
     QStringList cols = staff.columns(QStringLiteral("YGZL"));
-    cols.removeAll(QStringLiteral("MM"));
-    const QString list = cols.join(QStringLiteral(", "));
-    const QString grant =
-        QStringLiteral("GRANT SELECT (%1), INSERT (%1), UPDATE (%1), DELETE ON YGZL TO \"%2\"")
-            .arg(list, role);
-    if (QString err = staff.exec(grant); !err.isEmpty()) return grant + QStringLiteral(": ") + err;
+    for (QString& c : cols)
+        if (c == QLatin1String("MM")) c = QStringLiteral("CAST(NULL AS VARCHAR(128)) AS MM");
+    const QStringList view{
+        QStringLiteral("CREATE VIEW public.YGZL AS SELECT %1 FROM \"%2\".YGZL")
+            .arg(cols.join(QStringLiteral(", ")), owner),
+        QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON public.YGZL TO \"%1\"").arg(role)};
+    for (const auto& s : view)
+        if (QString err = staff.exec(s); !err.isEmpty()) return s + QStringLiteral(": ") + err;
     if (QString err = tx.commit(); !err.isEmpty()) return err;
     const QString defaults =
         QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT ON TABLES TO \"%1\"")

@@ -115,7 +115,11 @@ QString Tfrmqrnrdm::applyOne(const QString& table, const QStringList& cols, bool
     for (auto it = ch.values.begin(); it != ch.values.end(); ++it) {
         const QString c = it.key().toUpper();
         if (!cols.contains(c)) return QStringLiteral("表 %1 中没有字段 %2").arg(table, it.key());
-        if (table == QLatin1String("YGZL") && c == QLatin1String("MM")) return kPasswordColumnRefused;
+        if (table == QLatin1String("YGZL") && c == QLatin1String("MM")) {
+            // Read as NULL, so a NULL sent back is no change; anything else is a password.
+            if (it.value().isNull()) continue;
+            return kPasswordColumnRefused;
+        }
         if (ch.kind == wire::ChangeKind::Update && c == QLatin1String("XH")) continue;  // XH is the key, never changed
         if (QString w = checkWidth(table, c, it.value()); !w.isEmpty()) return w;
         names.append(c);

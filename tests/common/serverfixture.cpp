@@ -146,7 +146,11 @@ void ServerFixture::shareTable(const QString& table) const {
 
 std::unique_ptr<db::Database> ServerFixture::database() const {
     QString err;
-    return db::Database::open(cfg_, &err);
+    auto d = db::Database::open(cfg_, &err);
+    // The staff table itself, not the server role's view of it (docs/security.md).
+    if (d && cfg_.engine == db::Engine::PostgreSQL && !pgAuthUser().isEmpty())
+        d->exec(QStringLiteral("SET search_path TO \"%1\", public").arg(pgAuthUser()));
+    return d;
 }
 
 }  // namespace qrn::test

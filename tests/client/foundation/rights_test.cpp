@@ -19,6 +19,7 @@
 #include "defright.h"
 #include "fakes.h"
 #include "login.h"
+#include "password.h"
 #include "passwordstore.h"
 #include "qrndm.h"
 #include "qrngrid.h"
@@ -53,10 +54,10 @@ struct TestForm {
 
 class Rights : public ::testing::TestWithParam<qrn::db::Engine> {};
 
-// A staff member of unit 01 with a plain password (the login replaces it by its hash).
+// A staff member of unit 01 with the stored form of his password.
 QString addStaff(qrn::db::Database& db, int xh, const QString& dm, const QString& sm, const QString& pw) {
     return db.exec("INSERT INTO YGZL (XH, DM, SM, MM, DH, LB) VALUES (?, ?, ?, ?, ?, ?)",
-                   {xh, dm, sm, pw, "01", 0});
+                   {xh, dm, sm, qrn::hashPassword(pw), "01", 0});
 }
 
 }  // namespace
