@@ -31,17 +31,9 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
 
 pg_conn* pgHandle(const QSqlDatabase& db) {
     const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "PGconn*") != 0) return nullptr;
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
     return *static_cast<pg_conn* const*>(h.constData());
-}
-
-QString errorText(const QSqlError& e) {
-    QString t = e.databaseText().trimmed();
-    // SQLite's "not an error" is the state after a successful step: the driver's text says what failed.
-    if (t.isEmpty() || t == QLatin1String("not an error")) t = e.driverText().trimmed();
-    if (t.isEmpty()) t = e.text().trimmed();
-    if (t.isEmpty()) t = QStringLiteral("database error");
-    return t;
 }
 
 // How a result column is typed and read: wire type, and whether CHAR padding is trimmed.
@@ -389,6 +381,15 @@ QString readPasswordFile(const QString& path, QString* error) {
 }
 
 }  // namespace
+
+QString errorText(const QSqlError& e) {
+    QString t = e.databaseText().trimmed();
+    // SQLite's "not an error" is the state after a successful step: the driver's text says what failed.
+    if (t.isEmpty() || t == QLatin1String("not an error")) t = e.driverText().trimmed();
+    if (t.isEmpty()) t = e.text().trimmed();
+    if (t.isEmpty()) t = QStringLiteral("database error");
+    return t;
+}
 
 QString engineName(Engine e) {
     return e == Engine::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -17,6 +18,9 @@ namespace qrn::db {
 enum class Engine { SQLite, PostgreSQL };
 
 QString engineName(Engine e);
+
+// The engine's message of a failed statement (the driver's text where SQLite says "not an error").
+QString errorText(const QSqlError& e);
 
 // Where the alias "wpqrn" points.
 struct AliasConfig {

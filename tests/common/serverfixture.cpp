@@ -52,7 +52,7 @@ int ServerFixture::runServer(const QString& sw, const QProcessEnvironment& env, 
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-ServerFixture::ServerFixture(db::Engine e) {
+ServerFixture::ServerFixture(db::Engine e, const QStringList& scktsrvrArgs) {
     ensureCoreApplication();
     const QString exe = dir_.file(QStringLiteral("qrnsmain"));
     if (!QFile::copy(binDir() + QStringLiteral("/qrnsmain"), exe)) {
@@ -94,9 +94,12 @@ ServerFixture::ServerFixture(db::Engine e) {
     port_ = freePort();
     sock_.setProcessEnvironment(environment());
     sock_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sock_.start(binDir() + QStringLiteral("/scktsrvr"),
-                {QStringLiteral("--port"), QString::number(port_), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                 QStringLiteral("--log"), dir_.file(QStringLiteral("scktsrvr.log"))});
+    const QStringList args =
+        QStringList{QStringLiteral("--port"), QString::number(port_),
+                    QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                    QStringLiteral("--log"),  dir_.file(QStringLiteral("scktsrvr.log"))} +
+        scktsrvrArgs;
+    sock_.start(binDir() + QStringLiteral("/scktsrvr"), args);
     if (!sock_.waitForStarted()) {
         problem_ = QStringLiteral("scktsrvr did not start");
         return;

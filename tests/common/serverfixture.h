@@ -15,7 +15,7 @@ class ServerFixture {
 public:
     static inline const QString kAdminPassword = QStringLiteral("test-admin-pw");
 
-    explicit ServerFixture(db::Engine e);
+    explicit ServerFixture(db::Engine e, const QStringList& scktsrvrArgs = {});
     ~ServerFixture();
 
     // Empty when the system runs; else why not (the caller skips or fails).
@@ -47,12 +47,14 @@ private:
 void ensureCoreApplication();
 
 // In a TEST_P over engines: declares ServerFixture var and skips when the engine is missing.
-#define QRN_START_SERVER(var)                                                   \
-    ::qrn::test::ServerFixture var(GetParam());                                 \
-    if (!var.problem().isEmpty()) {                                             \
+#define QRN_START_SERVER(var) QRN_START_SERVER_WITH(var, QStringList())
+// The same with more arguments for scktsrvr (its limits).
+#define QRN_START_SERVER_WITH(var, args)                                                      \
+    ::qrn::test::ServerFixture var(GetParam(), args);                                         \
+    if (!var.problem().isEmpty()) {                                                           \
         if (GetParam() == ::qrn::db::Engine::PostgreSQL && !::qrn::test::postgresAvailable()) \
-            GTEST_SKIP() << var.problem().toStdString();                        \
-        FAIL() << var.problem().toStdString();                                  \
+            GTEST_SKIP() << var.problem().toStdString();                                      \
+        FAIL() << var.problem().toStdString();                                                \
     }
 
 }  // namespace qrn::test
