@@ -144,7 +144,11 @@ std::unique_ptr<wire::Client> ServerFixture::connect(bool login, QString* error)
 
 void ServerFixture::shareTable(const QString& table) const {
     if (cfg_.engine != db::Engine::PostgreSQL || pgServerUser().isEmpty()) return;
-    if (auto d = database()) d->exec(QStringLiteral("GRANT ALL ON %1 TO %2").arg(table, pgServerUser()));
+    // database() finds the password role's schema first, where the test's CREATE TABLE landed.
+    if (auto d = database()) {
+        d->exec(QStringLiteral("ALTER TABLE %1 SET SCHEMA public").arg(table));
+        d->exec(QStringLiteral("GRANT ALL ON public.%1 TO %2").arg(table, pgServerUser()));
+    }
 }
 
 std::unique_ptr<db::Database> ServerFixture::database() const {

@@ -27,9 +27,11 @@ public:
     QProcessEnvironment environment() const;
     // A connected client; logged in as ADMIN unless login is false. Null on failure.
     std::unique_ptr<wire::Client> connect(bool login = true, QString* error = nullptr) const;
-    // A direct connection to the system's database.
+    // A direct connection to the system's database (on PostgreSQL as the superuser, with the staff
+    // table itself before the server role's view of it, docs/security.md).
     std::unique_ptr<db::Database> database() const;
-    // Lets the server's role use a table the test made through database() (PostgreSQL).
+    // Lets the server's role use a table the test made through database() (PostgreSQL: moves it to
+    // the schema public and grants it).
     void shareTable(const QString& table) const;
     // Runs qrnsmain of the program folder with one switch; returns its exit code.
     int runServer(const QString& sw, const QProcessEnvironment& env, QString* output = nullptr) const;
