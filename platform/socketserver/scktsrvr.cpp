@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
     if (inet_pton(AF_INET, bindAddr.toLatin1().constData(), &addr.sin_addr) != 1) return usage();
-    if (bind(ls, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(ls, 64) != 0) {
+    if (bind(ls, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(ls, 256) != 0) {
         logLine(QStringLiteral("cannot listen on %1:%2: %3").arg(bindAddr).arg(port).arg(QString::fromLocal8Bit(strerror(errno))));
         return 1;
     }

@@ -300,6 +300,19 @@ TEST_P(Guard, AdministratorFeaturesStillWork) {
     EXPECT_EQ(result, "Y");
     OpenResult out;
     ASSERT_TRUE(openSql(*a, "Pbb_yhxshz", "SELECT * FROM BB_YHXSHZ", &out)) << a->error().toStdString();
+    // Master data: a new staff row saved through the staff provider (its MM read as NULL and sent
+    // back so), then its first password through the password routine.
+    ap.provider = "PQrnygzl";
+    ap.sql = "SELECT * FROM YGZL";
+    ch.xh = 9100.0;
+    ch.values = {{"XH", 9100.0}, {"DM", "0199"}, {"SM", "新人"},
+                 {"DH", "01"},   {"LB", 0.0},    {"MM", QVariant()}};
+    ap.changes = {ch};
+    ASSERT_TRUE(a->apply(ap, &applied)) << a->error().toStdString();
+    ASSERT_EQ(applied.applied, 1) << (applied.errors.isEmpty() ? ""
+                                                               : applied.errors[0].message.toStdString());
+    EXPECT_EQ(password(*a, "set", {}, "first-pw", 9100), "Y");
+    EXPECT_TRUE(logsIn(sys, "0199", "first-pw"));
     // The administrator gives a staff member a password and changes his own.
     EXPECT_EQ(password(*a, "set", {}, "given-pw",
                        qint64(one(*d, "SELECT XH FROM YGZL WHERE DM = '0101'").toDouble())),
@@ -312,7 +325,7 @@ TEST_P(Guard, AdministratorFeaturesStillWork) {
 TEST_P(Guard, IdleConnectionsAreHeldToTheLimitWhileALoginSucceeds) {
     // The socket server's limits on the command line; the idle time-out in the server's PC.INI.
     QRN_START_SERVER_WITH(sys, QStringList({"--max-processes", "40", "--max-per-peer", "30"}));
-    qrn::writeinistr(sys.apppath(), "登录超时秒数", "3");
+    qrn::writeinistr(sys.apppath(), "登录超时秒数", "8");
     std::vector<int> idle;
     for (int i = 0; i < 300; ++i) {
         const int fd = rawConnect("127.0.0.3", sys.port());
@@ -325,7 +338,7 @@ TEST_P(Guard, IdleConnectionsAreHeldToTheLimitWhileALoginSucceeds) {
     // are closed by their server once the time-out passes without a login.
     int refused = 0, timedOut = 0;
     for (int fd : idle) {
-        const QString e = errorFrame(fd, 10000);
+        const QString e = errorFrame(fd, 20000);
         refused += e.contains("127.0.0.3");
         timedOut += e.contains("登录");
     }
@@ -363,6 +376,9 @@ TEST_P(Guard, FilesAreTheOwnersAloneAndBackupsRestore) {
         files << sys.apppath() + "wpqrn.db" << sys.apppath() + "wpqrn.db-wal"
               << sys.apppath() + "wpqrn.db-shm";
     for (const QString& f : files) EXPECT_EQ(mode(f), 0600) << f.toStdString();
+    QFile log(sys.apppath() + "PCERRORLOG.INI");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("登录失败: 代码 ADMIN, 地址 127.0.0.1"));
 
     // Restore into a fresh database (docs/security.md), then the counter and a report match.
     qrn::test::TempDir restored;
