@@ -211,7 +211,7 @@ TEST_P(Guard, ClerkIsRefusedEverythingOutsideTheDatabaseAndThePasswords) {
         EXPECT_NE(answer, "not an error") << a.what;
         EXPECT_TRUE(c->isConnected()) << a.what;
     }
-    EXPECT_EQ(one(*d, "SELECT COUNT(*) FROM YGZL").toInt(), 2);
+    EXPECT_EQ(one(*d, "SELECT COUNT(*) FROM YGZL").toInt(), 2) << "no staff row added or deleted";
     EXPECT_EQ(one(*d, "SELECT COUNT(*) FROM QRNXTCS WHERE MC <> 'x'").toInt(), 1);
     EXPECT_TRUE(d->tables().contains("QRNXTCS"));
     EXPECT_FALSE(d->tables().contains("QRNEVIL"));
@@ -245,6 +245,17 @@ TEST_P(Guard, ClerkIsRefusedEverythingOutsideTheDatabaseAndThePasswords) {
     // The password routines: a clerk changes his own password with the old one, and no one else's.
     const qint64 adminXh = qint64(one(*d, "SELECT XH FROM YGZL WHERE DM = 'ADMIN'").toDouble());
     EXPECT_EQ(password(*c, "set", {}, "taken-over", adminXh), "没有修改该员工密码的权限");
+    // With the staff form's "增加" granted, a clerk gives a new member of his unit a first password,
+    // and only a first one.
+    ASSERT_EQ(d->exec("INSERT INTO YGZL (XH, DM, SM, DH, LB) VALUES (902, 'N01', '新人', '01', 0)"), "");
+    EXPECT_EQ(password(*c, "set", {}, "first-pw", 902), "没有修改该员工密码的权限");
+    ASSERT_EQ(
+        d->exec("INSERT INTO USERMENU (XH, DH, CODE, NAME, MENUID, DBGCOL) VALUES (903, '01', 'C01', '职员', "
+                "'btnygzladd', 0)"),
+        "");
+    EXPECT_EQ(password(*c, "set", {}, "first-pw", 902), "Y");
+    EXPECT_EQ(password(*c, "set", {}, "second-pw", 902), "没有修改该员工密码的权限");
+    EXPECT_TRUE(logsIn(sys, "N01", "first-pw"));
     EXPECT_EQ(password(*c, "upgrade"), "没有修改该员工密码的权限");
     EXPECT_EQ(password(*c, "change", "wrong", "new-pw"), "旧密码错误!");
     EXPECT_EQ(password(*c, "change", kClerkPassword, "new-pw"), "Y");
