@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "password.h"
 #include "commandforms.h"
 #include "commandtable.h"
 #include "definevar.h"
@@ -53,7 +54,7 @@ QString formClass(const CommandRow& r) {
 void addStaff(DeskRun& run, const QString& dm, const QString& pw) {
     run.sql(
         "INSERT INTO YGZL (XH, DM, SM, MM, DH, LB, GX, DMONLINE) VALUES (901, ?, '李四', ?, '01', 0, '1', 0)",
-        {dm, pw});
+        {dm, qrn::hashPassword(pw)});
 }
 
 // Logs the desk in as another user and applies his rights to the window.
