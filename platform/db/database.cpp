@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QUuid>
+#include <algorithm>
 
 #include "dialect.h"
 
@@ -457,6 +458,7 @@ QString Database::reopen() {
     keyDraw_.reset();
     if (!db_.open()) return errorText(db_.lastError());
     inTx_ = false;
+    dropKeysOfTransaction();
     return {};
 }
 
@@ -531,21 +533,23 @@ QString Database::commit() {
     if (!inTx_) return QStringLiteral("no transaction is open");
     QString r = exec(QStringLiteral("COMMIT"));
     if (r.isEmpty())
-        inTx_ = false;
+        keys_.inTx = false;
     else
-        exec(QStringLiteral("ROLLBACK")), inTx_ = false;
+        exec(QStringLiteral("ROLLBACK")), dropKeysOfTransaction();
+    inTx_ = false;
     return r;
 }
 
 QString Database::rollback() {
     if (!inTx_) return {};
     inTx_ = false;
+    dropKeysOfTransaction();
     return exec(QStringLiteral("ROLLBACK"));
 }
 
 Database::KeyDraw* Database::keyDraw(QString* error) {
     if (keyDraw_) return keyDraw_.get();
-    static const char kRaise[] = "UPDATE DUAL SET GID = GID + 1 RETURNING GID";
+    static const char kRaise[] = "UPDATE DUAL SET GID = GID + ? RETURNING GID";
     auto k = std::make_unique<KeyDraw>(db_);
     k->sqlite = engine_ == Engine::SQLite ? sqliteHandle(db_) : nullptr;
     if (k->sqlite) {
@@ -562,7 +566,27 @@ Database::KeyDraw* Database::keyDraw(QString* error) {
     return keyDraw_.get();
 }
 
-qint64 Database::nextval(QString* error) {
+qint64 Database::nextval(QString* error) { return raiseCounter(1, error); }
+
+qint64 Database::nextkey(QString* error) {
+    if (keys_.next > keys_.last) {
+        const qint64 last = raiseCounter(keys_.size, error);
+        if (last == 0) return 0;
+        keys_.next = last - keys_.size + 1;
+        keys_.last = last;
+        keys_.inTx = inTx_;
+        keys_.size = std::min(keys_.size * 2, kMaxKeyBlock);
+    }
+    error->clear();
+    return keys_.next++;
+}
+
+void Database::dropKeysOfTransaction() {
+    if (keys_.inTx) keys_.next = keys_.last + 1;
+    keys_.inTx = false;
+}
+
+qint64 Database::raiseCounter(int n, QString* error) {
     KeyDraw* k = keyDraw(error);
     if (!k) return 0;
     // Read to the end, so that the statement completes and commits.
@@ -575,6 +599,7 @@ qint64 Database::nextval(QString* error) {
         // effect when it is compiled, so it is run afresh each time, never kept prepared.
         const bool quick = !inTx_;
         if (quick) sqlite3_exec(k->sqlite, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        sqlite3_bind_int(k->stmt, 1, n);
         int rc;
         while ((rc = sqlite3_step(k->stmt)) == SQLITE_ROW) gid = sqlite3_column_double(k->stmt, 0);
         ok = rc == SQLITE_DONE;
@@ -582,6 +607,7 @@ qint64 Database::nextval(QString* error) {
         sqlite3_reset(k->stmt);
         if (quick) sqlite3_exec(k->sqlite, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     } else {
+        k->query.bindValue(0, n);
         ok = k->query.exec();
         while (ok && k->query.next()) gid = k->query.value(0).toDouble();
         ok = ok && !k->query.lastError().isValid();

@@ -85,6 +85,12 @@ class Database {
     // atomic against every process. Returns 0 with *error set when it fails, and 0 without error
     // when DUAL holds no row.
     qint64 nextval(QString* error);
+    // Draws a row key from a block of DUAL.GID values reserved by this connection and served from
+    // memory; a new block is raised and read in one statement when the block runs out. Keys never
+    // repeat across processes; the unused rest of a block dies with the process (a gap). A block
+    // reserved inside a transaction that rolls back is dropped with it. Same results as nextval
+    // for an empty DUAL (0 without error).
+    qint64 nextkey(QString* error);
 
     // Names of the tables and their columns (upper case, as the schema spells them).
     QStringList tables();
@@ -95,10 +101,21 @@ class Database {
 
   private:
     struct KeyDraw;
+    // Keys reserved by this connection: next to hand out and the last of the block.
+    struct KeyBlock {
+        qint64 next = 1, last = 0;
+        int size = 16;      // grows with use, so that a short session leaves a small gap
+        bool inTx = false;  // reserved inside the open transaction
+    };
 
     Database(Engine e, AliasConfig cfg, QSqlDatabase db);
     // The prepared statements of a key draw, made on first use; null when they cannot be prepared.
     KeyDraw* keyDraw(QString* error);
+    // Raises DUAL.GID by n and returns the new value (0 when DUAL holds no row or on *error).
+    qint64 raiseCounter(int n, QString* error);
+    // Forgets the rest of a key block reserved in a transaction that did not commit.
+    void dropKeysOfTransaction();
+    static constexpr int kMaxKeyBlock = 1024;
 
     Engine engine_;
     AliasConfig cfg_;
@@ -106,6 +123,7 @@ class Database {
     bool inTx_ = false;
     QString connName_;
     std::unique_ptr<KeyDraw> keyDraw_;
+    KeyBlock keys_;
 };
 
 // Receives the rows a cursor reads, value by value. Every call stands for the QVariant that
