@@ -46,6 +46,7 @@ struct ResultSet {
 };
 
 class Cursor;
+class Statement;
 
 class Database {
   public:
@@ -92,6 +93,10 @@ class Database {
     // for an empty DUAL (0 without error).
     qint64 nextkey(QString* error);
 
+    // Prepares sql once for many runs (inserts and updates of many rows). Null with *error on
+    // failure. The statement belongs to this connection and must go before it.
+    std::unique_ptr<Statement> prepare(const QString& sql, QString* error);
+
     // Names of the tables and their columns (upper case, as the schema spells them).
     QStringList tables();
     QStringList columns(const QString& table);
@@ -116,6 +121,8 @@ class Database {
     // Forgets the rest of a key block reserved in a transaction that did not commit.
     void dropKeysOfTransaction();
     static constexpr int kMaxKeyBlock = 1024;
+    // Connection settings for large reads: SQLite's page cache.
+    QString tuneSqlite();
 
     Engine engine_;
     AliasConfig cfg_;
@@ -153,6 +160,17 @@ class Cursor {
     virtual QString read(int n, RowSink& sink, bool* more) = 0;
     // The same, appending the rows to *rows.
     QString fetch(int n, QVector<QVariantList>* rows, bool* more);
+};
+
+// A statement without rows, prepared once and run with new values each time. On SQLite the
+// values are bound to the engine's own statement (no Qt result around it); on PostgreSQL through
+// a prepared Qt query. Values are bound as Database::bindable gives them.
+class Statement {
+  public:
+    virtual ~Statement() = default;
+    // Binds n values to the placeholders in order and runs the statement. Empty text on success.
+    virtual QString run(const QVariant* values, int n) = 0;
+    QString run(const QVariantList& values) { return run(values.constData(), int(values.size())); }
 };
 
 // RAII guard: begins in the constructor; rolls back in the destructor unless committed.

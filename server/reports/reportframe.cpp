@@ -107,6 +107,19 @@ bool ReportRun::exec(const Sql& q) {
     return ok();
 }
 
+bool ReportRun::execEach(const QString& sql, const QVector<QVariantList>& values) {
+    if (!ok()) return false;
+    s_.sqlstr = sql;
+    QString err;
+    const std::unique_ptr<db::Statement> st = s_.db()->prepare(sql, &err);
+    for (int i = 0; st && err.isEmpty() && i < values.size(); ++i) err = st->run(values[i]);
+    if (!err.isEmpty()) {
+        s_.log().write(sql);
+        failed(err, sql);
+    }
+    return ok();
+}
+
 bool ReportRun::removeRows(const QString& table,
                            std::initializer_list<std::pair<const char*, QVariant>> key) {
     Sql q(QStringLiteral("DELETE FROM ") + table);
@@ -163,11 +176,12 @@ bool ReportRun::insert(const QString& table, const Row& row, double xh) {
 
 bool ReportRun::insertAll(const QString& table, const QVector<Row>& rows) {
     if (!reserveKeys(rows.size())) return false;
-    // Rows of one column list go in statements of many rows (bound values stay below the
-    // engines' limits).
+    // On SQLite one row per run of a prepared statement costs least; PostgreSQL takes rows of one
+    // column list in statements of many rows (bound values stay below the engines' limits).
+    const bool oneByOne = s_.db()->engine() == db::Engine::SQLite;
     for (int i = 0; i < rows.size();) {
         const int perStatement =
-            qBound(1, kMaxBoundValues / int(rows[i].columns().size() + 1), kMaxRowsPerInsert);
+            oneByOne ? 1 : qBound(1, kMaxBoundValues / int(rows[i].columns().size() + 1), kMaxRowsPerInsert);
         int j = i + 1;
         while (j < rows.size() && j - i < perStatement && rows[j].columns() == rows[i].columns()) ++j;
         QVector<double> keys;
@@ -186,25 +200,20 @@ bool ReportRun::insertRows(const QString& table, const Row* rows, int n, const d
     sql += QStringLiteral(") VALUES ") + one;
     for (int k = 1; k < n; ++k) sql += QLatin1Char(',') + one;
     s_.sqlstr = sql;
-    db::Database& d = *s_.db();
-    std::shared_ptr<QSqlQuery>& q = inserts_[sql];
-    bool good = true;
-    if (!q) {
-        q = std::make_shared<QSqlQuery>(d.handle());
-        good = q->prepare(sql);
-    }
-    if (good) {
-        int b = 0;
+    std::shared_ptr<db::Statement>& st = inserts_[sql];
+    QString err;
+    if (!st) st = s_.db()->prepare(sql, &err);
+    if (st) {
+        values_.clear();
         for (int k = 0; k < n; ++k) {
-            q->bindValue(b++, keys[k]);
-            for (const QVariant& v : rows[k].values()) q->bindValue(b++, d.bindable(v));
+            values_.append(keys[k]);
+            values_.append(rows[k].values());
         }
-        good = q->exec();
+        err = st->run(values_);
     }
-    if (!good) {
-        const QSqlError e = q->lastError();
+    if (!err.isEmpty()) {
         s_.log().write(sql);
-        failed(e.databaseText().trimmed().isEmpty() ? e.text().trimmed() : e.databaseText().trimmed(), sql);
+        failed(err, sql);
         inserts_.remove(sql);
     }
     return ok();

@@ -99,6 +99,8 @@ class ReportRun {
     void appendStatementToErrors() { withStatement_ = true; }
 
     bool exec(const Sql& q);
+    // Runs sql once for each list of values, prepared once.
+    bool execEach(const QString& sql, const QVector<QVariantList>& values);
     // Removes the old rows of the report: those whose columns hold the key's values (DATABB with
     // DH, BBDM and the like).
     bool removeRows(const QString& table, std::initializer_list<std::pair<const char*, QVariant>> key);
@@ -125,7 +127,8 @@ class ReportRun {
     void failed(const QString& dbText, const QString& sql);
     Session& s_;
     std::unique_ptr<db::Transaction> tx_;
-    QHash<QString, std::shared_ptr<QSqlQuery>> inserts_;
+    QHash<QString, std::shared_ptr<db::Statement>> inserts_;
+    QVariantList values_;                // the values of the insert being run
     qint64 nextKey_ = 0, lastKey_ = -1;  // the reserved keys not handed out yet
     QString error_;
     bool withStatement_ = false;

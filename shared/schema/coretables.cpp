@@ -15,8 +15,12 @@ const char* const kLdzlColumns =
     "DRDH V2, SPNAME1 V20, SSTC D";
 
 TableDef qrnldzl() {
-    return makeTable("QRNLDZL", kLdzlColumns,
-                     "U:XH, DH, HH, PCH, DJHM, DJLX, JYDATA, JYLX, JSBZ, RZBZ, DDBZ, XDHM, SSY");
+    // The locked lines of a unit's day, found directly (the posting's day check). LOCKED leads, so
+    // that the planner never takes this index for the reports' ranges of days.
+    return withLookupIndexes(
+        makeTable("QRNLDZL", kLdzlColumns,
+                  "U:XH, DH, HH, PCH, DJHM, DJLX, JYDATA, JYLX, JSBZ, RZBZ, DDBZ, XDHM, SSY"),
+        "LOCKED+DH+JYDATA");
 }
 
 TableDef qrnyhzl() {

@@ -59,7 +59,7 @@ QStringList createSchemaSql(SchemaEngine e) {
     QStringList out;
     for (const auto& t : allTables()) out << createTableSql(t, e);
     for (const auto& t : allTables())
-        for (const auto& ix : t.indexes) out << createIndexSql(t, ix, e);
+        for (const auto& ix : t.allIndexes()) out << createIndexSql(t, ix, e);
     return out;
 }
 

@@ -54,7 +54,7 @@ void checkColumns(const TableDef& t, const QVector<ColumnInfo>& have, SchemaEngi
 
 void checkIndexes(const TableDef& t, const QVector<IndexInfo>& have, QStringList& out) {
     QStringList seen;
-    for (const auto& ix : t.indexes) {
+    for (const auto& ix : t.allIndexes()) {
         const QString name = ix.name(t.name).toUpper();
         seen << name;
         auto it = std::find_if(have.begin(), have.end(), [&](const IndexInfo& i) { return i.name == name; });

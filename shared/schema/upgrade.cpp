@@ -21,16 +21,30 @@ QString worksUnitFix(const QString& table) {
     return QStringLiteral("UPDATE %1 SET DH = '@1' WHERE DH = 'G1'").arg(table);
 }
 
+void createIndexes(SchemaEngine e, const ExecFn& exec, Catalog& cat, const TableDef& t,
+                   const QVector<IndexDef>& indexes, RunReport& r);
+
 void createMissingTables(SchemaEngine e, const ExecFn& exec, Catalog& cat, RunReport& r) {
     for (const auto& t : allTables()) {
         if (cat.hasTable(t.name)) continue;
         if (!r.run(exec, createTableSql(t, e))) continue;
         cat.noteTableCreated(t);
-        for (const auto& ix : t.indexes) {
-            if (cat.hasIndex(ix.name(t.name))) continue;
-            if (r.run(exec, createIndexSql(t, ix, e))) cat.noteIndexCreated(ix.name(t.name));
-        }
+        createIndexes(e, exec, cat, t, t.indexes, r);
     }
+}
+
+void createIndexes(SchemaEngine e, const ExecFn& exec, Catalog& cat, const TableDef& t,
+                   const QVector<IndexDef>& indexes, RunReport& r) {
+    for (const auto& ix : indexes) {
+        if (cat.hasIndex(ix.name(t.name))) continue;
+        if (r.run(exec, createIndexSql(t, ix, e))) cat.noteIndexCreated(ix.name(t.name));
+    }
+}
+
+// The lookup indexes of every table, on older databases too.
+void createLookupIndexes(SchemaEngine e, const ExecFn& exec, Catalog& cat, RunReport& r) {
+    for (const auto& t : allTables())
+        if (cat.hasTable(t.name)) createIndexes(e, exec, cat, t, t.lookupIndexes, r);
 }
 
 void addMissingColumns(SchemaEngine e, const ExecFn& exec, Catalog& cat, RunReport& r) {
@@ -123,6 +137,7 @@ RunReport runUpgrade(SchemaEngine e, const ExecFn& exec, const QueryFn& query) {
     createMissingTables(e, exec, cat, r);
     addMissingColumns(e, exec, cat, r);
     dropOldColumns(e, exec, cat, r);
+    createLookupIndexes(e, exec, cat, r);
     for (const auto& sql : upgradeDataFixes()) r.run(exec, sql);
     if (singleSlot) {
         for (const auto& sql : priceSlotShift(e)) r.run(exec, sql);
