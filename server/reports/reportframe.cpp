@@ -171,41 +171,44 @@ bool ReportRun::reserveKeys(int n) {
 
 bool ReportRun::insert(const QString& table, const Row& row, double xh) {
     if (xh == 0) xh = nextXh();
-    return ok() && insertRows(table, &row, 1, &xh);
+    return ok() && insertRows(table, &row, 1, &xh, 1);
 }
 
 bool ReportRun::insertAll(const QString& table, const QVector<Row>& rows) {
     if (!reserveKeys(rows.size())) return false;
-    // On SQLite one row per run of a prepared statement costs least; PostgreSQL takes rows of one
-    // column list in statements of many rows (bound values stay below the engines' limits).
+    // Rows of one column list go in one prepared statement: on SQLite one row per run costs
+    // least; PostgreSQL takes statements of many rows (bound values below the engines' limits).
     const bool oneByOne = s_.db()->engine() == db::Engine::SQLite;
     for (int i = 0; i < rows.size();) {
         const int perStatement =
             oneByOne ? 1 : qBound(1, kMaxBoundValues / int(rows[i].columns().size() + 1), kMaxRowsPerInsert);
         int j = i + 1;
-        while (j < rows.size() && j - i < perStatement && rows[j].columns() == rows[i].columns()) ++j;
+        while (j < rows.size() && (oneByOne || j - i < perStatement) &&
+               rows[j].columns() == rows[i].columns())
+            ++j;
         QVector<double> keys;
         for (int k = i; k < j; ++k) keys.append(nextXh());
-        if (!ok() || !insertRows(table, rows.constData() + i, j - i, keys.constData())) return false;
+        if (!ok() || !insertRows(table, rows.constData() + i, j - i, keys.constData(), oneByOne ? 1 : j - i))
+            return false;
         i = j;
     }
     return true;
 }
 
-bool ReportRun::insertRows(const QString& table, const Row* rows, int n, const double* keys) {
+bool ReportRun::insertRows(const QString& table, const Row* rows, int n, const double* keys, int perRun) {
     const QStringList& cols = rows[0].columns();
     QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (XH");
     for (const QString& c : cols) sql += QLatin1Char(',') + c;
     const QString one = QStringLiteral("(?") + QStringLiteral(",?").repeated(cols.size()) + QLatin1Char(')');
     sql += QStringLiteral(") VALUES ") + one;
-    for (int k = 1; k < n; ++k) sql += QLatin1Char(',') + one;
+    for (int k = 1; k < perRun; ++k) sql += QLatin1Char(',') + one;
     s_.sqlstr = sql;
     std::shared_ptr<db::Statement>& st = inserts_[sql];
     QString err;
     if (!st) st = s_.db()->prepare(sql, &err);
-    if (st) {
+    for (int first = 0; st && err.isEmpty() && first < n; first += perRun) {
         values_.clear();
-        for (int k = 0; k < n; ++k) {
+        for (int k = first; k < first + perRun; ++k) {
             values_.append(keys[k]);
             values_.append(rows[k].values());
         }

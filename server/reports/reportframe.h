@@ -123,7 +123,8 @@ class ReportRun {
   private:
     static constexpr int kMaxBoundValues = 30000;
     static constexpr int kMaxRowsPerInsert = 100;
-    bool insertRows(const QString& table, const Row* rows, int n, const double* keys);
+    // Inserts n rows of one column list, perRun rows (n a multiple of it) to a run of the statement.
+    bool insertRows(const QString& table, const Row* rows, int n, const double* keys, int perRun);
     void failed(const QString& dbText, const QString& sql);
     Session& s_;
     std::unique_ptr<db::Transaction> tx_;
