@@ -32,9 +32,16 @@ QString hhText(const QVariant& v) {
 
 namespace {
 
-DeskCondition numberCondition(const QString& number) {
-    return {QStringLiteral("DHHM LIKE :num"),
-            {{QStringLiteral("num"), QStringLiteral("%") + number + QStringLiteral("%")}}};
+// The customers of a caller's number. The server finds them by the index of single numbers
+// (QRNYHZLHM: a number of the phone list, whole) instead of scanning every phone list; the
+// cached index in memory is filtered by the list itself.
+DeskCondition numberCondition(const QString& number, bool onServer) {
+    DeskCondition like{QStringLiteral("DHHM LIKE :num"),
+                       {{QStringLiteral("num"), QStringLiteral("%") + number + QStringLiteral("%")}}};
+    if (!onServer) return like;
+    return DeskCondition{QStringLiteral("XH IN (SELECT XH FROM QRNYHZLHM WHERE HM = :hm)"),
+                         {{QStringLiteral("hm"), number.trimmed()}}} &&
+           like;
 }
 
 bool on(const char* key) { return setting(QString::fromUtf8(key)) == QLatin1String("1"); }
@@ -81,7 +88,7 @@ void CallHandler::newcall(const QString& number, const QString& direction, const
 
     // The caller's customers.
     ClientDataSet& matches = dm_.CdsQrnyhzlindextemp;
-    const DeskCondition byNumber = numberCondition(wn);
+    const DeskCondition byNumber = numberCondition(wn, !desk_.inMemory());
     if (desk_.inMemory()) {
         matches.close();
         // Only the rows that pass are copied; the filter stays on the copy as well.
@@ -344,7 +351,8 @@ void CallHandler::DBG_ldlsCellClick(const QString& column) {
     f.yhzlsaved = f.yhzlnew = f.yhzlopen = f.xszlnew = f.xszlopen = f.xszlfocusss = 0;
     const QString dhhm = log.text(QStringLiteral("DHHM"));
     const QString number = callerid::rowNumber(dhhm);
-    desk_.cxyhzl(QStringLiteral(" "), numberCondition(number), number, QStringLiteral("选择"));
+    desk_.cxyhzl(QStringLiteral(" "), numberCondition(number, !desk_.inMemory()), number,
+                 QStringLiteral("选择"));
     ClientDataSet& idx = dm_.CdsQrnyhzlindex;
     if (!idx.active()) return;
     const bool known = !idx.isEmpty();

@@ -1,5 +1,6 @@
 #include "ddl.h"
 
+#include "phonenumbers.h"
 #include "tables.h"
 
 namespace qrn::schema {
@@ -60,7 +61,7 @@ QStringList createSchemaSql(SchemaEngine e) {
     for (const auto& t : allTables()) out << createTableSql(t, e);
     for (const auto& t : allTables())
         for (const auto& ix : t.allIndexes()) out << createIndexSql(t, ix, e);
-    return out;
+    return out << phoneNumberTriggersSql(e);
 }
 
 }  // namespace qrn::schema

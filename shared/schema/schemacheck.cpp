@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "phonenumbers.h"
 #include "tables.h"
 
 namespace qrn::schema {
@@ -98,6 +99,10 @@ QStringList checkSchema(SchemaEngine e, const QueryFn& query, CheckMode mode) {
         else
             checkIndexes(t, indexes, out);
     }
+    QStringList triggers;
+    if (QString err = phoneNumberTriggers(e, query, &triggers); !err.isEmpty()) out << err;
+    for (const QString& name : phoneNumberTriggerNames(e))
+        if (!triggers.contains(name)) out << QStringLiteral("trigger %1: missing").arg(name);
     return out;
 }
 

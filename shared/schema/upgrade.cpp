@@ -1,6 +1,7 @@
 #include "upgrade.h"
 
 #include "ddl.h"
+#include "phonenumbers.h"
 #include "tables.h"
 
 namespace qrn::schema {
@@ -11,6 +12,19 @@ QStringList names(const QString& patterns) {
     QStringList out;
     for (const auto& p : patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts)) out << expandNames(p);
     return out;
+}
+
+// The triggers of the phone numbers, and the numbers of the customers already there.
+void createPhoneNumberTriggers(SchemaEngine e, const ExecFn& exec, const QueryFn& query, Catalog& cat,
+                               RunReport& r) {
+    if (!cat.hasTable(QStringLiteral("QRNYHZL")) || !cat.hasTable(phoneNumberTable().name)) return;
+    QStringList have;
+    if (QString err = phoneNumberTriggers(e, query, &have); !err.isEmpty())
+        return r.fail(QStringLiteral("QRNYHZL"), err);
+    bool missing = false;
+    for (const QString& name : phoneNumberTriggerNames(e)) missing = missing || !have.contains(name);
+    if (!missing) return;
+    for (const QString& sql : phoneNumberTriggersSql(e) + phoneNumberRefillSql(e)) r.run(exec, sql);
 }
 
 QString zeroFill(const QString& table, const QString& column, const QString& zero = QStringLiteral("0")) {
@@ -138,6 +152,7 @@ RunReport runUpgrade(SchemaEngine e, const ExecFn& exec, const QueryFn& query) {
     addMissingColumns(e, exec, cat, r);
     dropOldColumns(e, exec, cat, r);
     createLookupIndexes(e, exec, cat, r);
+    createPhoneNumberTriggers(e, exec, query, cat, r);
     for (const auto& sql : upgradeDataFixes()) r.run(exec, sql);
     if (singleSlot) {
         for (const auto& sql : priceSlotShift(e)) r.run(exec, sql);
