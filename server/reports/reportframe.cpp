@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QSqlError>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 #include "definevarfunser.h"
 #include "numtext.h"
@@ -52,22 +54,59 @@ QList<QDate> Period::days() const {
     return out;
 }
 
+// The columns of rows so far, and the layouts of one more column. Layouts live as long as the
+// process (as many as the reports have distinct column orders); a row's layout never changes,
+// only the row moves on to the next one, so readers need no lock.
+struct Row::Layout {
+    QStringList columns;
+    QHash<QString, int> index;
+    std::map<QString, std::unique_ptr<Layout>> next;
+
+    Layout* with(const QString& column) {
+        static std::mutex growing;
+        const std::lock_guard<std::mutex> lock(growing);
+        std::unique_ptr<Layout>& l = next[column];
+        if (!l) {
+            l = std::make_unique<Layout>(Layout{columns, index, {}});
+            l->index.insert(column, int(l->columns.size()));
+            l->columns.append(column);
+        }
+        return l.get();
+    }
+};
+
+namespace {
+
+Row::Layout* emptyLayout() {
+    static Row::Layout empty;
+    return &empty;
+}
+
+}  // namespace
+
+Row::Row() : layout_(emptyLayout()) {}
+
+bool Row::sameColumns(const Row& o) const { return layout_ == o.layout_ || columns() == o.columns(); }
+
+const QStringList& Row::columns() const { return layout_->columns; }
+
+int Row::indexOf(const QString& column) const { return layout_->index.value(column, -1); }
+
 void Row::set(const QString& column, const QVariant& value) {
-    auto it = index_.constFind(column);
-    if (it != index_.constEnd()) {
-        values_[*it] = value;
+    const int i = indexOf(column);
+    if (i >= 0) {
+        values_[i] = value;
         return;
     }
-    index_.insert(column, columns_.size());
-    columns_.append(column);
+    layout_ = layout_->with(column);
     values_.append(value);
 }
 
 void Row::add(const QString& column, double value) { set(column, num(column) + value); }
 
 QVariant Row::value(const QString& column) const {
-    auto it = index_.constFind(column);
-    return it == index_.constEnd() ? QVariant() : values_[*it];
+    const int i = indexOf(column);
+    return i < 0 ? QVariant() : values_[i];
 }
 
 double Row::num(const QString& column) const { return qrn::server::num(value(column)); }
@@ -184,7 +223,7 @@ bool ReportRun::insertAll(const QString& table, const QVector<Row>& rows) {
             oneByOne ? 1 : qBound(1, kMaxBoundValues / int(rows[i].columns().size() + 1), kMaxRowsPerInsert);
         int j = i + 1;
         while (j < rows.size() && (oneByOne || j - i < perStatement) &&
-               rows[j].columns() == rows[i].columns())
+               rows[j].sameColumns(rows[i]))
             ++j;
         QVector<double> keys;
         for (int k = i; k < j; ++k) keys.append(nextXh());

@@ -63,9 +63,15 @@ struct Period {
     QList<QDate> days() const;
 };
 
-// A report row: columns in the order first set, with their values.
+// A report row: columns in the order first set, with their values. Rows built column by column
+// in the same order share one column list and its index (a layout), so that a row of many
+// columns costs its values only.
 class Row {
   public:
+    struct Layout;
+    Row();
+    // True when both rows have the same columns in the same order.
+    bool sameColumns(const Row& o) const;
     void set(const QString& column, const QVariant& value);
     // Adds to the number in column (an absent or empty column counts 0).
     void add(const QString& column, double value);
@@ -74,13 +80,13 @@ class Row {
     // prefix1..prefixN set to 0.
     void zeros(const QString& prefix, int n);
     double sum(const QString& prefix, int n) const;
-    const QStringList& columns() const { return columns_; }
+    const QStringList& columns() const;
     const QVariantList& values() const { return values_; }
 
   private:
-    QStringList columns_;
+    int indexOf(const QString& column) const;
+    Layout* layout_;
     QVariantList values_;
-    QHash<QString, int> index_;
 };
 
 class ReportRun {
