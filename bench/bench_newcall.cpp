@@ -130,20 +130,17 @@ double percentile95(const std::vector<double>& v) {
 
 void BM_NewcallCachedIndex(benchmark::State& state) { newcallTo(state, "1"); }
 void BM_NewcallServerQuery(benchmark::State& state) { newcallTo(state, "0"); }
-BENCHMARK(BM_NewcallServerQuery)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(100)
-    ->ComputeStatistics("p95", percentile95)
-    ->ReportAggregatesOnly(true)
-    ->UseManualTime();
-BENCHMARK(BM_NewcallCachedIndex)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(100)
-    ->ComputeStatistics("p95", percentile95)
-    ->ReportAggregatesOnly(true)
-    ->UseManualTime();
+// One call per repetition, timed by hand from the number to the card shown.
+void perCall(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(100)
+        ->ComputeStatistics("p95", percentile95)
+        ->ReportAggregatesOnly(true)
+        ->UseManualTime();
+}
+BENCHMARK(BM_NewcallServerQuery)->Apply(perCall);
+BENCHMARK(BM_NewcallCachedIndex)->Apply(perCall);
 
 }  // namespace
 
