@@ -137,6 +137,8 @@ void freshPeriod(qrn::db::Database& db) {
     for (const auto& t : qrn::schema::allTables())
         if (t.name.startsWith(QLatin1String("BB"))) db.exec(QStringLiteral("DELETE FROM ") + t.name);
     db.exec(QStringLiteral("UPDATE QRNLDZL SET ZJE = NULL WHERE ZJE IS NOT NULL"));
+    // The lines as a shop's are: written once, not once per run of the benchmark.
+    if (db.engine() == Engine::PostgreSQL) db.exec(QStringLiteral("VACUUM ANALYZE QRNLDZL"));
 }
 
 void runReport(benchmark::State& state, Engine e, const char* bbdm, const char* from, const char* to,
