@@ -102,6 +102,8 @@ QString fill(qrn::db::Database& db) {
     // A PostgreSQL server keeps its statistics by itself (autovacuum); SQLite has none unless
     // asked, so it runs as it would in a shop.
     if (r.isEmpty() && db.engine() == Engine::PostgreSQL) return db.exec("ANALYZE");
+    // QRN_BENCH_ANALYZE=1: SQLite with the statistics that ANALYZE gathers, for comparison.
+    if (r.isEmpty() && qEnvironmentVariableIntValue("QRN_BENCH_ANALYZE") == 1) return db.exec("ANALYZE");
     return r;
 }
 
