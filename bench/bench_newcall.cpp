@@ -7,6 +7,8 @@
 // Run: QRN_BIN_DIR=build/bin build/bench/bench_newcall
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
@@ -130,6 +132,31 @@ double percentile95(const std::vector<double>& v) {
 
 void BM_NewcallCachedIndex(benchmark::State& state) { newcallTo(state, "1"); }
 void BM_NewcallServerQuery(benchmark::State& state) { newcallTo(state, "0"); }
+// Heap memory in use by this process in MiB.
+double heapMiB() { return double(mallinfo2().uordblks) / (1024 * 1024); }
+
+// Loading the whole customer index into the desk (the cached state): the time, and the client's
+// memory that the loaded index holds (counter index_mib).
+void BM_LoadCachedIndex(benchmark::State& state) {
+    Desk& d = desk();
+    setSetting("客户端一次读取客户资料", "1");
+    double held = 0;
+    for (auto _ : state) {
+        d.dm->CdsQrnyhzlindex.close();
+        const double before = heapMiB();
+        const Clock::time_point start = Clock::now();
+        d.win->desk().loadyhzl("refresh", {"1=1", {}});
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        held = heapMiB() - before;
+        if (d.dm->CdsQrnyhzlindex.recordCount() != kCustomers) {
+            state.SkipWithError("the customer index is not loaded whole");
+            return;
+        }
+    }
+    state.counters["index_mib"] = held;
+}
+BENCHMARK(BM_LoadCachedIndex)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseManualTime();
+
 // One call per repetition, timed by hand from the number to the card shown.
 void perCall(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)
