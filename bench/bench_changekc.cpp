@@ -1,6 +1,7 @@
 // A three-line shop document posted through changekc over the socket (scktsrvr, qrnsmain,
-// SQLite with synchronous=FULL), with 1,000 to 1,000,000 rows already in QRNLDZL. Each
-// repetition is one posting; the figures are the median and the 95th percentile.
+// SQLite with synchronous=FULL), with 1,000 to 1,000,000 rows of other days already in QRNLDZL
+// and none or 32,000 other lines on the posted day. Each repetition is one posting; the figures
+// are the median and the 95th percentile.
 // Run: QRN_BIN_DIR=build/bin build/bench/bench_changekc
 #include <benchmark/benchmark.h>
 
@@ -14,7 +15,9 @@ struct System {
     qrn::test::ServerFixture sys{qrn::db::Engine::SQLite};
     std::unique_ptr<qrn::wire::Client> c;
     std::unique_ptr<qrn::db::Database> d;
-    qint64 rows = 0;  // rows in QRNLDZL besides the benchmark's own
+    qint64 rows = 0;                              // other customers' rows in QRNLDZL on other days
+    qint64 dayLines = 0;                          // and on the posted day
+    static constexpr qint64 kDayKeys = 50000000;  // keys of the day's lines start above this
     int documents = 0;
 
     System() {
@@ -40,21 +43,33 @@ struct System {
     // Fills QRNLDZL up to n rows of other customers' posted documents over 1,500 days.
     void fill(qint64 n) {
         if (rows >= n) return;
-        const QString err = d->exec(
-            QStringLiteral("WITH RECURSIVE k(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM k WHERE i < ?) "
-                           "INSERT INTO QRNLDZL (XH, DJHM, DH, HH, GLHH, DJLX, JYLX, FKFS, SPCODE, SPNAME, "
-                           "SL, DJ, JE, SS, RZBZ, LOCKED, "
-                           "JYDATA, JSR) SELECT 10000000 + i, 'B' || (i / 3), '01', 1000 + i % 5000, 'K' || "
-                           "(i % 5000), 'X', '销售', "
-                           "'现金', '1001', '产品1001', 1, 10, 10, 10, 3, 0, date('2019-01-01', '+' || (i % "
-                           "1500) || ' days'), '张三' "
-                           "FROM k"),
-            {rows + 1, n});
-        if (!err.isEmpty()) {
-            fprintf(stderr, "fill: %s\n", qPrintable(err));
-            std::abort();
-        }
+        insertLines(rows + 1, n, QStringLiteral("date('2019-01-01', '+' || (i % 1500) || ' days')"));
         rows = n;
+    }
+
+    // Sets the other customers' lines on the posted day to n.
+    void setDayLines(qint64 n) {
+        if (dayLines > n) check(d->exec("DELETE FROM QRNLDZL WHERE XH > ?", {kDayKeys + n}));
+        if (dayLines < n) insertLines(kDayKeys + dayLines + 1, kDayKeys + n, QStringLiteral("'2024-03-05'"));
+        dayLines = n;
+    }
+
+    void insertLines(qint64 from, qint64 to, const QString& day) {
+        check(
+            d->exec(QStringLiteral(
+                        "WITH RECURSIVE k(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM k WHERE i < ?) "
+                        "INSERT INTO QRNLDZL (XH, DJHM, DH, HH, GLHH, DJLX, JYLX, FKFS, SPCODE, SPNAME, "
+                        "SL, DJ, JE, SS, RZBZ, LOCKED, JYDATA, JSR) SELECT 10000000 + i, 'B' || (i / 3), "
+                        "'01', 1000 + i % 5000, 'K' || (i % 5000), 'X', '销售', '现金', '1001', '产品1001', "
+                        "1, 10, 10, 10, 3, 0, %1, '张三' FROM k")
+                        .arg(day),
+                    {from, to}));
+    }
+
+    static void check(const QString& err) {
+        if (err.isEmpty()) return;
+        fprintf(stderr, "fill: %s\n", qPrintable(err));
+        std::abort();
     }
 
     // Enters the next document through the provider; returns its number.
@@ -90,6 +105,7 @@ System& sys() {
 void BM_ChangekcOverSocket(benchmark::State& state) {
     System& s = sys();
     s.fill(state.range(0));
+    s.setDayLines(state.range(1));
     for (auto _ : state) {
         state.PauseTiming();
         const QString djhm = s.enter();
@@ -107,10 +123,8 @@ double percentile95(const std::vector<double>& v) {
 }
 
 BENCHMARK(BM_ChangekcOverSocket)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->ArgsProduct({{1000, 10000, 100000, 1000000}, {0, 32000}})
+    ->ArgNames({"rows", "day"})
     ->Iterations(1)
     ->Repetitions(200)
     ->ComputeStatistics("p95", percentile95)

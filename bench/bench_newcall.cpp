@@ -1,11 +1,16 @@
-// From a caller's number to his customer's row shown with his balances and history, with 100,000
-// customers in the database, in both states of the customer index (all customers cached in the
-// client, or one server query per call). The time is the whole newcall; the counter shown_ms is
-// the part until the row, its balances, history and debt are on the window.
+// From a caller's number to his customer's row shown with his balances and history, with
+// 1,000,000 customers in the database (QRN_BENCH_CUSTOMERS says otherwise), in both states of the
+// customer index (all customers cached in the client, or one server query per call). Each
+// repetition is one call; its time is the part until the row, its balances, history and debt are
+// on the window (the figures are median and 95th percentile); the counter newcall_ms is the
+// whole newcall.
 // Run: QRN_BIN_DIR=build/bin build/bench/bench_newcall
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 
 #include "definevar.h"
@@ -21,7 +26,9 @@ using namespace qrn::client;
 
 namespace {
 
-constexpr int kCustomers = 100000;
+const int kCustomers = qEnvironmentVariableIntValue("QRN_BENCH_CUSTOMERS") > 0
+                          ? qEnvironmentVariableIntValue("QRN_BENCH_CUSTOMERS")
+                          : 1000000;
 using Clock = std::chrono::steady_clock;
 
 // The main window, noting when the desk has set the selected customer's debt: the last step of
@@ -45,12 +52,14 @@ struct Desk {
         auto d = sys.database();
         {
             qrn::db::Transaction tx(*d);
+            QString err;
+            auto customer = d->prepare(
+                "INSERT INTO QRNYHZL (XH, HH, GLHH, DH, LX, MC, DZ, DHHM, DY, FKFS, YDSL, AQCS, LOCKED) "
+                "VALUES (?, ?, ?, '01', 0, ?, ?, ?, '城东区', '月结', 5, 0, 0)",
+                &err);
             for (int i = 1; i <= kCustomers; ++i)
-                d->exec(
-                    "INSERT INTO QRNYHZL (XH, HH, GLHH, DH, LX, MC, DZ, DHHM, DY, FKFS, YDSL, AQCS, LOCKED) "
-                    "VALUES (?, ?, ?, '01', 0, ?, ?, ?, '城东区', '月结', 5, 0, 0)",
-                    {i, i, QString("K%1").arg(i, 6, 10, QChar('0')), QString("客户%1").arg(i),
-                     QString("东街%1号").arg(i), QString("139%1").arg(i, 8, 10, QChar('0'))});
+                customer->run({i, i, QString("K%1").arg(i, 6, 10, QChar('0')), QString("客户%1").arg(i),
+                               QString("东街%1号").arg(i), QString("139%1").arg(i, 8, 10, QChar('0'))});
             for (int i = 1; i <= 20; ++i)
                 d->exec(
                     "INSERT INTO QRNLDZL (XH, HH, DH, DJHM, DJLX, JYLX, JYDATA, RZBZ, SL, JE, SS) "
@@ -93,24 +102,72 @@ Desk& desk() {
 void newcallTo(benchmark::State& state, const char* inMemory) {
     Desk& d = desk();
     d.state(inMemory);
-    qint64 xh = 2000000;
-    double shownMs = 0;
+    if (!d.dm->CdsQrnyhzlindex.active()) {
+        state.SkipWithError("the customer index cannot be loaded");
+        return;
+    }
+    static qint64 xh = 2000000;
+    double wholeMs = 0;
     for (auto _ : state) {
         d.win->shown = {};
         const Clock::time_point start = Clock::now();
         d.win->calls().newcall("13900004242", "来", "yes", {}, ++xh);
+        const Clock::time_point end = Clock::now();
         if (d.dm->CdsQrnyhzlindex.text("GLHH") != "K004242" || !d.dm->CdsQrnldzl.active() ||
-            d.win->shown == Clock::time_point())
+            d.win->shown == Clock::time_point()) {
             state.SkipWithError("the caller's row is not shown");
-        shownMs += std::chrono::duration<double, std::milli>(d.win->shown - start).count();
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(d.win->shown - start).count());
+        wholeMs += std::chrono::duration<double, std::milli>(end - start).count();
     }
-    state.counters["shown_ms"] = benchmark::Counter(shownMs, benchmark::Counter::kAvgIterations);
+    state.counters["newcall_ms"] = benchmark::Counter(wholeMs, benchmark::Counter::kAvgIterations);
+}
+
+double percentile95(const std::vector<double>& v) {
+    std::vector<double> s = v;
+    std::sort(s.begin(), s.end());
+    return s[std::min(s.size() - 1, size_t(0.95 * double(s.size())))];
 }
 
 void BM_NewcallCachedIndex(benchmark::State& state) { newcallTo(state, "1"); }
 void BM_NewcallServerQuery(benchmark::State& state) { newcallTo(state, "0"); }
-BENCHMARK(BM_NewcallCachedIndex)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_NewcallServerQuery)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Heap memory in use by this process in MiB.
+double heapMiB() { return double(mallinfo2().uordblks) / (1024 * 1024); }
+
+// Loading the whole customer index into the desk (the cached state): the time, and the client's
+// memory that the loaded index holds (counter index_mib).
+void BM_LoadCachedIndex(benchmark::State& state) {
+    Desk& d = desk();
+    setSetting("客户端一次读取客户资料", "1");
+    double held = 0;
+    for (auto _ : state) {
+        d.dm->CdsQrnyhzlindex.close();
+        const double before = heapMiB();
+        const Clock::time_point start = Clock::now();
+        d.win->desk().loadyhzl("refresh", {"1=1", {}});
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        held = heapMiB() - before;
+        if (d.dm->CdsQrnyhzlindex.recordCount() != kCustomers) {
+            state.SkipWithError("the customer index is not loaded whole");
+            return;
+        }
+    }
+    state.counters["index_mib"] = held;
+}
+BENCHMARK(BM_LoadCachedIndex)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseManualTime();
+
+// One call per repetition, timed by hand from the number to the card shown.
+void perCall(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(100)
+        ->ComputeStatistics("p95", percentile95)
+        ->ReportAggregatesOnly(true)
+        ->UseManualTime();
+}
+BENCHMARK(BM_NewcallServerQuery)->Apply(perCall);
+BENCHMARK(BM_NewcallCachedIndex)->Apply(perCall);
 
 }  // namespace
 

@@ -1,4 +1,6 @@
-// The branch report generators over a month of 100,000 transaction lines in one unit.
+// The branch report generators over a month of 100,000 transaction lines in one unit (or as many
+// as QRN_BENCH_LINES says: 1000000 for the large shop). Every run is a first run on a fresh
+// period: the report tables are emptied and the lines' net revenue cleared before it (not timed).
 // Run: build/bench/bench_reports (PostgreSQL too when QRN_PG_HOST names a running cluster).
 #include <benchmark/benchmark.h>
 
@@ -11,13 +13,16 @@
 #include "createdb.h"
 #include "reports/genreport.h"
 #include "session.h"
+#include "tables.h"
 #include "testdb.h"
 
 namespace {
 
 using qrn::db::Engine;
 
-constexpr int kLines = 100000;
+const int kLines = qEnvironmentVariableIntValue("QRN_BENCH_LINES") > 0
+                       ? qEnvironmentVariableIntValue("QRN_BENCH_LINES")
+                       : 100000;
 constexpr int kCustomers = 3000;
 constexpr int kProducts = 30;
 constexpr int kDeliverers = 10;
@@ -75,6 +80,9 @@ QString fill(qrn::db::Database& db) {
         "INSERT INTO QRNLDZL (XH, HH, DH, DJHM, GLHH, MC, JYDATA, SPCODE, SPNAME, SL, JE, SS, TC, JYLX, "
         "FKFS, DJLX, RZBZ, "
         "SSY, BZ) VALUES (?, ?, '01', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    QString err;
+    const std::unique_ptr<qrn::db::Statement> line = db.prepare(sql, &err);
+    if (!line) return err;
     for (int i = 0; i < kLines; ++i) {
         int w = int(rng() % total);
         const Kind* k = kKinds;
@@ -82,18 +90,20 @@ QString fill(qrn::db::Database& db) {
         const int c = 1 + int(rng() % kCustomers), p = int(rng() % kProducts);
         const double sl = 1 + rng() % 5, je = sl * (10 + p % 5);
         const char* fkfs = kPayments[rng() % 6];
-        run(sql, {++xh, c, QStringLiteral("D%1").arg(i / 2), QStringLiteral("C%1").arg(c, 5, 10, QChar('0')),
-                  QStringLiteral("客户%1").arg(c), QDate(2024, 1, 1 + i % 31), product(p),
-                  QStringLiteral("货品%1").arg(p), sl, je, qstrcmp(fkfs, "欠款") == 0 ? 0.0 : je, sl * 0.5,
-                  QString::fromUtf8(k->jylx), QString::fromUtf8(fkfs), QString::fromUtf8(k->djlx),
-                  rng() % 10 ? 3 : 0, QStringLiteral("送水员%1").arg(1 + int(rng() % kDeliverers)),
-                  QStringLiteral("备注")});
+        line->run({++xh, c, QStringLiteral("D%1").arg(i / 2), QStringLiteral("C%1").arg(c, 5, 10, QChar('0')),
+                   QStringLiteral("客户%1").arg(c), QDate(2024, 1, 1 + i % 31), product(p),
+                   QStringLiteral("货品%1").arg(p), sl, je, qstrcmp(fkfs, "欠款") == 0 ? 0.0 : je, sl * 0.5,
+                   QString::fromUtf8(k->jylx), QString::fromUtf8(fkfs), QString::fromUtf8(k->djlx),
+                   rng() % 10 ? 3 : 0, QStringLiteral("送水员%1").arg(1 + int(rng() % kDeliverers)),
+                   QStringLiteral("备注")});
     }
     db.exec("UPDATE DUAL SET GID = ?", {xh});
     const QString r = db.commit();
     // A PostgreSQL server keeps its statistics by itself (autovacuum); SQLite has none unless
     // asked, so it runs as it would in a shop.
     if (r.isEmpty() && db.engine() == Engine::PostgreSQL) return db.exec("ANALYZE");
+    // QRN_BENCH_ANALYZE=1: SQLite with the statistics that ANALYZE gathers, for comparison.
+    if (r.isEmpty() && qEnvironmentVariableIntValue("QRN_BENCH_ANALYZE") == 1) return db.exec("ANALYZE");
     return r;
 }
 
@@ -124,6 +134,15 @@ Bench& bench(Engine e) {
     return b;
 }
 
+// No report rows of any period, and no net revenue on the lines.
+void freshPeriod(qrn::db::Database& db) {
+    for (const auto& t : qrn::schema::allTables())
+        if (t.name.startsWith(QLatin1String("BB"))) db.exec(QStringLiteral("DELETE FROM ") + t.name);
+    db.exec(QStringLiteral("UPDATE QRNLDZL SET ZJE = NULL WHERE ZJE IS NOT NULL"));
+    // The lines as a shop's are: written once, not once per run of the benchmark.
+    if (db.engine() == Engine::PostgreSQL) db.exec(QStringLiteral("VACUUM ANALYZE QRNLDZL"));
+}
+
 void runReport(benchmark::State& state, Engine e, const char* bbdm, const char* from, const char* to,
                const char* bz) {
     Bench& b = bench(e);
@@ -133,6 +152,9 @@ void runReport(benchmark::State& state, Engine e, const char* bbdm, const char* 
     }
     const qrn::server::ReportArgs a{"01", from, to, {}, {}, QString::fromUtf8(bbdm), QString::fromUtf8(bz)};
     for (auto _ : state) {
+        state.PauseTiming();
+        freshPeriod(*b.session->db());
+        state.ResumeTiming();
         const QString r = qrn::server::genreport(*b.session, a);
         if (r != QLatin1String("Y")) state.SkipWithError(qPrintable(r));
     }

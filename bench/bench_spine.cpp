@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QSet>
 #include <thread>
 
 #include "messages.h"
@@ -60,21 +61,31 @@ void BM_KeyDrawInProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyDrawInProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Eight server processes drawing at once; the figure is the draws of all eight per second.
+// Eight server processes drawing row keys at once. Items per second is the draws of one process
+// (all eight draw the same number in the same wall time); "repeats" counts keys handed out twice.
 void BM_KeyDrawEightProcesses(benchmark::State& state) {
-    constexpr int kClients = 8, kDraws = 500;
+    constexpr int kClients = 8, kDraws = 2000;
     std::vector<std::unique_ptr<qrn::wire::Client>> clients;
     for (int i = 0; i < kClients; ++i) clients.push_back(fixture().connect());
+    std::vector<std::vector<qint64>> got(kClients);
     for (auto _ : state) {
         std::vector<std::thread> th;
-        for (auto& c : clients)
-            th.emplace_back([&c] {
+        for (int i = 0; i < kClients; ++i)
+            th.emplace_back([&, i] {
                 qint64 v = 0;
-                for (int k = 0; k < kDraws; ++k) c->nextval("genxh", &v);
+                for (int k = 0; k < kDraws; ++k) {
+                    clients[i]->nextval("genxh", &v);
+                    got[i].push_back(v);
+                }
             });
         for (auto& t : th) t.join();
     }
-    state.SetItemsProcessed(state.iterations() * kClients * kDraws);
+    QSet<qint64> all;
+    qint64 n = 0;
+    for (const auto& g : got)
+        for (qint64 v : g) all.insert(v), ++n;
+    state.counters["repeats"] = double(n - all.size());
+    state.SetItemsProcessed(state.iterations() * kDraws);
 }
 BENCHMARK(BM_KeyDrawEightProcesses)->Unit(benchmark::kMillisecond)->UseRealTime();
 

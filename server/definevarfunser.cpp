@@ -37,12 +37,16 @@ QString execsql(Session& s, const QString& sql, const QVariantList& params, int*
     return err;
 }
 
+qint64 drawCounter(db::Database& d, const QString& name, QString* error) {
+    if (name.trimmed().compare(QLatin1String("gendjhm"), Qt::CaseInsensitive) == 0) return d.nextval(error);
+    return d.nextkey(error);
+}
+
 QString getnextvalser(Session& s, const QString& name) {
-    Q_UNUSED(name);  // every counter name shares DUAL.GID
     QString err;
     db::Database* d = connection(s, &err);
     qint64 v = 0;
-    if (d) v = d->nextval(&err);
+    if (d) v = drawCounter(*d, name, &err);
     if (!err.isEmpty()) {
         s.log().write(err);
         return QStringLiteral("Error");

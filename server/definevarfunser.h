@@ -17,6 +17,10 @@ QString execsql(Session& s, const QString& sql, const QVariantList& params = {},
 // The next value of counter name as text (whole number), "0" when DUAL has no row, "Error"
 // on failure (the message is logged). Drawn atomically against every process.
 QString getnextvalser(Session& s, const QString& name);
+// One draw of counter name from connection d. Document numbers ("gendjhm") are raised one by one,
+// so that the next number after a set counter is its value + 1; row keys come from the
+// connection's block of keys (Database::nextkey). Both share DUAL.GID and never repeat.
+qint64 drawCounter(db::Database& d, const QString& name, QString* error);
 // Cost price DJ of product spcode from QRNWZZDMODEL; 0 when there is none.
 double getspdj(Session& s, const QString& spcode);
 

@@ -239,7 +239,7 @@ QString Tfrmqrnrdm::nextval(const QString& name, qint64* value) {
     QString err;
     db::Database* d = database(&err);
     if (!d) return err;
-    *value = d->nextval(&err);
+    *value = drawCounter(*d, name, &err);
     if (!err.isEmpty()) {
         s_.log().write(err);
         return err;

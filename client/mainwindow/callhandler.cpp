@@ -32,9 +32,27 @@ QString hhText(const QVariant& v) {
 
 namespace {
 
-DeskCondition numberCondition(const QString& number) {
-    return {QStringLiteral("DHHM LIKE :num"),
-            {{QStringLiteral("num"), QStringLiteral("%") + number + QStringLiteral("%")}}};
+// The customers of a caller's number. On the server they are found by the index of single
+// numbers (QRNYHZLHM: a number of the phone list, whole), their keys read first so that the
+// customers' query selects them by key whatever else it asks; the phone list itself stays the
+// test, and the cached index in memory is filtered by it alone.
+DeskCondition numberCondition(const QString& number, ClientDataSet* keys) {
+    DeskCondition like{QStringLiteral("DHHM LIKE :num"),
+                       {{QStringLiteral("num"), QStringLiteral("%") + number + QStringLiteral("%")}}};
+    if (!keys) return like;
+    DeskCondition byKey{QStringLiteral("1 = 0"), {}};
+    if (Openwithsql(*keys, QStringLiteral("SELECT XH FROM QRNYHZLHM WHERE HM = :hm"),
+                    {{QStringLiteral("hm"), number.trimmed()}}) &&
+        !keys->isEmpty()) {
+        QStringList names;
+        for (int i = 0; i < keys->recordCount(); ++i) {
+            names << QStringLiteral(":k%1").arg(i);
+            byKey.params.insert(names.last().mid(1), keys->value(i, QStringLiteral("XH")));
+        }
+        byKey.text = QStringLiteral("XH IN (") + names.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    keys->close();
+    return byKey && like;
 }
 
 bool on(const char* key) { return setting(QString::fromUtf8(key)) == QLatin1String("1"); }
@@ -81,7 +99,7 @@ void CallHandler::newcall(const QString& number, const QString& direction, const
 
     // The caller's customers.
     ClientDataSet& matches = dm_.CdsQrnyhzlindextemp;
-    const DeskCondition byNumber = numberCondition(wn);
+    const DeskCondition byNumber = numberCondition(wn, desk_.inMemory() ? nullptr : &dm_.CdsQrntemp2);
     if (desk_.inMemory()) {
         matches.close();
         // Only the rows that pass are copied; the filter stays on the copy as well.
@@ -344,7 +362,8 @@ void CallHandler::DBG_ldlsCellClick(const QString& column) {
     f.yhzlsaved = f.yhzlnew = f.yhzlopen = f.xszlnew = f.xszlopen = f.xszlfocusss = 0;
     const QString dhhm = log.text(QStringLiteral("DHHM"));
     const QString number = callerid::rowNumber(dhhm);
-    desk_.cxyhzl(QStringLiteral(" "), numberCondition(number), number, QStringLiteral("选择"));
+    desk_.cxyhzl(QStringLiteral(" "), numberCondition(number, desk_.inMemory() ? nullptr : &dm_.CdsQrntemp2),
+                 number, QStringLiteral("选择"));
     ClientDataSet& idx = dm_.CdsQrnyhzlindex;
     if (!idx.active()) return;
     const bool known = !idx.isEmpty();

@@ -151,11 +151,16 @@ void OrderDesk::loadyhzl(const QString& mode, const DeskCondition& condition) {
         order = QStringLiteral(" ORDER BY DH, GLHH");
     const DeskCondition all = base && condition && units;
     ClientDataSet& idx = dm_.CdsQrnyhzlindex;
-    idx.setPacketRecords(-1);
-    if (inMemory())
-        Openwithsql(idx, QStringLiteral("SELECT * FROM QRNYHZL WHERE ") + all.text + order, all.params);
-    else
+    if (inMemory()) {
+        // In pages of rows, each answer far below the frame limit, however many customers there are.
+        idx.setPacketRecords(kIndexPageRows);
+        if (Openwithsql(idx, QStringLiteral("SELECT * FROM QRNYHZL WHERE ") + all.text + order, all.params))
+            idx.fetchAll();
+        idx.setPacketRecords(-1);
+    } else {
+        idx.setPacketRecords(-1);
         Openwithsql(idx, QStringLiteral("SELECT * FROM QRNYHZL WHERE 1=2"));
+    }
 }
 
 bool OrderDesk::supplierMode() const {

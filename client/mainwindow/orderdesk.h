@@ -34,6 +34,9 @@ inline const QString kPostedCustomer = QStringLiteral("该客户有已入账的�
 
 class OrderDesk {
   public:
+    // Rows of the customer index per answer of the server when it is loaded whole.
+    static constexpr int kIndexPageRows = 5000;
+
     OrderDesk(Tfrmqrndm& dm, DeskView& view);
 
     // Station role 呼叫中心 and the one-time-load state of the index.

@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QUuid>
+#include <algorithm>
 
 #include "dialect.h"
 
@@ -361,6 +362,79 @@ class BufferedCursor : public Cursor {
 
 const QString kOnlyQueries = QStringLiteral("只能执行一条查询语句(SELECT)");
 
+// Binds a value the way Qt's SQLite driver binds it.
+int bindSqlite(sqlite3_stmt* st, int i, const QVariant& v) {
+    if (v.isNull()) return sqlite3_bind_null(st, i);
+    switch (v.metaType().id()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return sqlite3_bind_int64(st, i, v.toLongLong());
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return sqlite3_bind_double(st, i, v.toDouble());
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            return sqlite3_bind_blob(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        }
+        case QMetaType::QDate:
+            return sqlite3_bind_text(st, i, v.toDate().toString(Qt::ISODate).toUtf8().constData(), -1,
+                                     SQLITE_TRANSIENT);
+        case QMetaType::QDateTime:
+            return sqlite3_bind_text(
+                st, i, v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8().constData(),
+                -1, SQLITE_TRANSIENT);
+        default: {
+            const QString t = v.toString();
+            return sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+        }
+    }
+}
+
+class SqliteStatement : public Statement {
+  public:
+    SqliteStatement(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st) {}
+    ~SqliteStatement() override { sqlite3_finalize(st_); }
+    QString run(const QVariant* values, int n) override {
+        sqlite3_reset(st_);
+        if (n != sqlite3_bind_parameter_count(st_))
+            return QStringLiteral("%1 values for %2 placeholders")
+                .arg(n)
+                .arg(sqlite3_bind_parameter_count(st_));
+        for (int i = 0; i < n; ++i)
+            if (bindSqlite(st_, i + 1, values[i]) != SQLITE_OK) return QString::fromUtf8(sqlite3_errmsg(db_));
+        int rc;
+        while ((rc = sqlite3_step(st_)) == SQLITE_ROW) {
+        }
+        QString err = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db_));
+        sqlite3_reset(st_);
+        return err;
+    }
+
+  private:
+    sqlite3* db_;
+    sqlite3_stmt* st_;
+};
+
+class QtStatement : public Statement {
+  public:
+    QtStatement(Database& db) : db_(db), q_(db.handle()) {}
+    QSqlQuery& query() { return q_; }
+    QString run(const QVariant* values, int n) override {
+        for (int i = 0; i < n; ++i) q_.bindValue(i, db_.bindable(values[i]));
+        if (!q_.exec()) return errorText(q_.lastError());
+        q_.finish();
+        return {};
+    }
+
+  private:
+    Database& db_;
+    QSqlQuery q_;
+};
+
 QString readPasswordFile(const QString& path, QString* error) {
     struct stat st {};
     const QByteArray p = QFile::encodeName(path);
@@ -472,6 +546,7 @@ std::unique_ptr<Database> Database::open(const AliasConfig& cfg, QString* error)
     if (cfg.engine == Engine::SQLite) {
         r = d->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         if (r.isEmpty()) r = d->exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        if (r.isEmpty()) r = d->tuneSqlite();
     } else {
         r = d->exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
         // Today and now follow this machine's time zone, not the database server's.
@@ -494,6 +569,7 @@ QString Database::reopen() {
     if (!db_.open()) return errorText(db_.lastError());
     inTx_ = false;
     if (engine_ == Engine::SQLite) installSqliteGuard(sqliteHandle(db_), guard_.get());
+    dropKeysOfTransaction();
     return {};
 }
 
@@ -625,21 +701,23 @@ QString Database::commit() {
     if (!inTx_) return QStringLiteral("no transaction is open");
     QString r = exec(QStringLiteral("COMMIT"));
     if (r.isEmpty())
-        inTx_ = false;
+        keys_.inTx = false;
     else
-        exec(QStringLiteral("ROLLBACK")), inTx_ = false;
+        exec(QStringLiteral("ROLLBACK")), dropKeysOfTransaction();
+    inTx_ = false;
     return r;
 }
 
 QString Database::rollback() {
     if (!inTx_) return {};
     inTx_ = false;
+    dropKeysOfTransaction();
     return exec(QStringLiteral("ROLLBACK"));
 }
 
 Database::KeyDraw* Database::keyDraw(QString* error) {
     if (keyDraw_) return keyDraw_.get();
-    static const char kRaise[] = "UPDATE DUAL SET GID = GID + 1 RETURNING GID";
+    static const char kRaise[] = "UPDATE DUAL SET GID = GID + ? RETURNING GID";
     auto k = std::make_unique<KeyDraw>(db_);
     k->sqlite = engine_ == Engine::SQLite ? sqliteHandle(db_) : nullptr;
     if (k->sqlite) {
@@ -656,7 +734,27 @@ Database::KeyDraw* Database::keyDraw(QString* error) {
     return keyDraw_.get();
 }
 
-qint64 Database::nextval(QString* error) {
+qint64 Database::nextval(QString* error) { return raiseCounter(1, error); }
+
+qint64 Database::nextkey(QString* error) {
+    if (keys_.next > keys_.last) {
+        const qint64 last = raiseCounter(keys_.size, error);
+        if (last == 0) return 0;
+        keys_.next = last - keys_.size + 1;
+        keys_.last = last;
+        keys_.inTx = inTx_;
+        keys_.size = std::min(keys_.size * 2, kMaxKeyBlock);
+    }
+    error->clear();
+    return keys_.next++;
+}
+
+void Database::dropKeysOfTransaction() {
+    if (keys_.inTx) keys_.next = keys_.last + 1;
+    keys_.inTx = false;
+}
+
+qint64 Database::raiseCounter(int n, QString* error) {
     KeyDraw* k = keyDraw(error);
     if (!k) return 0;
     // Read to the end, so that the statement completes and commits.
@@ -669,6 +767,7 @@ qint64 Database::nextval(QString* error) {
         // effect when it is compiled, so it is run afresh each time, never kept prepared.
         const bool quick = !inTx_;
         if (quick) sqlite3_exec(k->sqlite, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        sqlite3_bind_int(k->stmt, 1, n);
         int rc;
         while ((rc = sqlite3_step(k->stmt)) == SQLITE_ROW) gid = sqlite3_column_double(k->stmt, 0);
         ok = rc == SQLITE_DONE;
@@ -676,6 +775,7 @@ qint64 Database::nextval(QString* error) {
         sqlite3_reset(k->stmt);
         if (quick) sqlite3_exec(k->sqlite, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     } else {
+        k->query.bindValue(0, n);
         ok = k->query.exec();
         while (ok && k->query.next()) gid = k->query.value(0).toDouble();
         ok = ok && !k->query.lastError().isValid();
@@ -685,6 +785,32 @@ qint64 Database::nextval(QString* error) {
     if (!ok) return 0;
     error->clear();
     return static_cast<qint64>(gid);
+}
+
+std::unique_ptr<Statement> Database::prepare(const QString& sql, QString* error) {
+    if (sqlite3* h = engine_ == Engine::SQLite ? sqliteHandle(db_) : nullptr) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v3(h, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st,
+                               nullptr) != SQLITE_OK) {
+            *error = QString::fromUtf8(sqlite3_errmsg(h));
+            sqlite3_finalize(st);
+            return nullptr;
+        }
+        return std::make_unique<SqliteStatement>(h, st);
+    }
+    auto q = std::make_unique<QtStatement>(*this);
+    if (!q->query().prepare(sql)) {
+        *error = errorText(q->query().lastError());
+        return nullptr;
+    }
+    return q;
+}
+
+QString Database::tuneSqlite() {
+    // 64 MiB of page cache (the default is 2 MiB): a month's lines and their indexes stay in
+    // memory through the several passes of a report.
+    return exec(QStringLiteral("PRAGMA cache_size=-65536"));
 }
 
 QStringList Database::tables() {

@@ -56,6 +56,7 @@ struct ResultSet {
 };
 
 class Cursor;
+class Statement;
 
 class Database {
   public:
@@ -95,6 +96,16 @@ class Database {
     // atomic against every process. Returns 0 with *error set when it fails, and 0 without error
     // when DUAL holds no row.
     qint64 nextval(QString* error);
+    // Draws a row key from a block of DUAL.GID values reserved by this connection and served from
+    // memory; a new block is raised and read in one statement when the block runs out. Keys never
+    // repeat across processes; the unused rest of a block dies with the process (a gap). A block
+    // reserved inside a transaction that rolls back is dropped with it. Same results as nextval
+    // for an empty DUAL (0 without error).
+    qint64 nextkey(QString* error);
+
+    // Prepares sql once for many runs (inserts and updates of many rows). Null with *error on
+    // failure. The statement belongs to this connection and must go before it.
+    std::unique_ptr<Statement> prepare(const QString& sql, QString* error);
 
     // Names of the tables and their columns (upper case, as the schema spells them).
     QStringList tables();
@@ -116,10 +127,23 @@ class Database {
 
   private:
     struct KeyDraw;
+    // Keys reserved by this connection: next to hand out and the last of the block.
+    struct KeyBlock {
+        qint64 next = 1, last = 0;
+        int size = 16;      // grows with use, so that a short session leaves a small gap
+        bool inTx = false;  // reserved inside the open transaction
+    };
 
     Database(Engine e, AliasConfig cfg, QSqlDatabase db);
     // The prepared statements of a key draw, made on first use; null when they cannot be prepared.
     KeyDraw* keyDraw(QString* error);
+    // Raises DUAL.GID by n and returns the new value (0 when DUAL holds no row or on *error).
+    qint64 raiseCounter(int n, QString* error);
+    // Forgets the rest of a key block reserved in a transaction that did not commit.
+    void dropKeysOfTransaction();
+    static constexpr int kMaxKeyBlock = 1024;
+    // Connection settings for large reads: SQLite's page cache.
+    QString tuneSqlite();
 
     Engine engine_;
     AliasConfig cfg_;
@@ -128,6 +152,7 @@ class Database {
     QString connName_;
     std::unique_ptr<KeyDraw> keyDraw_;
     std::unique_ptr<GuardState> guard_ = std::make_unique<GuardState>();
+    KeyBlock keys_;
 };
 
 // Runs the server's own routines at a trust level for the scope's life, then restores the level.
@@ -170,6 +195,17 @@ class Cursor {
     virtual QString read(int n, RowSink& sink, bool* more) = 0;
     // The same, appending the rows to *rows.
     QString fetch(int n, QVector<QVariantList>* rows, bool* more);
+};
+
+// A statement without rows, prepared once and run with new values each time. On SQLite the
+// values are bound to the engine's own statement (no Qt result around it); on PostgreSQL through
+// a prepared Qt query. Values are bound as Database::bindable gives them.
+class Statement {
+  public:
+    virtual ~Statement() = default;
+    // Binds n values to the placeholders in order and runs the statement. Empty text on success.
+    virtual QString run(const QVariant* values, int n) = 0;
+    QString run(const QVariantList& values) { return run(values.constData(), int(values.size())); }
 };
 
 // RAII guard: begins in the constructor; rolls back in the destructor unless committed.

@@ -105,8 +105,9 @@ QString dayRefusal(Session& s, const QString& dh, const QString& day, bool works
         return day + (works ? QStringLiteral("客户日报表已经加锁,不能入帐或取消入帐...")
                             : QStringLiteral("日报表已经加锁,不能入帐或取消入帐..."));
     if (!err.isEmpty() || works) return err;
-    if (exists(s, QStringLiteral("SELECT 1 FROM QRNLDZL WHERE JYDATA = ? AND DH = ? AND LOCKED = 1"),
-               {dateParam(day), dh}, &err))
+    // By the index on LOCKED, DH and JYDATA: the locked lines of the day, not all of them.
+    if (exists(s, QStringLiteral("SELECT 1 FROM QRNLDZL WHERE DH = ? AND JYDATA = ? AND LOCKED = 1 LIMIT 1"),
+               {dh, dateParam(day)}, &err))
         return daytomdy(day) + QStringLiteral("交易记录已经加锁,不能入帐或取消入帐...");
     return err;
 }

@@ -121,15 +121,38 @@ bool readBillPrices(ReportRun& run, const GoodsTable& goods, const QSet<QString>
     return true;
 }
 
-// Writes ZJE = set + value on the lines grouped by value ("SL * ?", "COALESCE(JE, 0) - ?").
+// The pairs into QRN_NEWZJE: on SQLite one prepared insert per pair; PostgreSQL takes them all in
+// one statement as two arrays (one round trip instead of one per line), and its planner learns
+// their number.
+bool fillNewValues(ReportRun& run, const QVector<QVariantList>& pairs) {
+    if (run.session().db()->engine() == db::Engine::SQLite)
+        return run.execEach(QStringLiteral("INSERT INTO QRN_NEWZJE (XH, V) VALUES (?, ?)"), pairs);
+    QStringList keys, values;
+    for (const QVariantList& p : pairs) {
+        keys << QString::number(p[0].toDouble(), 'g', 17);
+        values << QString::number(p[1].toDouble(), 'g', 17);
+    }
+    Sql q(QStringLiteral("INSERT INTO QRN_NEWZJE (XH, V) SELECT * FROM unnest(CAST("));
+    q.bind(QLatin1Char('{') + keys.join(QLatin1Char(',')) + QLatin1Char('}'))
+        << QStringLiteral(" AS DOUBLE PRECISION[]), CAST(");
+    q.bind(QLatin1Char('{') + values.join(QLatin1Char(',')) + QLatin1Char('}'))
+        << QStringLiteral(" AS DOUBLE PRECISION[]))");
+    return run.exec(q) && run.exec(Sql(QStringLiteral("ANALYZE QRN_NEWZJE")));
+}
+
+// Writes ZJE = set + value on the lines grouped by value ("SL * ", "COALESCE(JE, 0) - "): the keys
+// and their values go into a temporary table, joined to the lines in one UPDATE.
 bool writeGroups(ReportRun& run, const QString& set, const QHash<double, QVariantList>& byValue) {
+    QVector<QVariantList> pairs;
     for (auto it = byValue.begin(); it != byValue.end(); ++it)
-        for (const QVariantList& part : chunks(*it)) {
-            Sql q(QStringLiteral("UPDATE QRNLDZL SET ZJE = ") + set);
-            q.bind(it.key()) << QStringLiteral(" WHERE XH IN ");
-            if (!run.exec(q.inValues(part))) return false;
-        }
-    return true;
+        for (const QVariant& xh : *it) pairs.append({xh, it.key()});
+    if (pairs.isEmpty()) return true;
+    return run.exec(
+               Sql(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS QRN_NEWZJE (XH DOUBLE PRECISION, V DOUBLE "
+                                  "PRECISION)"))) &&
+           run.exec(Sql(QStringLiteral("DELETE FROM QRN_NEWZJE"))) && fillNewValues(run, pairs) &&
+           run.exec(Sql(QStringLiteral("UPDATE QRNLDZL SET ZJE = ") + set +
+                        QStringLiteral("N.V FROM QRN_NEWZJE N WHERE QRNLDZL.XH = N.XH")));
 }
 
 // A line whose stored value differs from the new one is to be written.

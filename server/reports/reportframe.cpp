@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QSqlError>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 #include "definevarfunser.h"
 #include "numtext.h"
@@ -52,22 +54,59 @@ QList<QDate> Period::days() const {
     return out;
 }
 
+// The columns of rows so far, and the layouts of one more column. Layouts live as long as the
+// process (as many as the reports have distinct column orders); a row's layout never changes,
+// only the row moves on to the next one, so readers need no lock.
+struct Row::Layout {
+    QStringList columns;
+    QHash<QString, int> index;
+    std::map<QString, std::unique_ptr<Layout>> next;
+
+    Layout* with(const QString& column) {
+        static std::mutex growing;
+        const std::lock_guard<std::mutex> lock(growing);
+        std::unique_ptr<Layout>& l = next[column];
+        if (!l) {
+            l = std::make_unique<Layout>(Layout{columns, index, {}});
+            l->index.insert(column, int(l->columns.size()));
+            l->columns.append(column);
+        }
+        return l.get();
+    }
+};
+
+namespace {
+
+Row::Layout* emptyLayout() {
+    static Row::Layout empty;
+    return &empty;
+}
+
+}  // namespace
+
+Row::Row() : layout_(emptyLayout()) {}
+
+bool Row::sameColumns(const Row& o) const { return layout_ == o.layout_ || columns() == o.columns(); }
+
+const QStringList& Row::columns() const { return layout_->columns; }
+
+int Row::indexOf(const QString& column) const { return layout_->index.value(column, -1); }
+
 void Row::set(const QString& column, const QVariant& value) {
-    auto it = index_.constFind(column);
-    if (it != index_.constEnd()) {
-        values_[*it] = value;
+    const int i = indexOf(column);
+    if (i >= 0) {
+        values_[i] = value;
         return;
     }
-    index_.insert(column, columns_.size());
-    columns_.append(column);
+    layout_ = layout_->with(column);
     values_.append(value);
 }
 
 void Row::add(const QString& column, double value) { set(column, num(column) + value); }
 
 QVariant Row::value(const QString& column) const {
-    auto it = index_.constFind(column);
-    return it == index_.constEnd() ? QVariant() : values_[*it];
+    const int i = indexOf(column);
+    return i < 0 ? QVariant() : values_[i];
 }
 
 double Row::num(const QString& column) const { return qrn::server::num(value(column)); }
@@ -104,6 +143,19 @@ bool ReportRun::exec(const Sql& q) {
     s_.sqlstr = q.text;
     const QString r = execsql(s_, q.text, q.params);
     if (r != QLatin1String("Y")) failed(r, q.text);
+    return ok();
+}
+
+bool ReportRun::execEach(const QString& sql, const QVector<QVariantList>& values) {
+    if (!ok()) return false;
+    s_.sqlstr = sql;
+    QString err;
+    const std::unique_ptr<db::Statement> st = s_.db()->prepare(sql, &err);
+    for (int i = 0; st && err.isEmpty() && i < values.size(); ++i) err = st->run(values[i]);
+    if (!err.isEmpty()) {
+        s_.log().write(sql);
+        failed(err, sql);
+    }
     return ok();
 }
 
@@ -158,53 +210,52 @@ bool ReportRun::reserveKeys(int n) {
 
 bool ReportRun::insert(const QString& table, const Row& row, double xh) {
     if (xh == 0) xh = nextXh();
-    return ok() && insertRows(table, &row, 1, &xh);
+    return ok() && insertRows(table, &row, 1, &xh, 1);
 }
 
 bool ReportRun::insertAll(const QString& table, const QVector<Row>& rows) {
     if (!reserveKeys(rows.size())) return false;
-    // Rows of one column list go in statements of many rows (bound values stay below the
-    // engines' limits).
+    // Rows of one column list go in one prepared statement: on SQLite one row per run costs
+    // least; PostgreSQL takes statements of many rows (bound values below the engines' limits).
+    const bool oneByOne = s_.db()->engine() == db::Engine::SQLite;
     for (int i = 0; i < rows.size();) {
         const int perStatement =
-            qBound(1, kMaxBoundValues / int(rows[i].columns().size() + 1), kMaxRowsPerInsert);
+            oneByOne ? 1 : qBound(1, kMaxBoundValues / int(rows[i].columns().size() + 1), kMaxRowsPerInsert);
         int j = i + 1;
-        while (j < rows.size() && j - i < perStatement && rows[j].columns() == rows[i].columns()) ++j;
+        while (j < rows.size() && (oneByOne || j - i < perStatement) &&
+               rows[j].sameColumns(rows[i]))
+            ++j;
         QVector<double> keys;
         for (int k = i; k < j; ++k) keys.append(nextXh());
-        if (!ok() || !insertRows(table, rows.constData() + i, j - i, keys.constData())) return false;
+        if (!ok() || !insertRows(table, rows.constData() + i, j - i, keys.constData(), oneByOne ? 1 : j - i))
+            return false;
         i = j;
     }
     return true;
 }
 
-bool ReportRun::insertRows(const QString& table, const Row* rows, int n, const double* keys) {
+bool ReportRun::insertRows(const QString& table, const Row* rows, int n, const double* keys, int perRun) {
     const QStringList& cols = rows[0].columns();
     QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (XH");
     for (const QString& c : cols) sql += QLatin1Char(',') + c;
     const QString one = QStringLiteral("(?") + QStringLiteral(",?").repeated(cols.size()) + QLatin1Char(')');
     sql += QStringLiteral(") VALUES ") + one;
-    for (int k = 1; k < n; ++k) sql += QLatin1Char(',') + one;
+    for (int k = 1; k < perRun; ++k) sql += QLatin1Char(',') + one;
     s_.sqlstr = sql;
-    db::Database& d = *s_.db();
-    std::shared_ptr<QSqlQuery>& q = inserts_[sql];
-    bool good = true;
-    if (!q) {
-        q = std::make_shared<QSqlQuery>(d.handle());
-        good = q->prepare(sql);
-    }
-    if (good) {
-        int b = 0;
-        for (int k = 0; k < n; ++k) {
-            q->bindValue(b++, keys[k]);
-            for (const QVariant& v : rows[k].values()) q->bindValue(b++, d.bindable(v));
+    std::shared_ptr<db::Statement>& st = inserts_[sql];
+    QString err;
+    if (!st) st = s_.db()->prepare(sql, &err);
+    for (int first = 0; st && err.isEmpty() && first < n; first += perRun) {
+        values_.clear();
+        for (int k = first; k < first + perRun; ++k) {
+            values_.append(keys[k]);
+            values_.append(rows[k].values());
         }
-        good = q->exec();
+        err = st->run(values_);
     }
-    if (!good) {
-        const QSqlError e = q->lastError();
+    if (!err.isEmpty()) {
         s_.log().write(sql);
-        failed(e.databaseText().trimmed().isEmpty() ? e.text().trimmed() : e.databaseText().trimmed(), sql);
+        failed(err, sql);
         inserts_.remove(sql);
     }
     return ok();

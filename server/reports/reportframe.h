@@ -63,9 +63,15 @@ struct Period {
     QList<QDate> days() const;
 };
 
-// A report row: columns in the order first set, with their values.
+// A report row: columns in the order first set, with their values. Rows built column by column
+// in the same order share one column list and its index (a layout), so that a row of many
+// columns costs its values only.
 class Row {
   public:
+    struct Layout;
+    Row();
+    // True when both rows have the same columns in the same order.
+    bool sameColumns(const Row& o) const;
     void set(const QString& column, const QVariant& value);
     // Adds to the number in column (an absent or empty column counts 0).
     void add(const QString& column, double value);
@@ -74,13 +80,13 @@ class Row {
     // prefix1..prefixN set to 0.
     void zeros(const QString& prefix, int n);
     double sum(const QString& prefix, int n) const;
-    const QStringList& columns() const { return columns_; }
+    const QStringList& columns() const;
     const QVariantList& values() const { return values_; }
 
   private:
-    QStringList columns_;
+    int indexOf(const QString& column) const;
+    Layout* layout_;
     QVariantList values_;
-    QHash<QString, int> index_;
 };
 
 class ReportRun {
@@ -99,6 +105,8 @@ class ReportRun {
     void appendStatementToErrors() { withStatement_ = true; }
 
     bool exec(const Sql& q);
+    // Runs sql once for each list of values, prepared once.
+    bool execEach(const QString& sql, const QVector<QVariantList>& values);
     // Removes the old rows of the report: those whose columns hold the key's values (DATABB with
     // DH, BBDM and the like).
     bool removeRows(const QString& table, std::initializer_list<std::pair<const char*, QVariant>> key);
@@ -121,11 +129,13 @@ class ReportRun {
   private:
     static constexpr int kMaxBoundValues = 30000;
     static constexpr int kMaxRowsPerInsert = 100;
-    bool insertRows(const QString& table, const Row* rows, int n, const double* keys);
+    // Inserts n rows of one column list, perRun rows (n a multiple of it) to a run of the statement.
+    bool insertRows(const QString& table, const Row* rows, int n, const double* keys, int perRun);
     void failed(const QString& dbText, const QString& sql);
     Session& s_;
     std::unique_ptr<db::Transaction> tx_;
-    QHash<QString, std::shared_ptr<QSqlQuery>> inserts_;
+    QHash<QString, std::shared_ptr<db::Statement>> inserts_;
+    QVariantList values_;                // the values of the insert being run
     qint64 nextKey_ = 0, lastKey_ = -1;  // the reserved keys not handed out yet
     QString error_;
     bool withStatement_ = false;

@@ -1,5 +1,6 @@
 // Core tables: transaction lines, customers and their holdings, units, codes, staff and rights,
 // station messages, the call log, tickets, packages, goods, column metadata, the key counter.
+#include "phonenumbers.h"
 #include "tables.h"
 
 namespace qrn::schema {
@@ -15,8 +16,12 @@ const char* const kLdzlColumns =
     "DRDH V2, SPNAME1 V20, SSTC D";
 
 TableDef qrnldzl() {
-    return makeTable("QRNLDZL", kLdzlColumns,
-                     "U:XH, DH, HH, PCH, DJHM, DJLX, JYDATA, JYLX, JSBZ, RZBZ, DDBZ, XDHM, SSY");
+    // The locked lines of a unit's day, found directly (the posting's day check). LOCKED leads, so
+    // that the planner never takes this index for the reports' ranges of days.
+    return withLookupIndexes(
+        makeTable("QRNLDZL", kLdzlColumns,
+                  "U:XH, DH, HH, PCH, DJHM, DJLX, JYDATA, JYLX, JSBZ, RZBZ, DDBZ, XDHM, SSY"),
+        "LOCKED+DH+JYDATA");
 }
 
 TableDef qrnyhzl() {
@@ -134,6 +139,7 @@ QVector<TableDef> coreTables() {
         makeTable("DUAL", "GID D"),
         // Lines deleted from QRNLDZL keep their shape here.
         makeTable("QRNLDZLDELLOG", kLdzlColumns),
+        phoneNumberTable(),
     };
 }
 

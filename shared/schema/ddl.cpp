@@ -1,5 +1,6 @@
 #include "ddl.h"
 
+#include "phonenumbers.h"
 #include "tables.h"
 
 namespace qrn::schema {
@@ -59,8 +60,8 @@ QStringList createSchemaSql(SchemaEngine e) {
     QStringList out;
     for (const auto& t : allTables()) out << createTableSql(t, e);
     for (const auto& t : allTables())
-        for (const auto& ix : t.indexes) out << createIndexSql(t, ix, e);
-    return out;
+        for (const auto& ix : t.allIndexes()) out << createIndexSql(t, ix, e);
+    return out << phoneNumberTriggersSql(e);
 }
 
 }  // namespace qrn::schema

@@ -17,7 +17,7 @@ QString dropColumnSql(const QString& table, const QString& column, SchemaEngine 
 // Widening a text column to its defined width; empty on SQLite, which does not enforce widths.
 QString widenColumnSql(const QString& table, const ColumnDef& c, SchemaEngine e);
 
-// Every CREATE TABLE, then every CREATE INDEX, of all tables.
+// Every CREATE TABLE, then every CREATE INDEX, of all tables, then the triggers.
 QStringList createSchemaSql(SchemaEngine e);
 
 }  // namespace qrn::schema

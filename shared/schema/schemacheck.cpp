@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "phonenumbers.h"
 #include "tables.h"
 
 namespace qrn::schema {
@@ -54,7 +55,7 @@ void checkColumns(const TableDef& t, const QVector<ColumnInfo>& have, SchemaEngi
 
 void checkIndexes(const TableDef& t, const QVector<IndexInfo>& have, QStringList& out) {
     QStringList seen;
-    for (const auto& ix : t.indexes) {
+    for (const auto& ix : t.allIndexes()) {
         const QString name = ix.name(t.name).toUpper();
         seen << name;
         auto it = std::find_if(have.begin(), have.end(), [&](const IndexInfo& i) { return i.name == name; });
@@ -98,6 +99,10 @@ QStringList checkSchema(SchemaEngine e, const QueryFn& query, CheckMode mode) {
         else
             checkIndexes(t, indexes, out);
     }
+    QStringList triggers;
+    if (QString err = phoneNumberTriggers(e, query, &triggers); !err.isEmpty()) out << err;
+    for (const QString& name : phoneNumberTriggerNames(e))
+        if (!triggers.contains(name)) out << QStringLiteral("trigger %1: missing").arg(name);
     return out;
 }
 

@@ -77,6 +77,27 @@ QStringList expandNames(const QString& pattern) {
     return out;
 }
 
+// Index entries of the notation of makeTable, over the columns of t.
+static QVector<IndexDef> parseIndexes(const TableDef& t, const QString& indexes) {
+    QVector<IndexDef> out;
+    for (const QString& raw : indexes.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        IndexDef ix;
+        QString entry = raw.trimmed();
+        if (entry.startsWith(QLatin1String("U:"))) {
+            ix.unique = true;
+            entry = entry.mid(2);
+        }
+        ix.columns = entry.split(QLatin1Char('+'), Qt::SkipEmptyParts);
+        for (auto& c : ix.columns) {
+            c = c.trimmed();
+            if (!t.column(c)) badNotation(t.name, raw);
+        }
+        if (ix.columns.isEmpty()) badNotation(t.name, raw);
+        out << ix;
+    }
+    return out;
+}
+
 TableDef makeTable(const QString& name, const QString& columns, const QString& indexes) {
     TableDef t;
     t.name = name;
@@ -93,21 +114,12 @@ TableDef makeTable(const QString& name, const QString& columns, const QString& i
             }
         }
     }
-    for (const QString& raw : indexes.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        IndexDef ix;
-        QString entry = raw.trimmed();
-        if (entry.startsWith(QLatin1String("U:"))) {
-            ix.unique = true;
-            entry = entry.mid(2);
-        }
-        ix.columns = entry.split(QLatin1Char('+'), Qt::SkipEmptyParts);
-        for (auto& c : ix.columns) {
-            c = c.trimmed();
-            if (!t.column(c)) badNotation(name, raw);
-        }
-        if (ix.columns.isEmpty()) badNotation(name, raw);
-        t.indexes << ix;
-    }
+    t.indexes = parseIndexes(t, indexes);
+    return t;
+}
+
+TableDef withLookupIndexes(TableDef t, const QString& indexes) {
+    t.lookupIndexes += parseIndexes(t, indexes);
     return t;
 }
 

@@ -30,9 +30,15 @@ struct TableDef {
     QString name;
     QVector<ColumnDef> columns;
     QVector<IndexDef> indexes;
+    // Indexes of this system's own lookups beyond the listed ones, chosen from the engines' query
+    // plans: created with the table and by the upgrade, checked with the others, and left alone
+    // by the index rebuild.
+    QVector<IndexDef> lookupIndexes;
 
     const ColumnDef* column(const QString& name) const;
     QStringList columnNames() const;
+    // indexes followed by lookupIndexes.
+    QVector<IndexDef> allIndexes() const { return indexes + lookupIndexes; }
 };
 
 // Builds a table from the compact column notation used by the table files:
@@ -44,6 +50,9 @@ struct TableDef {
 // Indexes: entries separated by ","; columns joined by "+"; "U:" in front marks a unique one.
 // A malformed notation is a programming error: it aborts with the offending entry.
 TableDef makeTable(const QString& name, const QString& columns, const QString& indexes = {});
+
+// t with the lookup indexes in the index notation above added.
+TableDef withLookupIndexes(TableDef t, const QString& indexes);
 
 // Expands one name pattern ("SL{1-20}") to its names.
 QStringList expandNames(const QString& pattern);

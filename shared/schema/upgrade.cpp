@@ -2,6 +2,7 @@
 
 #include "ddl.h"
 #include "password.h"
+#include "phonenumbers.h"
 #include "tables.h"
 
 namespace qrn::schema {
@@ -14,6 +15,19 @@ QStringList names(const QString& patterns) {
     return out;
 }
 
+// The triggers of the phone numbers, and the numbers of the customers already there.
+void createPhoneNumberTriggers(SchemaEngine e, const ExecFn& exec, const QueryFn& query, Catalog& cat,
+                               RunReport& r) {
+    if (!cat.hasTable(QStringLiteral("QRNYHZL")) || !cat.hasTable(phoneNumberTable().name)) return;
+    QStringList have;
+    if (QString err = phoneNumberTriggers(e, query, &have); !err.isEmpty())
+        return r.fail(QStringLiteral("QRNYHZL"), err);
+    bool missing = false;
+    for (const QString& name : phoneNumberTriggerNames(e)) missing = missing || !have.contains(name);
+    if (!missing) return;
+    for (const QString& sql : phoneNumberTriggersSql(e) + phoneNumberRefillSql(e)) r.run(exec, sql);
+}
+
 QString zeroFill(const QString& table, const QString& column, const QString& zero = QStringLiteral("0")) {
     return QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL").arg(table, column, zero);
 }
@@ -22,16 +36,30 @@ QString worksUnitFix(const QString& table) {
     return QStringLiteral("UPDATE %1 SET DH = '@1' WHERE DH = 'G1'").arg(table);
 }
 
+void createIndexes(SchemaEngine e, const ExecFn& exec, Catalog& cat, const TableDef& t,
+                   const QVector<IndexDef>& indexes, RunReport& r);
+
 void createMissingTables(SchemaEngine e, const ExecFn& exec, Catalog& cat, RunReport& r) {
     for (const auto& t : allTables()) {
         if (cat.hasTable(t.name)) continue;
         if (!r.run(exec, createTableSql(t, e))) continue;
         cat.noteTableCreated(t);
-        for (const auto& ix : t.indexes) {
-            if (cat.hasIndex(ix.name(t.name))) continue;
-            if (r.run(exec, createIndexSql(t, ix, e))) cat.noteIndexCreated(ix.name(t.name));
-        }
+        createIndexes(e, exec, cat, t, t.indexes, r);
     }
+}
+
+void createIndexes(SchemaEngine e, const ExecFn& exec, Catalog& cat, const TableDef& t,
+                   const QVector<IndexDef>& indexes, RunReport& r) {
+    for (const auto& ix : indexes) {
+        if (cat.hasIndex(ix.name(t.name))) continue;
+        if (r.run(exec, createIndexSql(t, ix, e))) cat.noteIndexCreated(ix.name(t.name));
+    }
+}
+
+// The lookup indexes of every table, on older databases too.
+void createLookupIndexes(SchemaEngine e, const ExecFn& exec, Catalog& cat, RunReport& r) {
+    for (const auto& t : allTables())
+        if (cat.hasTable(t.name)) createIndexes(e, exec, cat, t, t.lookupIndexes, r);
 }
 
 void addMissingColumns(SchemaEngine e, const ExecFn& exec, Catalog& cat, RunReport& r) {
@@ -148,6 +176,8 @@ RunReport runUpgrade(SchemaEngine e, const ExecFn& exec, const QueryFn& query) {
     createMissingTables(e, exec, cat, r);
     addMissingColumns(e, exec, cat, r);
     dropOldColumns(e, exec, cat, r);
+    createLookupIndexes(e, exec, cat, r);
+    createPhoneNumberTriggers(e, exec, query, cat, r);
     for (const auto& sql : upgradeDataFixes()) r.run(exec, sql);
     if (singleSlot) {
         for (const auto& sql : priceSlotShift(e)) r.run(exec, sql);

@@ -127,6 +127,52 @@ TEST_P(CreateDb, UniqueIndexesRefuseDuplicateKeys) {
     EXPECT_EQ(checked, 11);
 }
 
+// Every write of a customer's phone list, by any statement, keeps its numbers one by one; a
+// caller's number finds the customer through them.
+TEST_P(CreateDb, PhoneNumbersFollowEveryWriteOfTheList) {
+    QRN_OPEN_TEST_DB(t);
+    db::Database& db = *t.db();
+    ASSERT_EQ(server::createdb(db, "geheim-1"), "");
+    auto numbers = [&](double xh) {
+        db::ResultSet rs;
+        EXPECT_EQ(db.select("SELECT HM FROM QRNYHZLHM WHERE XH = ? ORDER BY HM", {xh}, &rs), "");
+        QStringList out;
+        for (const auto& r : rs.rows) out << r[0].toString();
+        return out;
+    };
+    ASSERT_EQ(
+        db.exec("INSERT INTO QRNYHZL (XH, HH, DH, DHHM) VALUES (901, 901, '01', ?), (902, 902, '01', NULL), "
+                "(903, 903, '01', ?)",
+                {" 13800001111/0755-1234 ", "8'8\"8/ /"}),
+        "");
+    EXPECT_EQ(numbers(901), QStringList({"0755", "1234", "13800001111"}));
+    EXPECT_EQ(numbers(902), QStringList());
+    EXPECT_EQ(numbers(903), QStringList({"8'8\"8"}));
+    ASSERT_EQ(db.exec("UPDATE QRNYHZL SET DHHM = DHHM || '/66660000' WHERE XH = 901"), "");
+    ASSERT_EQ(db.exec("UPDATE QRNYHZL SET DHHM = '13800001111', XH = 912 WHERE XH = 902"), "");
+    ASSERT_EQ(db.exec("UPDATE QRNYHZL SET MC = '张三'"), "");
+    EXPECT_EQ(numbers(901), QStringList({"0755", "1234", "13800001111", "66660000"}));
+    EXPECT_EQ(numbers(912), QStringList({"13800001111"}));
+    ASSERT_EQ(db.exec("DELETE FROM QRNYHZL WHERE XH = 901"), "");
+    EXPECT_EQ(numbers(901), QStringList());
+    EXPECT_EQ(scalar(db,
+                     "SELECT COUNT(*) FROM QRNYHZL WHERE XH IN (SELECT XH FROM QRNYHZLHM WHERE HM = ?) AND "
+                     "DHHM LIKE ?",
+                     {"13800001111", "%13800001111%"}),
+              1);
+    if (db.engine() == db::Engine::SQLite) {
+        db::ResultSet plan;
+        ASSERT_EQ(
+            db.select("EXPLAIN QUERY PLAN SELECT * FROM QRNYHZL WHERE XH IN (SELECT XH FROM QRNYHZLHM WHERE "
+                      "HM = ?) AND DHHM LIKE ?",
+                      {"1", "%1%"}, &plan),
+            "");
+        QStringList steps;
+        for (const auto& r : plan.rows) steps << r.last().toString();
+        EXPECT_FALSE(steps.join('|').contains("SCAN")) << steps.join('|').toStdString();
+    }
+}
+
 TEST_P(CreateDb, ChineseTextAndFullWidthCodesRoundTrip) {
     QRN_OPEN_TEST_DB(t);
     db::Database& db = *t.db();

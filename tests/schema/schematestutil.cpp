@@ -22,6 +22,7 @@ TableDef older(const QString& name, const QString& without, const QString& oldCo
     t.columns.removeIf([&](const ColumnDef& c) { return drop.contains(c.name); });
     t.columns += extra.columns;
     t.indexes.clear();
+    t.lookupIndexes.clear();
     return t;
 }
 

@@ -82,8 +82,8 @@ TEST_P(Upgrade, OlderDatabaseReachesTheDefinitionsAndASecondRunChangesNothing) {
     db::Database& db = *t.db();
     ASSERT_EQ(createOlderDatabase(db), "");
     // A customer of the single-slot version, a works unit under its old code, staff without LB.
-    ASSERT_EQ(db.exec("INSERT INTO QRNYHZL (XH, HH, DH, MC, PP, DJ, YD) VALUES (?,?,?,?,?,?,?)",
-                      {11.0, 11.0, "G1", "张三", "1001", 10.0, 3}),
+    ASSERT_EQ(db.exec("INSERT INTO QRNYHZL (XH, HH, DH, MC, PP, DJ, YD, DHHM) VALUES (?,?,?,?,?,?,?,?)",
+                      {11.0, 11.0, "G1", "张三", "1001", 10.0, 3, "13800001111/66"}),
               "");
     ASSERT_EQ(db.exec("INSERT INTO QRNXTCS (XH, DH, MC) VALUES (1, 'G1', '水厂')"), "");
     ASSERT_EQ(db.exec("INSERT INTO YGZL (XH, DM, DH, MM) VALUES (2, '0101', 'G1', 'old-pw')"), "");
@@ -94,6 +94,17 @@ TEST_P(Upgrade, OlderDatabaseReachesTheDefinitionsAndASecondRunChangesNothing) {
 
     const auto first = upgrade(db);
     EXPECT_EQ(first.failures, QStringList());
+    // The customers' numbers, and the triggers that keep them from now on.
+    auto numbers = [&] {
+        db::ResultSet hm;
+        EXPECT_EQ(db.select("SELECT HM FROM QRNYHZLHM WHERE XH = 11 ORDER BY HM", {}, &hm), "");
+        QStringList out;
+        for (const auto& r : hm.rows) out << r[0].toString();
+        return out;
+    };
+    EXPECT_EQ(numbers(), QStringList({"13800001111", "66"}));
+    ASSERT_EQ(db.exec("UPDATE QRNYHZL SET DHHM = '13900002222' WHERE XH = 11"), "");
+    EXPECT_EQ(numbers(), QStringList({"13900002222"}));
     EXPECT_EQ(schema::upgradeMessage(first), "结构修改完成! ");
 
     EXPECT_EQ(rowTexts(db, "QRNYHZL", {"PP1", "DH", "PP2", "PP5"}, "HH = ?", {11.0}),

@@ -80,7 +80,7 @@ TEST_P(Xtcs, PasswordChangeAndCounters) {
         EXPECT_FALSE(setDocumentCounter(QString::number(before - 5)));
         EXPECT_FALSE(setDocumentCounter("12x"));
         EXPECT_TRUE(setDocumentCounter(QString::number(before + 100)));
-        EXPECT_EQ(getnextval("genxh"), before + 101);
+        EXPECT_EQ(getnextval("gendjhm"), before + 101);
         EXPECT_TRUE(setCardCounter("500"));
         EXPECT_FALSE(setCardCounter("5; DELETE FROM QRNYHZL"));
         EXPECT_EQ(one(*db, "SELECT NEXTVALGLHH FROM QRNXTCS WHERE DH = '01'").toInt(), 500);

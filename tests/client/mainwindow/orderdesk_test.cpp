@@ -25,6 +25,26 @@ class OrderDeskTest : public ::testing::TestWithParam<Engine> {};
 
 }  // namespace
 
+// The cached index arrives in pages: more customers than one page are all there, in order.
+TEST_P(OrderDeskTest, CachedIndexLoadsEveryPage) {
+    QRN_START_SERVER(sys);
+    DeskRun run(sys);
+    const int n = OrderDesk::kIndexPageRows + 7;
+    run.sql(
+        "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < ?) "
+        "INSERT INTO QRNYHZL (XH, HH, DH, LX, GLHH, MC, DHHM) SELECT 90000 + i, 90000 + i, '01', 0, "
+        "'P' || (100000 + i), '客户' || i, '139' || i FROM k",
+        {n});
+    setSetting("客户端一次读取客户资料", "1");
+    run.win->desk().loadyhzl("refresh", {"1=1", {}});
+    const ClientDataSet& idx = run.dm->CdsQrnyhzlindex;
+    ASSERT_EQ(idx.recordCount(), n);
+    EXPECT_FALSE(idx.hasMore());
+    EXPECT_EQ(idx.value(0, "GLHH").toString(), "P100001");
+    EXPECT_EQ(idx.value(n - 1, "GLHH").toString(), QString("P%1").arg(100000 + n));
+    EXPECT_EQ(idx.value(n - 1, "MC").toString(), QString("客户%1").arg(n));
+}
+
 TEST_P(OrderDeskTest, SecondOrderOfTheDayAsksIsRefusedOrGoesOn) {
     QRN_START_SERVER(sys);
     DeskRun run(sys, false);

@@ -18,9 +18,10 @@ namespace {
 void makeTables(Database* d) {
     ASSERT_EQ(d->exec("CREATE TABLE DUAL (GID DOUBLE PRECISION)"), "");
     ASSERT_EQ(d->exec("INSERT INTO DUAL (GID) VALUES (0)"), "");
-    ASSERT_EQ(d->exec("CREATE TABLE T (XH DOUBLE PRECISION NOT NULL, MC VARCHAR(20), DM CHAR(6), JE NUMERIC(12,2), "
-                      "JYDATE DATE, JYTIME TIMESTAMP, SL INTEGER)"),
-              "");
+    ASSERT_EQ(
+        d->exec("CREATE TABLE T (XH DOUBLE PRECISION NOT NULL, MC VARCHAR(20), DM CHAR(6), JE NUMERIC(12,2), "
+                "JYDATE DATE, JYTIME TIMESTAMP, SL INTEGER)"),
+        "");
 }
 }  // namespace
 
@@ -94,29 +95,65 @@ TEST_P(DatabaseTest, CursorReadsInPackets) {
     EXPECT_EQ(rows.last()[1].toInt(), 25);
 }
 
+// Every key drawn by threads connections, draws each: draw(connection, k) gives the k-th.
+template <class Fixture, class Draw>
+QList<qint64> drawConcurrently(Fixture& t, int threads, int draws, Draw draw) {
+    std::vector<std::vector<qint64>> got(threads);
+    std::vector<std::thread> running;
+    for (int i = 0; i < threads; ++i)
+        running.emplace_back([&, i] {
+            auto d = t.connectAgain();
+            ASSERT_TRUE(d);
+            QString err;
+            for (int k = 0; k < draws; ++k) {
+                got[i].push_back(draw(*d, k, &err));
+                ASSERT_TRUE(err.isEmpty()) << err.toStdString();
+            }
+        });
+    for (auto& th : running) th.join();
+    QList<qint64> all;
+    for (const auto& g : got) all += QList<qint64>(g.begin(), g.end());
+    return all;
+}
+
 TEST_P(DatabaseTest, KeyCounterNeverRepeatsAcrossConnections) {
     QRN_OPEN_TEST_DB(t);
     makeTables(t.db());
     constexpr int kThreads = 6, kDraws = 60;
-    std::vector<std::vector<qint64>> got(kThreads);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back([&, i] {
-            auto d = t.connectAgain();
-            ASSERT_TRUE(d);
-            QString err;
-            for (int k = 0; k < kDraws; ++k) {
-                const qint64 v = d->nextval(&err);
-                ASSERT_TRUE(err.isEmpty()) << err.toStdString();
-                got[i].push_back(v);
-            }
-        });
-    for (auto& th : threads) th.join();
-    QSet<qint64> all;
-    for (const auto& g : got)
-        for (qint64 v : g) all.insert(v);
+    const QList<qint64> drawn =
+        drawConcurrently(t, kThreads, kDraws, [](Database& d, int, QString* err) { return d.nextval(err); });
+    const QSet<qint64> all(drawn.begin(), drawn.end());
     EXPECT_EQ(all.size(), kThreads * kDraws);
     EXPECT_EQ(*std::max_element(all.begin(), all.end()), kThreads * kDraws) << "values stay previous GID + 1";
+}
+
+// Keys from blocks, drawn by several connections mixed with single draws: none repeats, every
+// single draw is the previous GID + 1, and a block reserved in a rolled-back transaction is
+// not handed out once another connection has drawn the same values.
+TEST_P(DatabaseTest, KeyBlocksNeverRepeat) {
+    QRN_OPEN_TEST_DB(t);
+    makeTables(t.db());
+    constexpr int kThreads = 4, kDraws = 300;
+    const QList<qint64> drawn = drawConcurrently(t, kThreads, kDraws, [](Database& d, int k, QString* err) {
+        return k % 10 == 0 ? d.nextval(err) : d.nextkey(err);
+    });
+    const QSet<qint64> all(drawn.begin(), drawn.end());
+    EXPECT_EQ(all.size(), kThreads * kDraws);
+    EXPECT_FALSE(all.contains(0));
+
+    Database* a = t.db();
+    auto b = t.connectAgain();
+    QString err;
+    ResultSet rs;
+    ASSERT_EQ(a->select("SELECT GID FROM DUAL", {}, &rs), "");
+    const qint64 gid = rs.rows[0][0].toLongLong();
+    EXPECT_EQ(b->nextval(&err), gid + 1) << "a single draw stays previous GID + 1";
+    ASSERT_EQ(a->begin(), "");
+    const qint64 inTx = a->nextkey(&err);
+    EXPECT_EQ(inTx, gid + 2);
+    ASSERT_EQ(a->rollback(), "");
+    EXPECT_EQ(b->nextval(&err), gid + 2) << "the rolled-back raise is undone";
+    EXPECT_GT(a->nextkey(&err), gid + 2) << "and its block is forgotten";
 }
 
 TEST_P(DatabaseTest, EmptyDualGivesZeroWithoutError) {
@@ -125,6 +162,10 @@ TEST_P(DatabaseTest, EmptyDualGivesZeroWithoutError) {
     QString err = "x";
     EXPECT_EQ(t.db()->nextval(&err), 0);
     EXPECT_TRUE(err.isEmpty());
+    err = "x";
+    EXPECT_EQ(t.db()->nextkey(&err), 0);
+    EXPECT_TRUE(err.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, DatabaseTest, ::testing::ValuesIn(qrn::test::engines()), qrn::test::engineParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, DatabaseTest, ::testing::ValuesIn(qrn::test::engines()),
+                         qrn::test::engineParamName);

@@ -33,11 +33,15 @@ TEST_P(Definevarfunser, RoutinesAnswerAndLogTheirFailures) {
     EXPECT_EQ(logEntries(s.apppath()), 2);
 
     const qint64 a = getnextvalser(s, "genxh").toLongLong();
-    EXPECT_EQ(getnextvalser(s, "gendjhm").toLongLong(), a + 1) << "every name draws from DUAL.GID";
+    EXPECT_EQ(getnextvalser(s, "genxh").toLongLong(), a + 1) << "row keys from the process's block";
+    const qint64 djhm = getnextvalser(s, "gendjhm").toLongLong();
+    EXPECT_GT(djhm, a + 1) << "every name draws from DUAL.GID";
+    EXPECT_EQ(getnextvalser(s, "gendjhm").toLongLong(), djhm + 1) << "document numbers one by one";
+    EXPECT_EQ(getnextvalser(s, "genxh").toLongLong(), a + 2) << "the block goes on";
     ASSERT_EQ(s.db()->exec("DELETE FROM DUAL"), "");
-    EXPECT_EQ(getnextvalser(s, "genxh"), "0");
+    EXPECT_EQ(getnextvalser(s, "gendjhm"), "0");
     ASSERT_EQ(s.db()->exec("DROP TABLE DUAL"), "");
-    EXPECT_EQ(getnextvalser(s, "genxh"), "Error");
+    EXPECT_EQ(getnextvalser(s, "gendjhm"), "Error");
     EXPECT_EQ(logEntries(s.apppath()), 3);
 
     EXPECT_DOUBLE_EQ(getspdj(s, "NOSUCHCODE"), 0);

@@ -366,13 +366,17 @@ TEST_P(Spine, BadRequestsGetErrorsNeverACrash) {
     auto again = sys.connect();
     ASSERT_TRUE(again);
 
-    // A server process that dies takes only its own client with it.
+    // A server process that dies takes only its own client with it, and the rest of its block of
+    // keys: a gap, never a key handed out again.
+    qint64 drawnBefore = 0;
+    ASSERT_TRUE(again->nextval("genxh", &drawnBefore));
     QProcess::execute("pkill", {"-KILL", "-f", sys.apppath() + "qrnsmain"});
     EXPECT_FALSE(again->nextval("genxh", &key));
     EXPECT_EQ(again->failure(), Client::Failure::Connection);
     auto fresh = sys.connect();
     ASSERT_TRUE(fresh);
     EXPECT_TRUE(fresh->nextval("genxh", &key));
+    EXPECT_GT(key, drawnBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Spine, ::testing::ValuesIn(qrn::test::engines()),
