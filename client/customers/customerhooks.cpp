@@ -3,6 +3,7 @@
 
 #include "numbering.h"
 #include "qrnlp.h"
+#include "qrntc.h"
 #include "reportqrn.h"
 #include "rights.h"
 #include "wzzdgc.h"
@@ -39,6 +40,8 @@ CustomerHooks foundationHooks() {
         if (isworksdaybookcode(code)) showwzzdgc(code, caption);
         else if (code == QLatin1String("kccx")) showwzzd(code, caption, nullptr, true);
     };
+    h.expandtc = [](const QString& glhh, const QString& hh, const QString& mc, const QString& fkfs,
+                    const QString& tcbh, double sl) { expandtc(glhh, hh, mc, fkfs, tcbh, sl); };
     h.openticketform = [](const TicketCall& call) { showqrnlp(call); };
     h.openyhzljj = [](const QString& caption, const QString& kind) { showyhzljj(caption, kind); };
     return h;

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -30,6 +31,7 @@
 #include "qrngrid.h"
 #include "settings.h"
 #include "vipmask.h"
+#include "xszlssy.h"
 
 namespace qrn::client {
 
@@ -138,7 +140,12 @@ void Tfrmxszl::build() {
     left->addRow(lbl_ss, xszlxdss);
     right->addRow(QStringLiteral("提成金额"), xszlxdtc);
     right->addRow(QStringLiteral("提成方式"), xszlxdsmsnum);
-    right->addRow(QStringLiteral("送货人员"), xszlxdssy);
+    lbl_ssy = named(new QLabel(QStringLiteral("送货人员"), this), "lbl_ssy");
+    lbl_ssy->setProperty("tag", 5);
+    lbl_ssy->setToolTip(QStringLiteral("多人送货点此处"));
+    lbl_ssy->setCursor(Qt::PointingHandCursor);
+    lbl_ssy->installEventFilter(this);
+    right->addRow(lbl_ssy, xszlxdssy);
     right->addRow(QStringLiteral("结算方式"), xszlxdfkfs);
     right->addRow(lbl_jydata, dates);
     right->addRow(QStringLiteral("送货方式"), xszlxdshfs);
@@ -616,8 +623,17 @@ void Tfrmxszl::btnxddpmxClick() {
     openTickets(c);
 }
 
-// Leaving the type: a document line needs one.
+void Tfrmxszl::lbl_ssyClick() {
+    if (opensplit(&sszsl, this)) bind_->load();
+}
+
+// Leaving the type: a document line needs one. A click on 送货人员 opens the split delivery.
 bool Tfrmxszl::eventFilter(QObject* o, QEvent* e) {
+    if (o == lbl_ssy && e->type() == QEvent::MouseButtonRelease &&
+        !(static_cast<QMouseEvent*>(e)->modifiers() & Qt::ControlModifier)) {
+        lbl_ssyClick();
+        return true;
+    }
     if (o == xszlxdjylx && e->type() == QEvent::FocusOut && shown_ && !closed_ && hasRows() &&
         gbkLength(xszlxdjylx->currentText().trimmed()) < 3) {
         showmsg(QStringLiteral("销售方式不能为空! "), 2, kMsgCaution);

@@ -61,6 +61,7 @@ class Tfrmxszl : public QDialog {
     QLabel* lbl_jydata;
     QLabel* lbl_je;
     QLabel* lbl_ss;
+    QLabel* lbl_ssy;
     grid::QrnGrid* DBG_ldzl;
     QPushButton* btnxdadd;
     QPushButton* btnxddelete;
@@ -83,6 +84,10 @@ class Tfrmxszl : public QDialog {
     void btnxdspmxClick();
     void btnxdmpmxClick();
     void btnxddpmxClick();
+    // The label 送货人员: the split delivery of the document.
+    void lbl_ssyClick();
+    // The quantity total handed to the split delivery.
+    double sszsl = 0;
     // Field events.
     void xszlxdjylxCloseUp();
     void xszlxdspcodeCloseUp();
