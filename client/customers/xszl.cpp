@@ -2,6 +2,7 @@
 #include "xszl.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
@@ -31,6 +32,7 @@
 #include "qrngrid.h"
 #include "settings.h"
 #include "vipmask.h"
+#include "xszlsend.h"
 #include "xszlssy.h"
 
 namespace qrn::client {
@@ -221,8 +223,21 @@ void Tfrmxszl::build() {
     for (QPushButton* b : {btnxdadd, btnxddelete, btnxdsave, btnxdprint, btnxdxd, btnxdspmx, btnxddpmx,
                            btnxdmpmx, btnxdhd, btnxszlxdexit})
         buttons->addWidget(b);
+    btnsendmsg = button(this, "btnsendmsg", QStringLiteral("发送"), 0);
+    buttons->addWidget(btnsendmsg);
     top->addLayout(buttons);
-    top->addWidget(new QLabel(QStringLiteral("F12：增加,F11：保存,Alt+P：打印,ESC：退出"), this));
+    auto* status = new QHBoxLayout;
+    cb_xszlxtcs = named(new QCheckBox(QStringLiteral("接收单位："), this), "cb_xszlxtcs");
+    cb_xszlxtcs->setChecked(true);
+    DBL_xtcs = combo(this, "DBL_xtcs");
+    DBL_xtcs->setProperty("tag", 4);
+    cb_smstodw = named(new QCheckBox(QStringLiteral("短信通知接收单位"), this), "cb_smstodw");
+    status->addWidget(cb_xszlxtcs);
+    status->addWidget(DBL_xtcs);
+    status->addWidget(cb_smstodw);
+    status->addWidget(new QLabel(QStringLiteral("F12：增加,F11：保存,Alt+P：打印,ESC：退出"), this), 1);
+    top->addLayout(status);
+    for (QWidget* w : std::initializer_list<QWidget*>{btnsendmsg, cb_xszlxtcs, DBL_xtcs, cb_smstodw}) w->hide();
 
     connect(btnxdadd, &QPushButton::clicked, this, &Tfrmxszl::btnxdaddClick);
     connect(btnxddelete, &QPushButton::clicked, this, &Tfrmxszl::btnxddeleteClick);
@@ -234,6 +249,8 @@ void Tfrmxszl::build() {
     connect(btnxdmpmx, &QPushButton::clicked, this, &Tfrmxszl::btnxdmpmxClick);
     connect(btnxddpmx, &QPushButton::clicked, this, &Tfrmxszl::btnxddpmxClick);
     connect(btnxszlxdexit, &QPushButton::clicked, this, &Tfrmxszl::close);
+    connect(btnsendmsg, &QPushButton::clicked, this, &Tfrmxszl::btnsendmsgClick);
+    connect(DBL_xtcs, &QComboBox::activated, this, [](int row) { frmqrndm->cds_xtcs.setRecNo(row); });
     new QShortcut(QKeySequence(Qt::Key_F12), this, [this] { btnxdaddClick(); });
     new QShortcut(QKeySequence(Qt::Key_F11), this, [this] { btnxdsaveClick(); });
     new QShortcut(QKeySequence(Qt::ALT | Qt::Key_P), this, [this] { btnxdprintClick(); });
@@ -363,6 +380,7 @@ void Tfrmxszl::FormShow() {
         DBG_ldzl->setColumnVisible(QLatin1String(f), hd);
     deskflags().xszlopen = 1;
     if (pstr_bbdm.BBDM == QLatin1String("ldzljd")) setWindowTitle(QStringLiteral("接单录入"));
+    showforwarding();
     xszlxdbz1->setVisible(setting(QStringLiteral("增加备注")) == QLatin1String("1"));
     chooseLists();
     bindGrid(*DBG_ldzl, doc());
@@ -621,6 +639,29 @@ void Tfrmxszl::btnxddpmxClick() {
     Openwithsql(frmqrndm->CdsQrnsp, QStringLiteral("SELECT * FROM QRNSP WHERE DPDJHM = :d ORDER BY SPHM"),
                 {{QStringLiteral("d"), c.djhm}});
     openTickets(c);
+}
+
+void Tfrmxszl::showforwarding() {
+    const QString centre = setting(QStringLiteral("呼叫中心"));
+    bool on = setting(QStringLiteral("内部信息")) == QLatin1String("1") &&
+              (centre == QStringLiteral("服务器") || centre == QStringLiteral("客户端"));
+    if (pstr_bbdm.BBDM == QLatin1String("ldzljd")) on = true;
+    if (pstr_bbdm.BBDM == QLatin1String("ldzlhd")) on = false;
+    if (curdjlx == QLatin1String("A") || curdjlx == QLatin1String("D") || curdjlx == QLatin1String("Q")) on = false;
+    for (QWidget* w : std::initializer_list<QWidget*>{btnsendmsg, cb_xszlxtcs, DBL_xtcs, cb_smstodw})
+        w->setVisible(on);
+    DBL_xtcs->clear();
+    ClientDataSet& units = frmqrndm->cds_xtcs;
+    const int here = units.recNo();
+    for (int r = 0; r < units.recordCount(); ++r) DBL_xtcs->addItem(units.value(r, QStringLiteral("MCMC")).toString());
+    DBL_xtcs->setCurrentIndex(here);
+}
+
+void Tfrmxszl::btnsendmsgClick() {
+    const ForwardChoice choice{cb_xszlxtcs->isChecked(), cb_smstodw->isChecked()};
+    if (forwardorder(choice, xszlxdjydata->date(), [this] { btnsendmsg->setEnabled(false); }) ==
+        ForwardOutcome::Done)
+        close();
 }
 
 void Tfrmxszl::lbl_ssyClick() {

@@ -4,6 +4,7 @@
 // sets curdjlx/curdjlxsm; the form closes the dataset when it closes.
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QDoubleSpinBox;
@@ -73,6 +74,12 @@ class Tfrmxszl : public QDialog {
     QPushButton* btnxddpmx;
     QPushButton* btnxdmpmx;
     QPushButton* btnxdhd;
+    // Forwarding to another unit: 发送 with its options.
+    QPushButton* btnsendmsg;
+    QCheckBox* cb_xszlxtcs;
+    QComboBox* DBL_xtcs;
+    QCheckBox* cb_smstodw;
+    void btnsendmsgClick();
 
     // Button handlers.
     void btnxdaddClick();
@@ -111,6 +118,7 @@ class Tfrmxszl : public QDialog {
   private:
     void build();
     void chooseLists();
+    void showforwarding();
     void showTicketButtons(const QString& jylx);
     void setOnEveryLine(const QString& field, const QVariant& value);
     void setEditorsEnabled(bool on);
