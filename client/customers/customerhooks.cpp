@@ -4,6 +4,7 @@
 #include "numbering.h"
 #include "qrnlp.h"
 #include "qrntc.h"
+#include "xszldd.h"
 #include "reportqrn.h"
 #include "rights.h"
 #include "wzzdgc.h"
@@ -42,6 +43,7 @@ CustomerHooks foundationHooks() {
     };
     h.expandtc = [](const QString& glhh, const QString& hh, const QString& mc, const QString& fkfs,
                     const QString& tcbh, double sl) { expandtc(glhh, hh, mc, fkfs, tcbh, sl); };
+    h.opendispatch = [] { showxszldd(); };
     h.openticketform = [](const TicketCall& call) { showqrnlp(call); };
     h.openyhzljj = [](const QString& caption, const QString& kind) { showyhzljj(caption, kind); };
     return h;

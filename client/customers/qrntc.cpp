@@ -16,6 +16,7 @@
 #include "clientdataset.h"
 #include "customerhooks.h"
 #include "dataaccess.h"
+#include "formparts.h"
 #include "datasetmodel.h"
 #include "definevar.h"
 #include "gbktext.h"
@@ -94,12 +95,6 @@ struct WidthKey {
 constexpr WidthKey kWidths[] = {{"TCBH", 72}, {"BH", 57}, {"SPCODE_DROP", 194}, {"BZ", 480}};
 QString widthKey(const char* f) { return QStringLiteral("qrntc_DBG_qrntc") + QLatin1String(f); }
 
-template <class W>
-W* named(W* w, const char* name) {
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 QString currentField(const grid::QrnGrid& g) {
     const QModelIndex at = g.currentIndex();
     if (!at.isValid() || !g.model()) return {};
@@ -169,13 +164,7 @@ void Tfrmqrntc::FormShow() {
     shown_ = true;
     if (const auto& f = customerhooks().applyright) f(this);
     pstr_bbdm.BBDM = QStringLiteral("qrntc");
-    const QScreen* s = QGuiApplication::primaryScreen();
-    const int sw = s ? s->geometry().width() : 800;
-    if (sw == 800)
-        resize(800, 510);
-    else
-        resize(sw, 700);
-    move(0, 38);
+    placewide(this);
     setWindowTitle(QStringLiteral("套餐录入"));
     btnqrntccxClick();
 }

@@ -10,6 +10,7 @@
 #include "rights.h"
 #include "smsobject.h"
 #include "wzzdmodel.h"
+#include "xszldd.h"
 #include "workforms.h"
 #include "yhzlbmp.h"
 
@@ -21,6 +22,7 @@ namespace {
 FormOpeners installed() {
     FormOpeners o;
     o.openDocumentForm = [](const QString& caption) { showxszl(caption); };
+    o.openDispatchForm = [] { showxszldd(); };
     o.openCustomerCard = [](const QString& caption) { showqrnyhzl(caption); };
     o.openTransactionList = [](const QString& caption) {
         // The title (the counter of the list's initial-balance buttons) stays what the caller set.

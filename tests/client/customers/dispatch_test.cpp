@@ -3,7 +3,10 @@
 // delivery is shared among delivery staff with their commissions.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -17,6 +20,7 @@
 #include "sessionlists.h"
 #include "settings.h"
 #include "xszl.h"
+#include "xszldd.h"
 #include "xszlssy.h"
 #include "ygzldb.h"
 
@@ -40,9 +44,11 @@ void insertProducts(CustomerRun& run) {
     loadwzzd();
 }
 
-// Clicks on the row of grid that holds text in column 0.
+// Clicks on row of grid, in its first shown column.
 void clickRow(qrn::grid::QrnGrid& g, int row) {
-    const QRect r = g.visualRect(g.model()->index(row, 0));
+    int c = 0;
+    while (c < g.model()->columnCount() && g.isColumnHidden(c)) ++c;
+    const QRect r = g.visualRect(g.model()->index(row, c));
     QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
 }
 
@@ -299,6 +305,139 @@ TEST_P(Packages, DeliverySharedAmongStaffWithCommissions) {
     EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNLDZL WHERE DJHM = 'S1_tc' AND SSY = '老王'").toInt(), 0);
     f.close();
 }
+
+class VehicleDispatch : public ::testing::TestWithParam<Engine> {};
+
+// Picks text in a lookup combo by opening its list and activating the entry.
+void pickEntry(QComboBox* box, const QString& text) {
+    box->showPopup();
+    const int row = box->findText(text);
+    ASSERT_GE(row, 0) << text.toStdString();
+    box->view()->setCurrentIndex(box->view()->model()->index(row, 0));
+    QTest::keyClick(box->view(), Qt::Key_Return);
+}
+
+QStringList djhms(const ClientDataSet& c) {
+    QStringList out;
+    for (int r = 0; r < c.recordCount(); ++r) out << c.value(r, "DJHM").toString().trimmed();
+    return out;
+}
+
+TEST_P(VehicleDispatch, OrdersLoadedOnAVehicleReleasedAndPrinted) {
+    QRN_START_CLIENT(sys, run);
+    insertProducts(run);
+    ASSERT_EQ(
+        run.db->exec(
+            "INSERT INTO QRNYHZL (XH, HH, DH, MC, GLHH, DZ, DY) VALUES (8, 8, '02', '李四', 'K8', '', '')"),
+        "");
+    ASSERT_EQ(run.db->exec("UPDATE QRNYHZL SET DZ = '东街', DY = '东区' WHERE HH = 7"), "");
+    ASSERT_EQ(run.db->exec("INSERT INTO QRNBZDM (XH, BM, DM, SM) VALUES (990, 'CLZL', '01', '京A123')"), "");
+    ASSERT_EQ(run.db->exec("INSERT INTO YGZL (XH, DM, SM, LX, DH) VALUES (991, 'S1', '老王', '司机', '01')"),
+              "");
+    loadbzdm();
+    ASSERT_EQ(loadygzl(), "");
+    const QDate today = QDate::currentDate();
+    const QString ins =
+        "INSERT INTO QRNLDZL (XH, HH, DH, DJHM, DJLX, JYLX, FKFS, SPCODE, SPNAME, SL, DJ, JE, SS, JYDATA, "
+        "RZBZ, "
+        "LOCKED, JSR, SHFS, DDBZ, SMSNUM) VALUES (?, ?, ?, ?, 'X', ?, '现金', ?, ?, ?, 0, 0, 0, ?, 0, 0, "
+        "'管理员', ?, 0, '')";
+    struct O {
+        int xh, hh;
+        const char *dh, *djhm, *jylx, *code, *name;
+        double sl;
+        int daysBack;
+        const char* shfs;
+    };
+    for (const O& o : {O{801, 7, "01", "O1", "出仓", "1001", "纯净水", 5, 0, "送货"},
+                       O{802, 7, "01", "O1", "出仓", "1002", "矿泉水", 3, 0, "送货"},
+                       O{803, 7, "01", "O2", "赠送", "2001", "饮水机", 2, 0, "送货"},
+                       O{804, 7, "01", "O3", "销售", "1001", "纯净水", 1, 0, "送货"},
+                       O{805, 7, "01", "O4", "出仓", "1001", "纯净水", 1, 0, "自提"},
+                       O{806, 8, "02", "O5", "出仓", "1001", "纯净水", 1, 0, "送货"},
+                       O{807, 7, "01", "O6", "补水", "1001", "纯净水", 4, 1, "送货"}})
+        ASSERT_EQ(run.db->exec(ins, {o.xh, o.hh, o.dh, o.djhm, QString::fromUtf8(o.jylx), o.code,
+                                     QString::fromUtf8(o.name), o.sl, today.addDays(-o.daysBack),
+                                     QString::fromUtf8(o.shfs)}),
+                  "");
+    ASSERT_EQ(run.db->exec(
+                  "INSERT INTO QRNLDZL (XH, HH, DH, DJHM, DJLX, DJLXSM, JYLX, SL, JYDATA, RZBZ, LOCKED, JSR, "
+                  "SHFS, DDBZ, TIM) VALUES (800, 7, '01', 'DD1', 'Q', '调度', '调度', 0, ?, 0, 0, '管理员', "
+                  "'送货', 0, '08:00:00')",
+                  {today}),
+              "");
+    pstr_xtcs.JYDATA = today;
+    curdjlx = "Q";
+    curdjlxsm = "调度";
+    ASSERT_TRUE(Openwithsql(frmqrndm->CdsQrnldzl, "SELECT * FROM QRNLDZL WHERE DJHM = 'DD1'"));
+    Tfrmxszldd f;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    EXPECT_EQ(f.windowTitle(), "车辆调度");
+    ClientDataSet& pending = frmqrndm->CdsQrnldzlcx;
+    ClientDataSet& loaded = frmqrndm->CdsQrnldzlcx1;
+    EXPECT_EQ(djhms(pending), QStringList({"O1", "O1", "O2"}))
+        << "of the unit, delivered, of the run's kinds, today";
+    QTest::mouseClick(f.cb_ldzldjcx, Qt::LeftButton);
+    EXPECT_EQ(djhms(pending).size(), 4) << "every date";
+    QTest::mouseClick(f.cb_ldzldjcx, Qt::LeftButton);
+
+    // No vehicle, no driver: refused.
+    QTest::mouseClick(f.btnxszlddadd, Qt::LeftButton);
+    EXPECT_TRUE(run.ui.m.texts().contains("请选择调度车辆!"));
+    pickEntry(f.xszldd_sphmfrom, "京A123");
+    QTest::mouseClick(f.btnxszlddadd, Qt::LeftButton);
+    EXPECT_TRUE(run.ui.m.texts().contains("请选择驾驶员!"));
+    pickEntry(f.xszldd_sphmto, "老王");
+    EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNLDZL WHERE DDBZ = 1").toInt(), 0);
+
+    // Load O1 (both lines), then the last row O2: the cursor stays on the new last row.
+    clickRow(*f.DBG_ldzl_ddd, 0);
+    QTest::mouseClick(f.btnxszlddadd, Qt::LeftButton);
+    EXPECT_EQ(djhms(pending), QStringList{"O2"});
+    EXPECT_EQ(
+        run.one("SELECT COUNT(*) FROM QRNLDZL WHERE DJHM = 'O1' AND DDBZ = 1 AND XDHM = 'DD1' AND SPHMFROM = "
+                "'京A123' AND SPHMTO = '老王' AND SMSNUM = '已调度'")
+            .toInt(),
+        2);
+    clickRow(*f.DBG_ldzl_ddd, 0);
+    QTest::mouseClick(f.btnxszlddadd, Qt::LeftButton);
+    EXPECT_TRUE(pending.isEmpty());
+    EXPECT_EQ(loaded.recordCount(), 3) << "grouped by order and product";
+
+    // The loading sheet: water per product with its total, then the other goods.
+    QVariantMap p;
+    const QString sheet = ldzlddsheet("DD1", f.dateWhere(&p), p);
+    EXPECT_EQ(sheet, QString("1  :  纯净水  数量: 5\n2  :  矿泉水  数量: 3\n") + QString(46, '-') +
+                         "\n          桶装水出货总数: 8\n" + QString(46, ' ') + "\n1  :  饮水机  数量: 2\n" +
+                         QString(46, '-') + "\n          其它物品出货总数: 2");
+
+    // Release O2: back in the pending list, SMSNUM kept; a row of another unit under the same
+    // customer and number keeps its run.
+    ASSERT_EQ(
+        run.db->exec(
+            "INSERT INTO QRNLDZL (XH, HH, DH, DJHM, DJLX, JYLX, SPCODE, SL, JYDATA, RZBZ, LOCKED, SHFS, "
+            "DDBZ, XDHM) VALUES (808, 7, '02', 'O2', 'X', '出仓', '1001', 1, ?, 0, 0, '送货', 1, 'X9')",
+            {today}),
+        "");
+    ASSERT_TRUE(loaded.locate("DJHM", {"O2"}));
+    QTest::mouseClick(f.btnxszldddele, Qt::LeftButton);
+    EXPECT_EQ(djhms(pending), QStringList{"O2"});
+    EXPECT_EQ(run.one("SELECT DDBZ FROM QRNLDZL WHERE XH = 803").toInt(), 0);
+    EXPECT_EQ(run.one("SELECT SMSNUM FROM QRNLDZL WHERE XH = 803").toString(), "已调度");
+    EXPECT_EQ(ldzlddsheet("DD1", f.dateWhere(&p), p).count("其它物品"), 0) << "no other goods left";
+    EXPECT_EQ(run.one("SELECT XDHM FROM QRNLDZL WHERE XH = 808").toString(), "X9")
+        << "another unit's row kept";
+
+    QTest::mouseClick(f.btnxszlddsave, Qt::LeftButton);
+    EXPECT_EQ(run.one("SELECT SPHMFROM FROM QRNLDZL WHERE XH = 800").toString(), "京A123");
+    f.close();
+    EXPECT_FALSE(pending.active());
+    EXPECT_FALSE(loaded.active());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, VehicleDispatch, ::testing::ValuesIn(qrn::test::engines()),
+                         qrn::test::engineParamName);
 
 INSTANTIATE_TEST_SUITE_P(Engines, Packages, ::testing::ValuesIn(qrn::test::engines()),
                          qrn::test::engineParamName);
