@@ -64,6 +64,10 @@ struct CustomerHooks {
     std::function<void(QWidget* control)> rightseditor;
     // Applies the user's rights to the components of a form with rights tags.
     std::function<void(QWidget* form)> applyright;
+    // The dispatch state of the order on the current row of a list (the station messages' setshzt).
+    std::function<void(class ClientDataSet& set, const QString& djlxsm, const QString& status, int code)> setshzt;
+    // Shows customer hh in the main window's customer index (cxyhzl with the condition HH = hh).
+    std::function<void(const QString& hh)> showcustomer;
 };
 
 CustomerHooks& customerhooks();

@@ -16,9 +16,9 @@
 #include "clientdataset.h"
 #include "customerhooks.h"
 #include "dataaccess.h"
-#include "formparts.h"
 #include "datasetmodel.h"
 #include "definevar.h"
+#include "formparts.h"
 #include "gbktext.h"
 #include "gridhelpers.h"
 #include "messenger.h"
@@ -156,6 +156,7 @@ Tfrmqrntc::Tfrmqrntc(QWidget* parent) : QDialog(parent) {
     connect(btnqrntcsave, &QPushButton::clicked, this, &Tfrmqrntc::btnqrntcsaveClick);
     connect(btnqrntcprint, &QPushButton::clicked, this, &Tfrmqrntc::btnqrntcprintClick);
     connect(btnqrntcexit, &QPushButton::clicked, this, &QDialog::close);
+    addescquit(this);
     installrightsclicks(this);
 }
 
@@ -314,9 +315,7 @@ bool Tfrmqrntc::eventFilter(QObject* o, QEvent* e) {
     return QDialog::eventFilter(o, e);
 }
 
-void Tfrmqrntc::reject() { close(); }
-
-void Tfrmqrntc::closeEvent(QCloseEvent* e) {
+void Tfrmqrntc::FormClose() {
     if (!closed_) {
         closed_ = true;
         for (const WidthKey& w : kWidths)
@@ -326,7 +325,16 @@ void Tfrmqrntc::closeEvent(QCloseEvent* e) {
         tc().close();
         loadtc();
     }
+}
+
+void Tfrmqrntc::closeEvent(QCloseEvent* e) {
+    FormClose();
     QDialog::closeEvent(e);
+}
+
+void Tfrmqrntc::done(int r) {
+    FormClose();
+    QDialog::done(r);
 }
 
 void showqrntc(QWidget* parent) {

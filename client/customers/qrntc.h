@@ -44,10 +44,12 @@ class Tfrmqrntc : public QDialog {
   protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    void reject() override;
+    void done(int r) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
   private:
+    // The closing steps, once.
+    void FormClose();
     void focusColumn(const QString& field, bool openList);
     bool shown_ = false;
     bool closed_ = false;

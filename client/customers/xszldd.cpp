@@ -217,6 +217,7 @@ Tfrmxszldd::Tfrmxszldd(QWidget* parent) : QDialog(parent) {
     connect(DBG_ldzl_ydd, &QAbstractItemView::doubleClicked, this, [this] {
         if (btnxszldddele->isEnabled()) btnxszldddeleClick();
     });
+    addescquit(this);
     installrightsclicks(this);
 }
 
@@ -382,9 +383,7 @@ void Tfrmxszldd::btnxszlddsaveClick() {
     note().edit();
 }
 
-void Tfrmxszldd::reject() { close(); }
-
-void Tfrmxszldd::closeEvent(QCloseEvent* e) {
+void Tfrmxszldd::FormClose() {
     if (!closed_) {
         closed_ = true;
         DBG_ldzl_ddd->setModel(nullptr);
@@ -393,7 +392,16 @@ void Tfrmxszldd::closeEvent(QCloseEvent* e) {
         pending().close();
         note().close();
     }
+}
+
+void Tfrmxszldd::closeEvent(QCloseEvent* e) {
+    FormClose();
     QDialog::closeEvent(e);
+}
+
+void Tfrmxszldd::done(int r) {
+    FormClose();
+    QDialog::done(r);
 }
 
 void showxszldd(QWidget* parent) {

@@ -58,9 +58,11 @@ class Tfrmxszldd : public QDialog {
   protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    void reject() override;
+    void done(int r) override;
 
   private:
+    // The closing steps, once.
+    void FormClose();
     void storeAll();
     FieldBinder* bind_;
     bool shown_ = false;

@@ -132,6 +132,13 @@ void Tfrmqrnmain::useDataModule(Tfrmqrndm* dm) {
     h.popbalance = [this](const QString& routine, const QString& hh, const QString& dh, const QString& lx,
                           const QString&) { popbalance(*dm_, *desk_, routine, hh, dh, lx); };
     h.callernumber = [this] { return lab_dhhm->text(); };
+    h.setshzt = [this](ClientDataSet& set, const QString& djlxsm, const QString& status, int code) {
+        if (msgs_) msgs_->setshzt(set, djlxsm, status, code);
+    };
+    h.showcustomer = [this](const QString& hh) {
+        desk_->cxyhzl(QStringLiteral(" "), {QStringLiteral("HH = :hh"), {{QStringLiteral("hh"), hh.toDouble()}}}, {},
+                      {});
+    };
 }
 
 bool Tfrmqrnmain::FormCreate() {
