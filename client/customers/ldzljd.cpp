@@ -136,9 +136,7 @@ Tldzljdboard::Tldzljdboard(QWidget* parent) : QWidget(parent) {
     cb_dwselectcd =
         named(new QCheckBox(QStringLiteral("单位选择"), this), QStringLiteral("cb_dwselectcd"), 4);
     cb_dwselectcd->setChecked(true);
-    cb_dwselectcd->hide();
     DBL_xtcscd = named(new QComboBox(this), QStringLiteral("DBL_xtcscd"), 4);
-    DBL_xtcscd->hide();
     for (QWidget* w :
          std::initializer_list<QWidget*>{cb_ldzldjcx, DTP_djcx_from, cb_qrnmain_ssy, edit_ldzlcxrz_ssy})
         row1->addWidget(w);
@@ -175,7 +173,7 @@ Tldzljdboard::Tldzljdboard(QWidget* parent) : QWidget(parent) {
     DBG_ldzljd = named(new grid::QrnGrid(this), "DBG_ldzljd");
     for (const Col& c : kCols)
         DBG_ldzljd->addColumn(QLatin1String(c.field), QString::fromUtf8(c.title)).width = c.width;
-    DBG_ldzljd->setDisplayFormat(QStringLiteral("JYDATA"), QStringLiteral("yyyy-MM-dd"));
+    DBG_ldzljd->setDisplayFormat(QStringLiteral("JYDATA"), QStringLiteral("yyyy-mm-dd"));
     DBG_ldzljd->setDisplayFormat(QStringLiteral("SL"), QStringLiteral("#"));
     for (const char* f : {"JE", "SS", "TC"}) {
         DBG_ldzljd->setDisplayFormat(QLatin1String(f), QStringLiteral("0.00"));
@@ -232,6 +230,9 @@ Tldzljdboard::Tldzljdboard(QWidget* parent) : QWidget(parent) {
 
 void Tldzljdboard::start() {
     pstr_bbdm.BBDM = QStringLiteral("ldzljd");
+    // The unit choice works unseen, whatever the rights show.
+    cb_dwselectcd->hide();
+    DBL_xtcscd->hide();
     DTP_djcx_from->setDate(pstr_xtcs.JYDATA.isValid() ? pstr_xtcs.JYDATA : QDate::currentDate());
     fillStaff(DBLookupComboBox1, frmqrndm->cds_jsr);
     fillStaff(edit_ldzlcxrz_ssy, frmqrndm->cds_ssy);

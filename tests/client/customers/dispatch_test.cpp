@@ -17,6 +17,7 @@
 #include "definevar.h"
 #include "qrngrid.h"
 #include "qrntc.h"
+#include "screenshot.h"
 #include "sessionlists.h"
 #include "settings.h"
 #include "xszl.h"
@@ -35,10 +36,10 @@ class Packages : public ::testing::TestWithParam<Engine> {};
 void insertProducts(CustomerRun& run) {
     for (auto [xh, code, name] : std::vector<std::tuple<int, const char*, const char*>>{
              {1, "1001", "纯净水"}, {2, "2001", "饮水机"}, {3, "2002", "水杯"}})
-        ASSERT_EQ(
-            run.db->exec("INSERT INTO QRNWZZDMODEL (XH, BH, SPCODE, SPNAME, UNIT) VALUES (?, 1, ?, ?, '个')",
-                         {xh, code, QString::fromUtf8(name)}),
-            "");
+        ASSERT_EQ(run.db->exec("INSERT INTO QRNWZZDMODEL (XH, BH, SPCODE, SPNAME, UNIT, MODEL) VALUES (?, 1, "
+                               "?, ?, '个', '')",
+                               {xh, code, QString::fromUtf8(name)}),
+                  "");
     ASSERT_EQ(run.db->exec("INSERT INTO QRNYHZL (XH, HH, DH, MC, GLHH) VALUES (7, 7, '01', '张三', 'K7')"),
               "");
     loadwzzd();
@@ -209,6 +210,10 @@ TEST_P(Packages, PackageFormChecksEnterAndSaves) {
     d.post();
     QTest::mouseClick(f.btnqrntcsave, Qt::LeftButton);
     EXPECT_EQ(run.one("SELECT JYLX FROM QRNTC WHERE TCBH = 'TC09'").toString(), "送");
+    QTest::mouseClick(f.btnqrntccx, Qt::LeftButton);
+    ASSERT_EQ(d.recordCount(), 1);
+    EXPECT_TRUE(d.text("SPCODE_DROP").contains("饮水机")) << "the product in 品名";
+    qrn::test::shotIfAsked(&f, "packages.png");
     f.close();
     EXPECT_FALSE(d.active());
     EXPECT_TRUE(frmqrndm->cds_qrntc.locate("TCBH", {"TC09"})) << "the package list is reloaded";
@@ -266,6 +271,7 @@ TEST_P(Packages, DeliverySharedAmongStaffWithCommissions) {
         s.edit();
         s.setValue("SSTC", 0.14);  // a rate picked in the grid
         s.post();
+        qrn::test::shotIfAsked(dlg, "split-delivery.png");
         QTest::mouseClick(ssy->btnssyok, Qt::LeftButton);
     });
     QTest::mouseClick(f.lbl_ssy, Qt::LeftButton);
@@ -404,6 +410,7 @@ TEST_P(VehicleDispatch, OrdersLoadedOnAVehicleReleasedAndPrinted) {
     QTest::mouseClick(f.btnxszlddadd, Qt::LeftButton);
     EXPECT_TRUE(pending.isEmpty());
     EXPECT_EQ(loaded.recordCount(), 3) << "grouped by order and product";
+    qrn::test::shotIfAsked(&f, "vehicle-dispatch.png");
 
     // The loading sheet: water per product with its total, then the other goods.
     QVariantMap p;

@@ -20,6 +20,7 @@
 #include "qrngrid.h"
 #include "qrnmain.h"
 #include "reportprint.h"
+#include "screenshot.h"
 #include "settings.h"
 #include "yhzllist.h"
 
@@ -121,6 +122,8 @@ TEST_P(Board, BatchPrintStatusPostAndReopen) {
     EXPECT_EQ(printed.size(), 1) << run.ui.m.texts().join("|").toStdString();
     EXPECT_EQ(b.lastList, "1  :  纯净水 : 5\n--------------\n桶装水出货总数: 5\n" + QString(46, ' ') +
                               "\n1  :  饮水机 : 1\n--------------\n其它物品出货总数: 1");
+
+    qrn::test::shotIfAsked(&f, "dispatch-board.png");
 
     // 收到 from the pop-up on B1: the order, its message and the board row.
     ASSERT_GE(rowOf(set, 901), 0);

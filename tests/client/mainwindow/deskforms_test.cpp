@@ -42,6 +42,7 @@
 #include "qrngrid.h"
 #include "qrnlp.h"
 #include "qrnsmsdhhm.h"
+#include "qrntc.h"
 #include "rights.h"
 #include "sessionlists.h"
 #include "sqlexplorer.h"
@@ -51,7 +52,6 @@
 #include "wzzdlrpanel.h"
 #include "wzzdmodel.h"
 #include "wzzdmodelbom.h"
-#include "qrntc.h"
 #include "xszl.h"
 #include "xszldd.h"
 #include "xtcs.h"
@@ -223,7 +223,8 @@ std::vector<FormRow> formRows() {
         {"Tfrmqrnyhzllist ldzljd", [](DeskRun&) { showqrnyhzllist("ldzljd", "仓库接单"); },
          "^rb_|^cb_(qrnmain_ssy|dwselectcd)$", [](QWidget* f) { click(f, "btnjdrefresh"); },
          [&m] {
-             return left(m.CdsQrnldzlcx.active(), "board open") + left(!pstr_bbdm.BBDM.isEmpty(), "mode left");
+             return left(m.CdsQrnldzlcx.active(), "board open") +
+                    left(!pstr_bbdm.BBDM.isEmpty(), "mode left");
          }},
         {"Tfrmqrntc", [](DeskRun&) { showqrntc(); }, "^rb_", nullptr,
          [&m] { return left(m.CdsQrntc.active(), "packages open"); }},
@@ -236,7 +237,8 @@ std::vector<FormRow> formRows() {
          },
          "", nullptr,
          [&m] {
-             return left(m.CdsQrnldzlcx.active(), "pending open") + left(m.CdsQrnldzlcx1.active(), "run open");
+             return left(m.CdsQrnldzlcx.active(), "pending open") +
+                    left(m.CdsQrnldzlcx1.active(), "run open");
          }},
         {"Tfrmqrnyhzllist yhzlcx", [](DeskRun&) { showqrnyhzllist("yhzlcx", "客户清单"); },
          "^rb_|^cb_(date|yhzldwselectcd|lx)$", [](QWidget* f) { click(f, "btnyhzlcx"); },

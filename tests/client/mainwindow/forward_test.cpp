@@ -15,6 +15,7 @@
 #include "deskrun.h"
 #include "formopeners.h"
 #include "qrnmain.h"
+#include "screenshot.h"
 #include "sessionlists.h"
 #include "settings.h"
 #include "smsobject.h"
@@ -109,6 +110,7 @@ TEST_P(Forwarding, ThreeRowOrderReachesTheReceivingUnit) {
         EXPECT_TRUE(f.isVisible()) << "refused: the form stays open";
         EXPECT_EQ(run.one("SELECT COUNT(*) FROM YGZLMSG").toInt(), 0);
         pickUnit(f.DBL_xtcs, "02:二店");
+        qrn::test::shotIfAsked(&f, "order-forwarding.png");
         QTest::mouseClick(f.btnsendmsg, Qt::LeftButton);
         EXPECT_FALSE(f.isVisible()) << "forwarded: the form closes";
     }
