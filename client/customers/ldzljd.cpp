@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "bbvar.h"
 #include "clientdataset.h"
 #include "customerforms.h"
 #include "customerhooks.h"
@@ -418,6 +419,7 @@ void Tldzljdboard::btnjdprintClick(bool design) {
                 {{QStringLiteral("p"), double(pch)}});
     batch().fetchAll();
     lastList = loadinglist(batch());
+    pstr_bbvar.ver1 = lastList;
     const QString why = printtemplate(QStringLiteral("ldzldjcd.fr3"), QStringLiteral("交易资料查询1"),
                                       batch(), lastList, QString(), QString(), false);
     if (!why.isEmpty()) showmsg(why, 5, kMsgNo);

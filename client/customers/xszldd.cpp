@@ -17,6 +17,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "bbvar.h"
 #include "clientdataset.h"
 #include "customerhooks.h"
 #include "dataaccess.h"
@@ -355,6 +356,7 @@ void Tfrmxszldd::btnxszlddprintClick() {
     const QString date = dateWhere(&p);
     const QString sheet =
         design ? QString() : ldzlddsheet(note().text(QStringLiteral("DJHM")).trimmed(), date, p);
+    pstr_bbvar.ver1 = sheet;
     const QString why = printtemplate(QStringLiteral("ldzldd.fr3"), QStringLiteral("交易资料查询"), note(),
                                       sheet, QString(), QStringLiteral("车辆调度单打印"), design);
     if (!why.isEmpty()) showmsg(why, 5, kMsgNo);

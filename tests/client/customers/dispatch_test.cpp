@@ -7,16 +7,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include "bbvar.h"
 #include "customerrun.h"
 #include "dataaccess.h"
 #include "definevar.h"
 #include "qrngrid.h"
 #include "qrntc.h"
+#include "reportprint.h"
 #include "screenshot.h"
 #include "sessionlists.h"
 #include "settings.h"
@@ -438,7 +442,24 @@ TEST_P(VehicleDispatch, OrdersLoadedOnAVehicleReleasedAndPrinted) {
 
     QTest::mouseClick(f.btnxszlddsave, Qt::LeftButton);
     EXPECT_EQ(run.one("SELECT SPHMFROM FROM QRNLDZL WHERE XH = 800").toString(), "京A123");
-    f.close();
+
+    // 打印: the sheet goes to the template as ver1 under its title.
+    ASSERT_TRUE(QDir().mkpath(appdir + "fr3"));
+    ASSERT_TRUE(
+        QFile::copy(qEnvironmentVariable("QRN_SOURCE_DIR") + "/fr3/ldzldd.fr3", appdir + "fr3/ldzldd.fr3"));
+    QStringList printed;
+    setReportOutput(
+        [&](qrn::report::Report&, const QString& caption) { printed << caption + "|" + pstr_bbvar.ver1; });
+    QTest::mouseClick(f.btnxszlddprint, Qt::LeftButton);
+    setReportOutput(nullptr);
+    ASSERT_EQ(printed.size(), 1) << run.ui.m.texts().join("|").toStdString();
+    EXPECT_TRUE(printed[0].startsWith("车辆调度单打印|1  :  纯净水  数量: 5")) << printed[0].toStdString();
+
+    // 发送 posts the note and closes the form.
+    QTest::mouseClick(f.btnxszlddrz, Qt::LeftButton);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(run.one("SELECT RZBZ FROM QRNLDZL WHERE XH = 800").toInt(), 3)
+        << run.ui.m.texts().join("|").toStdString();
     EXPECT_FALSE(pending.active());
     EXPECT_FALSE(loaded.active());
 }
