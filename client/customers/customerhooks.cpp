@@ -1,6 +1,9 @@
 // The hooks of the customer and document forms.
 #include "customerhooks.h"
 
+#include "qrntc.h"
+#include "xszldd.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -45,6 +48,9 @@ CustomerHooks foundationHooks() {
         else if (code == QLatin1String("kccx"))
             showwzzd(code, caption, nullptr, true);
     };
+    h.expandtc = [](const QString& glhh, const QString& hh, const QString& mc, const QString& fkfs,
+                    const QString& tcbh, double sl) { expandtc(glhh, hh, mc, fkfs, tcbh, sl); };
+    h.opendispatch = [] { showxszldd(); };
     h.openticketform = [](const TicketCall& call) { showqrnlp(call); };
     h.openyhzljj = [](const QString& caption, const QString& kind) { showyhzljj(caption, kind); };
     // A list or card through the report host's template (Shift held: the designer).

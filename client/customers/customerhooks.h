@@ -70,9 +70,11 @@ struct CustomerHooks {
     std::function<void(QWidget* form)> applyright;
     // Stops (false) or starts again (true) the main window's station-message timer timemsg.
     std::function<void(bool on)> messagetimer;
-    // The main window's setshzt: moves the dispatched order of the current line of CdsQrnldzl to
-    // a new state (the DJLXSM word, the QRNLDLS status word, the status code).
-    std::function<void(const QString& djlxsm, const QString& status, int code)> setshzt;
+    // The dispatch state of the order on the current row of a list (the station messages' setshzt):
+    // the DJLXSM word, the QRNLDLS status word, the status code.
+    std::function<void(class ClientDataSet& set, const QString& djlxsm, const QString& status, int code)> setshzt;
+    // Shows customer hh in the main window's customer index (cxyhzl with the condition HH = hh).
+    std::function<void(const QString& hh)> showcustomer;
 };
 
 CustomerHooks& customerhooks();

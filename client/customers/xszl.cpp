@@ -2,6 +2,7 @@
 #include "xszl.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -33,6 +35,8 @@
 #include "reportqrn.h"
 #include "settings.h"
 #include "vipmask.h"
+#include "xszlsend.h"
+#include "xszlssy.h"
 
 namespace qrn::client {
 
@@ -152,7 +156,12 @@ void Tfrmxszl::build() {
     left->addRow(lbl_ss, xszlxdss);
     right->addRow(QStringLiteral("提成金额"), xszlxdtc);
     right->addRow(QStringLiteral("提成方式"), xszlxdsmsnum);
-    right->addRow(QStringLiteral("送货人员"), xszlxdssy);
+    lbl_ssy = named(new QLabel(QStringLiteral("送货人员"), this), "lbl_ssy");
+    lbl_ssy->setProperty("tag", 5);
+    lbl_ssy->setToolTip(QStringLiteral("多人送货点此处"));
+    lbl_ssy->setCursor(Qt::PointingHandCursor);
+    lbl_ssy->installEventFilter(this);
+    right->addRow(lbl_ssy, xszlxdssy);
     right->addRow(QStringLiteral("结算方式"), xszlxdfkfs);
     right->addRow(lbl_jydata, dates);
     right->addRow(QStringLiteral("送货方式"), xszlxdshfs);
@@ -230,8 +239,21 @@ void Tfrmxszl::build() {
     for (QPushButton* b : {btnxdadd, btnxddelete, btnxdsave, btnxdprint, btnxdxd, btnxdspmx, btnxddpmx,
                            btnxdmpmx, btnxdhd, btnsendcar, btnxszlxdexit})
         buttons->addWidget(b);
+    btnsendmsg = button(this, "btnsendmsg", QStringLiteral("发送"), 0);
+    buttons->addWidget(btnsendmsg);
     top->addLayout(buttons);
-    top->addWidget(new QLabel(QStringLiteral("F12：增加,F11：保存,Alt+P：打印,ESC：退出"), this));
+    auto* status = new QHBoxLayout;
+    cb_xszlxtcs = named(new QCheckBox(QStringLiteral("接收单位："), this), "cb_xszlxtcs");
+    cb_xszlxtcs->setChecked(true);
+    DBL_xtcs = combo(this, "DBL_xtcs");
+    DBL_xtcs->setProperty("tag", 4);
+    cb_smstodw = named(new QCheckBox(QStringLiteral("短信通知接收单位"), this), "cb_smstodw");
+    status->addWidget(cb_xszlxtcs);
+    status->addWidget(DBL_xtcs);
+    status->addWidget(cb_smstodw);
+    status->addWidget(new QLabel(QStringLiteral("F12：增加,F11：保存,Alt+P：打印,ESC：退出"), this), 1);
+    top->addLayout(status);
+    for (QWidget* w : std::initializer_list<QWidget*>{btnsendmsg, cb_xszlxtcs, DBL_xtcs, cb_smstodw}) w->hide();
 
     connect(btnxdadd, &QPushButton::clicked, this, &Tfrmxszl::btnxdaddClick);
     connect(btnxddelete, &QPushButton::clicked, this, &Tfrmxszl::btnxddeleteClick);
@@ -244,6 +266,8 @@ void Tfrmxszl::build() {
     connect(btnxddpmx, &QPushButton::clicked, this, &Tfrmxszl::btnxddpmxClick);
     connect(btnsendcar, &QPushButton::clicked, this, &Tfrmxszl::btnsendcarClick);
     connect(btnxszlxdexit, &QPushButton::clicked, this, &Tfrmxszl::close);
+    connect(btnsendmsg, &QPushButton::clicked, this, &Tfrmxszl::btnsendmsgClick);
+    connect(DBL_xtcs, &QComboBox::activated, this, [](int row) { frmqrndm->cds_xtcs.setRecNo(row); });
     new QShortcut(QKeySequence(Qt::Key_F12), this, [this] { btnxdaddClick(); });
     new QShortcut(QKeySequence(Qt::Key_F11), this, [this] { btnxdsaveClick(); });
     new QShortcut(QKeySequence(Qt::ALT | Qt::Key_P), this, [this] { btnxdprintClick(); });
@@ -397,6 +421,7 @@ void Tfrmxszl::FormShow() {
         btnsendcar->hide();
     }
     if (QStringList{"Y", "A", "D", "Q"}.contains(curdjlx)) btnsendcar->hide();
+    showforwarding();
     xszlxdbz1->setVisible(setting(QStringLiteral("增加备注")) == QLatin1String("1"));
     chooseLists();
     bindGrid(*DBG_ldzl, doc());
@@ -658,7 +683,7 @@ void Tfrmxszl::btnxdxdClick() {
 }
 
 void Tfrmxszl::btnsendcarClick() {
-    if (const auto& f = customerhooks().setshzt) f(QStringLiteral("已送出"), QStringLiteral("送出"), 4);
+    if (const auto& f = customerhooks().setshzt) f(doc(), QStringLiteral("已送出"), QStringLiteral("送出"), 4);
     close();
 }
 
@@ -735,8 +760,41 @@ void Tfrmxszl::btnxddpmxClick() {
     openTickets(c);
 }
 
-// Entering the quantity or the price; leaving the type: a document line needs one.
+void Tfrmxszl::showforwarding() {
+    const QString centre = setting(QStringLiteral("呼叫中心"));
+    bool on = setting(QStringLiteral("内部信息")) == QLatin1String("1") &&
+              (centre == QStringLiteral("服务器") || centre == QStringLiteral("客户端"));
+    if (pstr_bbdm.BBDM == QLatin1String("ldzljd")) on = true;
+    if (pstr_bbdm.BBDM == QLatin1String("ldzlhd")) on = false;
+    if (curdjlx == QLatin1String("A") || curdjlx == QLatin1String("D") || curdjlx == QLatin1String("Q")) on = false;
+    for (QWidget* w : std::initializer_list<QWidget*>{btnsendmsg, cb_xszlxtcs, DBL_xtcs, cb_smstodw})
+        w->setVisible(on);
+    DBL_xtcs->clear();
+    ClientDataSet& units = frmqrndm->cds_xtcs;
+    const int here = units.recNo();
+    for (int r = 0; r < units.recordCount(); ++r) DBL_xtcs->addItem(units.value(r, QStringLiteral("MCMC")).toString());
+    DBL_xtcs->setCurrentIndex(here);
+}
+
+void Tfrmxszl::btnsendmsgClick() {
+    const ForwardChoice choice{cb_xszlxtcs->isChecked(), cb_smstodw->isChecked()};
+    if (forwardorder(choice, xszlxdjydata->date(), [this] { btnsendmsg->setEnabled(false); }) ==
+        ForwardOutcome::Done)
+        close();
+}
+
+void Tfrmxszl::lbl_ssyClick() {
+    if (opensplit(&sszsl, this)) bind_->load();
+}
+
+// Entering the quantity or the price; leaving the type: a document line needs one. A click on
+// 送货人员 opens the split delivery.
 bool Tfrmxszl::eventFilter(QObject* o, QEvent* e) {
+    if (o == lbl_ssy && e->type() == QEvent::MouseButtonRelease &&
+        !(static_cast<QMouseEvent*>(e)->modifiers() & Qt::ControlModifier)) {
+        lbl_ssyClick();
+        return true;
+    }
     if (e->type() == QEvent::FocusIn && shown_ && !closed_) {
         if (o == xszlxdsl) xszlxdslEnter();
         if (o == xszlxddj) xszlxddjEnter();

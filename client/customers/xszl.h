@@ -4,6 +4,7 @@
 // sets curdjlx/curdjlxsm; the form closes the dataset when it closes.
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QDoubleSpinBox;
@@ -61,6 +62,7 @@ class Tfrmxszl : public QDialog {
     QLabel* lbl_jydata;
     QLabel* lbl_je;
     QLabel* lbl_ss;
+    QLabel* lbl_ssy;
     grid::QrnGrid* DBG_ldzl;
     QPushButton* btnxdadd;
     QPushButton* btnxddelete;
@@ -73,6 +75,12 @@ class Tfrmxszl : public QDialog {
     QPushButton* btnxdmpmx;
     QPushButton* btnxdhd;
     QPushButton* btnsendcar;
+    // Forwarding to another unit: 发送 with its options.
+    QPushButton* btnsendmsg;
+    QCheckBox* cb_xszlxtcs;
+    QComboBox* DBL_xtcs;
+    QCheckBox* cb_smstodw;
+    void btnsendmsgClick();
 
     // Button handlers.
     void btnxdaddClick();
@@ -85,6 +93,10 @@ class Tfrmxszl : public QDialog {
     void btnxdmpmxClick();
     void btnxddpmxClick();
     void btnsendcarClick();
+    // The label 送货人员: the split delivery of the document.
+    void lbl_ssyClick();
+    // The quantity total handed to the split delivery.
+    double sszsl = 0;
     // Field events.
     void xszlxdjylxCloseUp();
     void xszlxdspcodeCloseUp();
@@ -115,6 +127,7 @@ class Tfrmxszl : public QDialog {
   private:
     void build();
     void chooseLists();
+    void showforwarding();
     void showTicketButtons(const QString& jylx);
     void setOnEveryLine(const QString& field, const QVariant& value);
     void setEditorsEnabled(bool on);

@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "ldzljd.h"
 #include "clientdataset.h"
 #include "customerhooks.h"
 #include "dataaccess.h"
@@ -153,6 +154,9 @@ Tfrmqrnyhzllist::Tfrmqrnyhzllist(QWidget* parent) : QDialog(parent) {
         w->hide();
         top->addWidget(w, qobject_cast<grid::QrnGrid*>(w) ? 1 : 0);
     }
+    pan_ldzljd = new Tldzljdboard(this);
+    pan_ldzljd->hide();
+    top->addWidget(pan_ldzljd, 1);
     pop_exit = named(new QAction(QStringLiteral("退出"), this), QStringLiteral("pop_exit"));
     pop_exit->setShortcut(Qt::Key_Escape);
     addAction(pop_exit);
@@ -419,6 +423,7 @@ void Tfrmqrnyhzllist::FormShow() {
         bindGrid(*DBG_ldls, calls());
         loadLdlsWidths();
     }
+    if (mode == QLatin1String("ldzljd")) pan_ldzljd->start();
     const bool recorded = setting(QStringLiteral("电话录音")) == QLatin1String("1");
     pop_play->setVisible(recorded);
     pop_stop->setVisible(recorded);
@@ -458,6 +463,7 @@ void Tfrmqrnyhzllist::FormClose() {
         saveLdlsWidths();
         DBG_ldls->setFooterVisible(false);
     }
+    if (mode == QLatin1String("ldzljd")) pan_ldzljd->stop();
     pstr_bbdm.BBDM.clear();
     DBG_Yhzl->setFooterVisible(false);
     Tfrmqrndm& m = *frmqrndm;

@@ -63,6 +63,8 @@ class Tfrmqrnyhzllist : public QDialog {
     QAction *pop_play, *pop_stop, *pop_exit;
 
     QString mode;
+    // Mode "ldzljd": the dispatch board.
+    class Tldzljdboard* pan_ldzljd;
 
     // The commands (also called by tests).
     void btnyhzlcxClick();

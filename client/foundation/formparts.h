@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QLatin1String>
 #include <QPushButton>
 #include <QScreen>
@@ -81,6 +82,18 @@ class ClickLabel : public QLabel {
         if (onClick) onClick();
     }
 };
+
+// The size of the wide list forms: 800 x 510 on a screen 800 pixels wide, else the screen's width
+// x 700, at left 0, top 38.
+inline void placewide(QWidget* w) {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    const int sw = s ? s->geometry().width() : 800;
+    if (sw == 800)
+        w->resize(800, 510);
+    else
+        w->resize(sw, 700);
+    w->move(0, 38);
+}
 
 // The wait cursor for the scope of a long step (nothing without a widget application).
 struct BusyCursor {

@@ -9,6 +9,7 @@
 #include "frmqrnreportzgs.h"
 #include "qrnlp.h"
 #include "qrnsmsweb.h"
+#include "qrntc.h"
 #include "xszlsd.h"
 #include "sqlexplorer.h"
 #include "wzzd.h"
@@ -61,8 +62,11 @@ QHash<QString, CommandFormOpener> installCommandForms() {
     f.insert(QStringLiteral("Tfrmxszllist"),
              [](const QString& code, const QString& c, int) { showxszllist(code, c); });
     f.insert(QStringLiteral("Tfrmxszlsd"), [](const QString&, const QString& c, int) { showxszlsd(c); });
-    // Still to come with their forms: Tfrmqrntc,
-    // Tfrmqrnyhzllist/ldzljd, Tfrmqrnldzllist/ldzldataup, Tfrmxtcs/dataconvert, Tfrmxtcs/dataupgrate.
+    f.insert(QStringLiteral("Tfrmqrntc"), [](const QString&, const QString&, int) { showqrntc(); });
+    f.insert(QStringLiteral("Tfrmqrnyhzllist/ldzljd"),
+             [](const QString& code, const QString& c, int) { showqrnyhzllist(code, c); });
+    // Still to come with their forms: Tfrmqrnldzllist/ldzldataup, Tfrmxtcs/dataconvert,
+    // Tfrmxtcs/dataupgrate.
     return f;
 }
 

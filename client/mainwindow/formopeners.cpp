@@ -14,6 +14,7 @@
 #include "rights.h"
 #include "sessionlists.h"
 #include "smsobject.h"
+#include "xszldd.h"
 #include "workforms.h"
 #include "wzzdmodel.h"
 #include "yhzlbmp.h"
@@ -41,6 +42,7 @@ std::optional<QVariantList> firstRow(const QString& sql, const QVariantMap& para
 FormOpeners installedFormOpeners() {
     FormOpeners o;
     o.openDocumentForm = [](const QString& caption) { showxszl(caption); };
+    o.openDispatchForm = [] { showxszldd(); };
     o.openCustomerCard = [](const QString& caption) { showqrnyhzl(caption); };
     o.openTransactionList = [](const QString& caption) {
         // The title (the counter of the list's initial-balance buttons) stays what the caller set.

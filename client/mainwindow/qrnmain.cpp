@@ -137,10 +137,14 @@ void Tfrmqrnmain::useDataModule(Tfrmqrndm* dm) {
     h.cxyhzl = [this](const QString& condition, const QVariantMap& params) {
         desk_->cxyhzl(QStringLiteral(" "), {condition, params}, {}, {});
     };
-    // The document form stops the message poll while it is open and sends its order out.
+    // The document form stops the message poll while it is open.
     h.messagetimer = [this](bool on) { on ? timemsg->start() : timemsg->stop(); };
-    h.setshzt = [this](const QString& djlxsm, const QString& status, int code) {
-        setshzt(dm_->CdsQrnldzl, djlxsm, status, code);
+    h.setshzt = [this](ClientDataSet& set, const QString& djlxsm, const QString& status, int code) {
+        if (msgs_) msgs_->setshzt(set, djlxsm, status, code);
+    };
+    h.showcustomer = [this](const QString& hh) {
+        desk_->cxyhzl(QStringLiteral(" "), {QStringLiteral("HH = :hh"), {{QStringLiteral("hh"), hh.toDouble()}}}, {},
+                      {});
     };
 }
 

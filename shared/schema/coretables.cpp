@@ -77,7 +77,7 @@ TableDef usermenu() {
 TableDef ygzlmsg() {
     return makeTable(
         "YGZLMSG",
-        "XH D, DH V2, DM FROMDM V8, FROMSM V20, FROMDATE V10, FROMTIME V8, NEWBZ I, SENDMSG V200,"
+        "XH D, DH V2, DM FROMDM V8, FROMSM V20, FROMDATE V10, FROMTIME V8, NEWBZ I, SENDMSG V2000,"
         "HH D, GLHH DJHM V20, DHHM V15",
         "U:XH, DH, NEWBZ, DM, FROMDM");
 }

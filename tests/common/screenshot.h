@@ -22,4 +22,13 @@ inline void screenshot(QWidget* w, const QString& path) {
     QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).save(path);
 }
 
+// In a test: when the environment variable SHOTS names a folder, the widget as painted (offscreen
+// too) goes there under name; otherwise nothing happens.
+inline void shotIfAsked(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("SHOTS");
+    if (dir.isEmpty()) return;
+    waitEvents(200);
+    w->grab().save(dir + QLatin1Char('/') + name);
+}
+
 }  // namespace qrn::test

@@ -208,9 +208,8 @@ TEST_P(DocumentForm, MessageTimerAndDeliveredOrder) {
     QList<bool> timer;
     QStringList states;
     customerhooks().messagetimer = [&](bool on) { timer << on; };
-    customerhooks().setshzt = [&](const QString& djlxsm, const QString& status, int code) {
-        states << djlxsm + "|" + status + "|" + QString::number(code) + "|" +
-                      frmqrndm->CdsQrnldzl.text("DJHM");
+    customerhooks().setshzt = [&](ClientDataSet& set, const QString& djlxsm, const QString& status, int code) {
+        states << djlxsm + "|" + status + "|" + QString::number(code) + "|" + set.text("DJHM");
     };
     curdjlx = "X";
     for (const char* role : {"0", "客户端"}) {

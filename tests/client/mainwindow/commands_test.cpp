@@ -87,8 +87,9 @@ TEST_P(CommandsTest, EveryFormRowOpensItsFormWithItsCodeAndCaption) {
         ASSERT_EQ(watch.seen.size(), 1);
         const ModalWatch::Seen& s = watch.seen[0];
         EXPECT_EQ(s.cls, "qrn::client::" + formClass(r));
-        // The master-data form names its panel itself when it shows (单位资料).
-        if (r.formCaption && formClass(r) != "Tfrmwzzdmodel")
+        // The master-data form names its panel itself when it shows (单位资料), the package form
+        // captions itself 套餐录入.
+        if (r.formCaption && formClass(r) != "Tfrmwzzdmodel" && formClass(r) != "Tfrmqrntc")
             EXPECT_EQ(s.caption, QString::fromUtf8(r.formCaption));
         EXPECT_EQ(s.code, *r.code ? QString::fromUtf8(r.code) : QStringLiteral("before"));
         if (*r.title) EXPECT_EQ(pstr_bbdm.BBMC, QString::fromUtf8(r.title));
@@ -173,14 +174,17 @@ TEST_P(CommandsTest, UnitKindAndFormsNotYetInstalledDecideWhatIsShown) {
     EXPECT_TRUE(w.CoolBar_sc->isVisibleTo(&w));
     EXPECT_FALSE(w.CoolBar_sd->isVisibleTo(&w));
     w.setunitui("01");
-    // Forms of later issues: hidden until their opener is installed, then shown.
-    for (const char* n : {"qrnmain_bzdm15", "qrnmain_jxc2", "qrnmain_jxc17"})
-        EXPECT_FALSE(shown(n)) << n;
+    // A command whose form is not installed is hidden, and shown once its opener is registered.
+    // The installed openers of the packages and the dispatch board are taken out for the check.
+    const CommandFormOpener packages = *commandForm("Tfrmqrntc");
+    const CommandFormOpener board = *commandForm("Tfrmqrnyhzllist/ldzljd");
+    unregisterCommandForm("Tfrmqrntc");
+    unregisterCommandForm("Tfrmqrnyhzllist/ldzljd");
+    w.setunitui("01");
+    for (const char* n : {"qrnmain_bzdm15", "qrnmain_jxc2"}) EXPECT_FALSE(shown(n)) << n;
     w.show();
-    EXPECT_FALSE(w.findChild<QToolButton*>("btnqrnmainjd")->isVisible());
     EXPECT_TRUE(w.findChild<QToolButton*>("btnqrnmainyh")->isVisible()) << "the slip returns are installed";
     EXPECT_TRUE(w.findChild<QToolButton*>("btnqrnmaincx")->isVisible());
-    EXPECT_FALSE(w.findChild<QLabel*>("Label49")->isVisibleTo(&w));
     QString opened;
     registerCommandForm("Tfrmqrntc", [&](const QString& code, const QString& caption, int) {
         opened = code + "/" + caption;
@@ -189,7 +193,11 @@ TEST_P(CommandsTest, UnitKindAndFormsNotYetInstalledDecideWhatIsShown) {
     EXPECT_TRUE(shown("qrnmain_bzdm15"));
     c.action("qrnmain_bzdm15")->trigger();
     EXPECT_EQ(opened, "qrntc/套餐定义.");
-    unregisterCommandForm("Tfrmqrntc");
+    registerCommandForm("Tfrmqrntc", packages);
+    registerCommandForm("Tfrmqrnyhzllist/ldzljd", board);
+    w.setunitui("01");
+    EXPECT_TRUE(shown("qrnmain_jxc2"));
+    EXPECT_TRUE(w.findChild<QToolButton*>("btnqrnmainjd")->isVisible());
 }
 
 TEST_P(CommandsTest, TagFourItemsAndTheCtrlClickRightsEditor) {

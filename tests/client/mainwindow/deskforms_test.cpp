@@ -42,6 +42,7 @@
 #include "qrngrid.h"
 #include "qrnlp.h"
 #include "qrnsmsdhhm.h"
+#include "qrntc.h"
 #include "rights.h"
 #include "sessionlists.h"
 #include "sqlexplorer.h"
@@ -52,6 +53,7 @@
 #include "wzzdmodel.h"
 #include "wzzdmodelbom.h"
 #include "xszl.h"
+#include "xszldd.h"
 #include "xtcs.h"
 #include "ygzldb.h"
 #include "yhzljj.h"
@@ -218,6 +220,26 @@ std::vector<FormRow> formRows() {
              showqrnpopsms(n);
          }},
         // Customers, lists and tickets.
+        {"Tfrmqrnyhzllist ldzljd", [](DeskRun&) { showqrnyhzllist("ldzljd", "仓库接单"); },
+         "^rb_|^cb_(qrnmain_ssy|dwselectcd)$", [](QWidget* f) { click(f, "btnjdrefresh"); },
+         [&m] {
+             return left(m.CdsQrnldzlcx.active(), "board open") +
+                    left(!pstr_bbdm.BBDM.isEmpty(), "mode left");
+         }},
+        {"Tfrmqrntc", [](DeskRun&) { showqrntc(); }, "^rb_", nullptr,
+         [&m] { return left(m.CdsQrntc.active(), "packages open"); }},
+        {"Tfrmxszldd",
+         [&m](DeskRun&) {
+             curdjlx = "Q";
+             curdjlxsm = "调度";
+             Openwithsql(m.CdsQrnldzl, "SELECT * FROM QRNLDZL WHERE 1 = 0");
+             showxszldd();
+         },
+         "", nullptr,
+         [&m] {
+             return left(m.CdsQrnldzlcx.active(), "pending open") +
+                    left(m.CdsQrnldzlcx1.active(), "run open");
+         }},
         {"Tfrmqrnyhzllist yhzlcx", [](DeskRun&) { showqrnyhzllist("yhzlcx", "客户清单"); },
          "^rb_|^cb_(date|yhzldwselectcd|lx)$", [](QWidget* f) { click(f, "btnyhzlcx"); },
          [&m] {
