@@ -1,5 +1,8 @@
 #include "gridcols.h"
 
+#include <QHeaderView>
+#include <QStyle>
+
 #include "definevar.h"
 #include "inifile.h"
 #include "qrngrid.h"
@@ -102,6 +105,14 @@ bool loadgridcol(const QList<grid::QrnGrid*>& grids, grid::QrnGrid* ldlscsCopy) 
         if (!grid::loadGridLayout(*g, appdir, def.keys, kGridColIni)) return false;
         applyTitles(*g, def);
         if (def.name == QLatin1String("DBG_ldls")) {
+            // Its narrow default widths would cut titles such as 来电时间 and 送水员: a column is
+            // at least as wide as its title.
+            const int margin = 3 * g->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, g) + 4;
+            for (const QString& f : g->fieldOrder()) {
+                const int need =
+                    g->horizontalHeader()->fontMetrics().horizontalAdvance(g->column(f)->title) + margin;
+                if (g->fieldWidth(f) < need) g->setFieldWidth(f, need);
+            }
             g->setReadOnly(false);
             if (ldlscsCopy) {
                 ldlscsCopy->clearColumns();
