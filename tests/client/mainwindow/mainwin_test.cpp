@@ -254,6 +254,7 @@ TEST_P(MainWindowTest, TheTrayIconShowsTheProgramIcon) {
     // The window carries the program icon, which the tray icon takes.
     EXPECT_FALSE(w.windowIcon().isNull());
     if (!QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "no tray on this desktop";
+    w.buildTray();  // as the login's end does
     ASSERT_NE(w.TrayIcon1, nullptr);
     EXPECT_FALSE(w.TrayIcon1->icon().isNull());
     EXPECT_FALSE(w.TrayIcon1->icon().pixmap(22, 22).isNull());
