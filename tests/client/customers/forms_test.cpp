@@ -21,6 +21,7 @@
 #include "postingactions.h"
 #include "sessionlists.h"
 #include "settings.h"
+#include "windowsize.h"
 #include "xszl.h"
 #include "yhzl.h"
 #include "yhzlactions.h"
@@ -162,7 +163,16 @@ TEST_P(CustomerForms, CardShowsEmptyDatesEmptyAndFitsItsFields) {
         for (const QString& c : {"DJ", "ZTDJ", "SSTC", "YD", "QPSL", "HXDATE", "HXPD"})
             EXPECT_EQ(card.editor(c + i)->y(), y) << (c + i).toStdString();
     }
+    // The card's size is kept when it closes, and a kept size is where it opens next time.
+    const QSize closedAt = card.size();
     card.close();
+    EXPECT_EQ(readini(windowsizekey(&card), {}),
+              QString("%1,%2").arg(closedAt.width()).arg(closedAt.height()));
+    writeini(windowsizekey(&card), "700,650");
+    Tfrmqrnyhzl again;
+    again.show();
+    EXPECT_EQ(again.size(), QSize(700, 650));
+    again.close();
 }
 
 TEST_P(CustomerForms, DocumentFormPricesSavesAndThrowsAwayAnUntouchedLine) {
