@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   postgresql-15 postgresql-client-15 libpq-dev
   libsecret-1-dev
-  fonts-wqy-microhei xvfb xauth socat poppler-utils
+  fonts-wqy-microhei xvfb xauth socat poppler-utils qt6-translations-l10n
   kannel kannel-extras
 )
 missing=()

@@ -94,7 +94,9 @@ void FieldBinder::load() {
         else if (auto* s = qobject_cast<QDoubleSpinBox*>(b.w))
             s->setValue(v.toDouble());
         else if (auto* d = qobject_cast<QDateEdit*>(b.w))
-            d->setDate(v.toDate().isValid() ? v.toDate() : QDate::currentDate());
+            d->setDate(v.toDate().isValid()                       ? v.toDate()
+                       : d->property(kEmptyDateProperty).toBool() ? d->minimumDate()
+                                                                  : QDate::currentDate());
         else if (auto* c = qobject_cast<QComboBox*>(b.w)) {
             const QString t = v.toString().trimmed();
             const int i = b.list ? c->findData(t) : c->findText(t);
@@ -122,7 +124,8 @@ void FieldBinder::store(QWidget* w) {
     } else if (auto* s = qobject_cast<QDoubleSpinBox*>(w)) {
         v = s->value();
     } else if (auto* d = qobject_cast<QDateEdit*>(w)) {
-        v = d->date();
+        // An editor that shows an empty date as its minimum stores it as no date.
+        if (!(d->property(kEmptyDateProperty).toBool() && d->date() == d->minimumDate())) v = d->date();
     } else if (auto* c = qobject_cast<QComboBox*>(w)) {
         if (b->list) {
             v = c->currentData();

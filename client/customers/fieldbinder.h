@@ -17,6 +17,10 @@ namespace qrn::client {
 
 class ClientDataSet;
 
+// A date editor with this property set true shows a row without a date empty (its minimum date
+// with a blank special text) instead of today, and stores its minimum back as no date.
+inline constexpr char kEmptyDateProperty[] = "qrnEmptyDate";
+
 class FieldBinder : public QObject {
     Q_OBJECT
   public:

@@ -36,6 +36,7 @@
 #include "rights.h"
 #include "settings.h"
 #include "vipmask.h"
+#include "windowsize.h"
 #include "xszl.h"
 #include "yhzlactions.h"
 
@@ -405,7 +406,8 @@ void Tfrmqrnldzllist::FormShow() {
         branch.groups[0].list->setEnabled(true);
     }
     if (branch.groups[0].box->isEnabled()) branch.groups[0].box->setChecked(true);
-    move(0, 38);
+    placeasreportform(this);
+    fitwindow(this, size());
     for (QDateEdit* d :
          {branch.dtp_from, branch.dtp_to, works.dtp_from, works.dtp_to, dtp_delfrom, dtp_delto})
         d->setDate(pstr_xtcs.JYDATA.isValid() ? pstr_xtcs.JYDATA : QDate::currentDate());

@@ -6,12 +6,15 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "clientdataset.h"
@@ -25,6 +28,7 @@
 #include "qrndm.h"
 #include "sessionlists.h"
 #include "settings.h"
+#include "windowsize.h"
 #include "yhzlactions.h"
 
 namespace qrn::client {
@@ -166,6 +170,9 @@ QWidget* makeEditor(const CardField& f, QWidget* parent, FieldBinder* bind, bool
         }
         case Kind::Date: {
             auto* d = dateeditor(parent);
+            d->setMinimumDate(QDate(1900, 1, 1));
+            d->setSpecialValueText(QStringLiteral(" "));
+            d->setProperty(kEmptyDateProperty, true);
             if (bind) bind->bind(d, f.column);
             w = d;
             break;
@@ -193,16 +200,49 @@ Tfrmqrnyhzl::Tfrmqrnyhzl(QWidget* parent) : QDialog(parent) {
     auto* area = new QScrollArea(this);
     auto* body = new QWidget(area);
     auto* grid = new QGridLayout(body);
-    int n = 0;
+    // The five brand slots keep their fields on one row each, under one row of captions (the
+    // captions are those of slot 1, so the brand caption opens the brand list).
+    auto* brands = new QGroupBox(QStringLiteral("品牌"), body);
+    brands->setObjectName(QStringLiteral("grp_pp"));
+    auto* brandGrid = new QGridLayout(brands);
+    static const QRegularExpression slotField(
+        QStringLiteral("^(PP|DJ|ZTDJ|SSTC|YD|QPSL|HXDATE|HXPD)([1-5])$"));
+    int n = 0, slotColumn = 0;
     for (const CardField& f : cardFields()) {
-        auto* label = new ClickLabel(f.caption, body);
-        label->setObjectName("lab_" + f.column.toLower());
-        QWidget* e = makeEditor(f, body, bind_, false);
+        QWidget* e = nullptr;
+        if (const auto m = slotField.match(f.column); m.hasMatch()) {
+            const int slot = m.captured(2).toInt();
+            e = makeEditor(f, brands, bind_, false);
+            if (m.captured(1) == QLatin1String("PP"))
+                slotColumn = 1;
+            else if (m.captured(1) != QLatin1String("HXDATE"))
+                e->setMaximumWidth(72);
+            if (slot == 1) {
+                auto* label = new ClickLabel(f.caption, brands);
+                label->setObjectName("lab_" + f.column.toLower());
+                labels_.insert(f.column, label);
+                brandGrid->addWidget(label, 0, slotColumn);
+            }
+            if (slotColumn == 1) brandGrid->addWidget(new QLabel(QString::number(slot), brands), slot, 0);
+            brandGrid->addWidget(e, slot, slotColumn++);
+        } else {
+            auto* label = new ClickLabel(f.caption, body);
+            label->setObjectName("lab_" + f.column.toLower());
+            e = makeEditor(f, body, bind_, false);
+            labels_.insert(f.column, label);
+            if (f.column == QLatin1String("SSTC")) {
+                // The general fields after the brand slots start on a row of their own.
+                n = (n + 2) / 3 * 3 + 3;
+            }
+            grid->addWidget(label, n / 3, (n % 3) * 2);
+            grid->addWidget(e, n / 3, (n % 3) * 2 + 1);
+            ++n;
+        }
         editors_.insert(f.column, e);
-        labels_.insert(f.column, label);
-        grid->addWidget(label, n / 3, (n % 3) * 2);
-        grid->addWidget(e, n / 3, (n % 3) * 2 + 1);
-        ++n;
+        if (f.column == QLatin1String("PP1")) {
+            // The group's row sits after the general fields of the first block.
+            grid->addWidget(brands, (n + 2) / 3, 0, 1, 6);
+        }
     }
     editor("GLHH")->setToolTip(QStringLiteral("卡号尽量位数相同，如：A0001,A0003。"));
     editor("CPSL")->setToolTip(QStringLiteral("专指水厂"));
@@ -296,7 +336,15 @@ void Tfrmqrnyhzl::FormShow() {
     installrightsclicks(this);
     installentermoves(this);
     move(0, 100);
-    resize(542, 635);
+    // 542 x 635 as designed, or as wide and high as the fields need, so that no scroll bar shows.
+    const auto* area = findChild<QScrollArea*>();
+    const QSize content = area->widget()->sizeHint() + QSize(2, 2) * area->frameWidth() +
+                          QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0);
+    const QMargins m = layout()->contentsMargins();
+    const int below = sizeHint().height() - area->sizeHint().height();
+    fitwindow(this, QSize(542, 635).expandedTo(
+                        QSize(content.width() + m.left() + m.right(), content.height() + below)));
+    ahmmx1->setText(width() >= 840 ? QStringLiteral("<<") : QStringLiteral(">>"));
     deskflags().yhzlopen = 1;
     if (editor("BZ1")->isHidden()) labels_.value(QStringLiteral("BZ1"))->hide();
     saved = false;

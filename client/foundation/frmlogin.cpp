@@ -113,9 +113,11 @@ Tfrmlogin::Tfrmlogin(QWidget* parent)
 }
 
 void Tfrmlogin::showEvent(QShowEvent* e) {
-    if (mainshown != 1) resize(450, 225);
+    if (mainshown != 1) resize(QSize(450, 225).expandedTo(sizeHint()));
     if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
     QDialog::showEvent(e);
+    // With the user name remembered the operator types the password first.
+    if (!ed_user->text().trimmed().isEmpty() && ed_password->isEnabled()) ed_password->setFocus();
 }
 
 bool Tfrmlogin::eventFilter(QObject* o, QEvent* e) {
@@ -140,6 +142,8 @@ void Tfrmlogin::btnokClick() {
             done(loginbz == QLatin1String("Y") ? QDialog::Accepted : QDialog::Rejected);
             break;
         case LoginOutcome::Retry:
+            // The wrong password is not left in the box to be sent again.
+            ed_password->clear();
             if (ed_user->isVisible() && ed_user->isEnabled()) ed_user->setFocus();
             break;
         case LoginOutcome::StayOpen:

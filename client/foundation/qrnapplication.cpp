@@ -5,8 +5,13 @@
 #include <QAbstractItemView>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTranslator>
 #include <cstdlib>
 #include <exception>
 #include <typeinfo>
@@ -52,9 +57,55 @@ class EscCloses : public QObject {
     }
 };
 
+// Loads one of Qt's translation catalogues for Chinese; a missing one leaves English.
+void loadQtCatalogue(QApplication* app, const QString& name) {
+    auto* t = new QTranslator(app);
+    if (t->load(QLocale(QLocale::Chinese, QLocale::China), name, QStringLiteral("_"),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(t);
+    else
+        delete t;
+}
+
+// A water drop over a bucket, in the blues of the desk.
+QPixmap drawIcon(int size) {
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    QPainterPath bucket;
+    bucket.moveTo(6, 14);
+    bucket.lineTo(26, 14);
+    bucket.lineTo(23, 30);
+    bucket.lineTo(9, 30);
+    bucket.closeSubpath();
+    p.setPen(QPen(QColor(0x1b, 0x4f, 0x8a), 1.5));
+    p.setBrush(QColor(0x4a, 0x90, 0xd9));
+    p.drawPath(bucket);
+    QPainterPath drop;
+    drop.moveTo(16, 1);
+    drop.cubicTo(16, 1, 9, 10, 9, 14);
+    drop.cubicTo(9, 18, 12.5, 21, 16, 21);
+    drop.cubicTo(19.5, 21, 23, 18, 23, 14);
+    drop.cubicTo(23, 10, 16, 1, 16, 1);
+    p.setBrush(QColor(0x9f, 0xd8, 0xff));
+    p.drawPath(drop);
+    return pm;
+}
+
 }  // namespace
 
+QIcon QrnApplication::programIcon() {
+    QIcon icon;
+    for (int s : {16, 22, 24, 32, 48, 64}) icon.addPixmap(drawIcon(s));
+    return icon;
+}
+
 QrnApplication::QrnApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    loadQtCatalogue(this, QStringLiteral("qtbase"));
+    setWindowIcon(programIcon());
     installEventFilter(new EscCloses(this));
 }
 

@@ -147,13 +147,28 @@ void CallHandler::newcall(const QString& number, const QString& direction, const
     const QString logText = callerid::callLogNumber(direction, wn);
     const QString time = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
     info = gbkPadded(info, 120);
+    // The balloon shows the info without its padding: padded, the number fell off its end.
+    QStringList balloon;
+    for (const QString& part : {info.trimmed(), remark.trimmed(), wn})
+        if (!part.isEmpty()) balloon << part;
     view_.trayBalloon(QStringLiteral("来电提示,现存余水数量:") + QString::number(prepaid),
-                      info + QStringLiteral(" ") + remark + QStringLiteral(" ") + wn, 30);
+                      balloon.join(QLatin1Char(' ')), 30);
 
     if (logflag == QLatin1String("0")) {
         ClientDataSet& log = dm_.CdsQrnldls;
         if (!log.active()) Openwithsql(log, QStringLiteral("SELECT * FROM QRNLDLS WHERE 1=2"));
-        if (log.active() && log.append()) {
+        // The call list shows the newest call first (its refresh orders by time, descending): a
+        // new call goes to the top, where the next refresh puts it too.
+        bool added = false;
+        if (log.active()) {
+            if (log.isEmpty()) {
+                added = log.append();
+            } else {
+                log.first();
+                added = log.insert();
+            }
+        }
+        if (added) {
             log.setValue(QStringLiteral("XH"), double(xh));
             log.setValue(QStringLiteral("LDDATA"), QDate::currentDate());
             log.setValue(QStringLiteral("TIM"), time);

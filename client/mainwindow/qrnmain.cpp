@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QDateTime>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 
 #include "assistant.h"
 #include "balances.h"
@@ -55,7 +57,31 @@ namespace qrn::client {
 
 namespace {
 const QString kProduct = QStringLiteral("Qirnel--桶装水配送管理系统");
-}
+
+// The tooltip of a call list's status picture names the state.
+class StatusTips : public QObject {
+  public:
+    explicit StatusTips(grid::QrnGrid* g) : QObject(g), grid_(g) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::ToolTip) return false;
+        auto* h = static_cast<QHelpEvent*>(e);
+        const QModelIndex at = grid_->indexAt(h->pos());
+        if (!at.isValid() || grid_->model()
+                                     ->headerData(at.column(), Qt::Horizontal, grid::kFieldNameRole)
+                                     .toString()
+                                     .compare(QLatin1String("STATUS"), Qt::CaseInsensitive) != 0)
+            return false;
+        QToolTip::showText(h->globalPos(), callStatusTip(grid_->cellText(at.row(), QStringLiteral("STATUS"))),
+                           grid_->viewport());
+        return true;
+    }
+
+  private:
+    grid::QrnGrid* grid_;
+};
+}  // namespace
 
 bool setskin(const QString& path, const QString& name) {
     QFile f(path);
@@ -258,6 +284,8 @@ void Tfrmqrnmain::FormShow() {
                 return QPixmap();
             return callStatusPicture(statusBitmaps_, g->cellText(row, field));
         });
+    for (grid::QrnGrid* g : {DBG_ldls, DBG_ldlscs})
+        if (!g->findChild<StatusTips*>()) g->viewport()->installEventFilter(new StatusTips(g));
     const int screenWidth = screen() ? screen()->geometry().width() : width();
     const int third = qRound(screenWidth / 3.0);
     spl_yhzl->setSizes({third, qMax(0, qMax(spl_yhzl->width(), screenWidth) - third)});

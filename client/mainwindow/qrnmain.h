@@ -84,6 +84,8 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     void btntelonlineClick();
     // Before the tray's menu opens: its window items shown, the customer-grid items hidden.
     void TrayIcon1PopupMenu();
+    // The tray icon with the program icon, when the desktop has a tray (FormCreate, after login).
+    void buildTray();
 
     // 来电调试 shows the caller-ID device log (reopening a closed serial or modem path), 来电解调
     // hides and clears it.
@@ -210,7 +212,6 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     void buildTodayTabs();
     void buildCallCommands();
     void buildMenus();
-    void buildTray();
     // Start-up steps after the order desk is loaded: the day lock, the assistant, the birthday
     // prompt and the reminder and message timers.
     void autolockday();

@@ -26,6 +26,7 @@
 #include "login.h"
 #include "maincommands.h"
 #include "messenger.h"
+#include "qrnapplication.h"
 #include "qrndm.h"
 #include "qrngrid.h"
 #include "qrnmain.h"
@@ -125,7 +126,10 @@ bool Tfrmqrnmain::deskKeyFilter(QObject* o, QEvent* e) {
 
 void Tfrmqrnmain::buildTray() {
     if (TrayIcon1 || !QSystemTrayIcon::isSystemTrayAvailable()) return;
-    TrayIcon1 = new QSystemTrayIcon(windowIcon(), this);
+    // The program icon (logo.ico beside the program, else the built-in one): a tray slot without a
+    // picture cannot be found again after "No" at the quit question.
+    const QIcon icon = windowIcon().isNull() ? QrnApplication::programIcon() : windowIcon();
+    TrayIcon1 = new QSystemTrayIcon(icon, this);
     TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
     TrayIcon1->setToolTip(QStringLiteral("Qirnel客户端"));
     connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {

@@ -1,5 +1,6 @@
 // The widgets of the main window: the customer panel with the search box and the index, the
 // caller display, the customer's tabs with the balance panel, the call list, the tool bars.
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "balances.h"
+#include "callhandler.h"
 #include "gridcols.h"
 #include "gridhelpers.h"
 #include "maincommands.h"
@@ -216,7 +218,12 @@ QWidget* Tfrmqrnmain::buildCallList() {
     pagecontrol_ldls = named(new QTabWidget(this), "pagecontrol_ldls");
     tab_ldls = named(new QWidget(pagecontrol_ldls), "tab_ldls");
     auto* lv = new QVBoxLayout(tab_ldls);
+    // The day of the call list: a date box with its calendar; picking a day shows that day's calls.
     DTP_ldls_from = named(new QDateEdit(tab_ldls), "DTP_ldls_from");
+    DTP_ldls_from->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+    DTP_ldls_from->setCalendarPopup(true);
+    connect(DTP_ldls_from->calendarWidget(), &QCalendarWidget::clicked, this,
+            [this] { calls_->pop_refreshClick(); });
     Pan_DBG_ldls = named(new QWidget(tab_ldls), "Pan_DBG_ldls");
     auto* pv = new QVBoxLayout(Pan_DBG_ldls);
     pv->setContentsMargins(0, 0, 0, 0);
@@ -228,7 +235,11 @@ QWidget* Tfrmqrnmain::buildCallList() {
     DBG_ldlscs = named(new grid::QrnGrid(Pan_DBG_ldlscs), "DBG_ldlscs");
     cv->addWidget(DBG_ldlscs);
     Pan_DBG_ldlscs->hide();
-    lv->addWidget(DTP_ldls_from);
+    auto* dayRow = new QHBoxLayout;
+    dayRow->addWidget(new QLabel(QStringLiteral("来电日期"), tab_ldls));
+    dayRow->addWidget(DTP_ldls_from);
+    dayRow->addStretch(1);
+    lv->addLayout(dayRow);
     lv->addWidget(Pan_DBG_ldlscs);
     lv->addWidget(Pan_DBG_ldls, 1);
     pagecontrol_ldls->addTab(tab_ldls, QStringLiteral("来电列表"));

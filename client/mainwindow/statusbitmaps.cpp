@@ -33,4 +33,9 @@ QPixmap callStatusPicture(const StatusBitmaps& b, const QString& status) {
     return b.image4;
 }
 
+QString callStatusTip(const QString& status) {
+    const QString s = status.trimmed();
+    return s.isEmpty() ? QStringLiteral("未标记") : s;
+}
+
 }  // namespace qrn::client

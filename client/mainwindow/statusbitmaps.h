@@ -14,5 +14,7 @@ struct StatusBitmaps {
 StatusBitmaps makeStatusBitmaps();
 // The picture of a call's STATUS: "送出" image 0, "无人" image 2, anything else image 4.
 QPixmap callStatusPicture(const StatusBitmaps& b, const QString& status);
+// The tooltip of a call's status picture: the state's word, "未标记" for a call without one.
+QString callStatusTip(const QString& status);
 
 }  // namespace qrn::client

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QScrollBar>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include "gridfooter.h"
@@ -34,7 +34,8 @@ class GridDelegate : public QStyledItemDelegate {
         if (s.font.isValid()) opt->palette.setColor(QPalette::Text, s.font);
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const QString field =
             index.model()->headerData(index.column(), Qt::Horizontal, kFieldNameRole).toString();
         const QPixmap picture = grid_->cellPicture(index.row(), field);
@@ -47,7 +48,11 @@ class GridDelegate : public QStyledItemDelegate {
         opt.text.clear();
         QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-        painter->drawPixmap(option.rect, picture);
+        // The picture keeps its proportions, centred in the cell.
+        const QSize fit = picture.size().scaled(option.rect.size(), Qt::KeepAspectRatio);
+        QRect at(QPoint(), fit);
+        at.moveCenter(option.rect.center());
+        painter->drawPixmap(at, picture);
     }
 
   private:

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "customerhooks.h"
@@ -18,6 +21,7 @@
 #include "postingactions.h"
 #include "sessionlists.h"
 #include "settings.h"
+#include "windowsize.h"
 #include "xszl.h"
 #include "yhzl.h"
 #include "yhzlactions.h"
@@ -127,6 +131,48 @@ TEST_P(CustomerForms, NewCustomerWithCardNumberAndInitialBalances) {
     Tfrmqrnpop pop;
     EXPECT_EQ(static_cast<QLineEdit*>(pop.editor("ZPSL"))->text(), "3");
     EXPECT_EQ(static_cast<QLineEdit*>(pop.editor("YJ"))->text(), "60");
+}
+
+TEST_P(CustomerForms, CardShowsEmptyDatesEmptyAndFitsItsFields) {
+    QRN_START_CLIENT(sys, run);
+    ASSERT_EQ(run.db->exec("INSERT INTO QRNYHZL (XH, HH, DH, GLHH, MC, KHDATE, LOCKED) "
+                           "VALUES (7, 7, '01', 'A007', '钱八', ?, 0)",
+                           {QDate(2026, 3, 5)}),
+              "");
+    ASSERT_TRUE(Openwithsql(frmqrndm->CdsQrnyhzl, "SELECT * FROM QRNYHZL WHERE HH = 7"));
+    Tfrmqrnyhzl card;
+    card.show();
+    auto date = [&](const char* c) { return static_cast<QDateEdit*>(card.editor(c)); };
+    EXPECT_EQ(date("KHDATE")->text(), "2026.03.05");
+    for (const char* c : {"XHDATA", "QYDATE", "YXDATA", "HXDATE1"})
+        EXPECT_EQ(date(c)->text().trimmed(), "") << c;
+    // Saved through its button, the card leaves the empty dates empty and keeps a date set.
+    date("YXDATA")->setDate(QDate(2027, 1, 31));
+    QTest::mouseClick(card.btnyhzlsave, Qt::LeftButton);
+    EXPECT_TRUE(run.one("SELECT XHDATA FROM QRNYHZL WHERE HH = 7").isNull());
+    EXPECT_TRUE(run.one("SELECT QYDATE FROM QRNYHZL WHERE HH = 7").isNull());
+    EXPECT_EQ(run.one("SELECT YXDATA FROM QRNYHZL WHERE HH = 7").toDate(), QDate(2027, 1, 31));
+
+    // The fields fit without scroll bars, and each brand slot keeps its fields on one row.
+    auto* area = card.findChild<QScrollArea*>();
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    for (int n = 1; n <= 5; ++n) {
+        const QString i = QString::number(n);
+        const int y = card.editor("PP" + i)->y();
+        for (const QString& c : {"DJ", "ZTDJ", "SSTC", "YD", "QPSL", "HXDATE", "HXPD"})
+            EXPECT_EQ(card.editor(c + i)->y(), y) << (c + i).toStdString();
+    }
+    // The card's size is kept when it closes, and a kept size is where it opens next time.
+    const QSize closedAt = card.size();
+    card.close();
+    EXPECT_EQ(readini(windowsizekey(&card), {}),
+              QString("%1,%2").arg(closedAt.width()).arg(closedAt.height()));
+    writeini(windowsizekey(&card), "700,650");
+    Tfrmqrnyhzl again;
+    again.show();
+    EXPECT_EQ(again.size(), QSize(700, 650));
+    again.close();
 }
 
 TEST_P(CustomerForms, DocumentFormPricesSavesAndThrowsAwayAnUntouchedLine) {

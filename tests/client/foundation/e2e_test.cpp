@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTest>
 #include <QThread>
 
 #include "dataaccess.h"
@@ -91,6 +92,28 @@ TEST_P(ClientE2E, ThreeFailedAttemptsThenTheFourthPressRefuses) {
     EXPECT_EQ(loginbz, "N");
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_TRUE(pstr_user.DM.isEmpty());
+}
+
+TEST_P(ClientE2E, RememberedUserTypesThePasswordAndAWrongOneIsCleared) {
+    QRN_START_SERVER(sys);
+    ClientRun run(sys.port());
+    qrn::writeinistr(appdir, "username", "ADMIN");
+    qrn::writeinistr(appdir, "hostip", "127.0.0.1");
+    Tfrmlogin d;
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    EXPECT_EQ(d.ed_user->text(), "ADMIN");
+    EXPECT_EQ(d.focusWidget(), d.ed_password);
+    QTest::keyClicks(d.ed_password, "wrong");
+    QTest::keyClick(d.ed_password, Qt::Key_Return);
+    EXPECT_EQ(run.ui.m.texts(), QStringList{"用户名或密码错误!"});
+    EXPECT_EQ(d.ed_password->text(), "");
+    EXPECT_TRUE(d.isVisible());
+    QTest::keyClicks(d.ed_password, ServerFixture::kAdminPassword);
+    QTest::keyClick(d.ed_password, Qt::Key_Return);
+    EXPECT_EQ(loginbz, "Y") << run.ui.m.texts().join("|").toStdString();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
 }
 
 TEST_P(ClientE2E, LoginStartsTheSession) {

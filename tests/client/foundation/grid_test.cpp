@@ -257,7 +257,7 @@ TEST_F(GridTest, TransactionRowsAreColouredByTheirState) {
     EXPECT_FALSE(grid.rowStyle(0).background.isValid());
 }
 
-TEST_F(GridTest, ACellPictureCoversItsCellInPlaceOfTheText) {
+TEST_F(GridTest, ACellPictureFillsItsCellInItsProportionsInPlaceOfTheText) {
     QPixmap red(8, 8);
     red.fill(Qt::red);
     grid.setCellPicture([&](int row, const QString& field) {
@@ -269,9 +269,13 @@ TEST_F(GridTest, ACellPictureCoversItsCellInPlaceOfTheText) {
     const QRect cell = grid.visualRect(grid.model()->index(1, col));
     const QRect other = grid.visualRect(grid.model()->index(0, col));
     const QImage shown = grid.viewport()->grab().toImage();
-    // Stretched over the whole cell, on this row only.
+    // The square picture as high as the wider cell, centred, on this row only.
+    ASSERT_GT(cell.width(), cell.height() + 8);
+    const int half = cell.height() / 2 - 2;
     EXPECT_EQ(shown.pixelColor(cell.center()), QColor(Qt::red));
-    EXPECT_EQ(shown.pixelColor(cell.topLeft() + QPoint(2, 2)), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(cell.center() + QPoint(half, half)), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(cell.center() - QPoint(half, half)), QColor(Qt::red));
+    EXPECT_NE(shown.pixelColor(cell.topLeft() + QPoint(2, 2)), QColor(Qt::red));
     EXPECT_NE(shown.pixelColor(other.center()), QColor(Qt::red));
 }
 

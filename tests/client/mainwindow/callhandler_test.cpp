@@ -1,18 +1,22 @@
 // The call handler against a running system: known, unknown and too-short callers in both states
 // of the customer index, the call-log row, the automatic order copy, the safety-stock warning
 // and the forwarded number.
+#include "callhandler.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QTest>
 #include <algorithm>
 
 #include "dataaccess.h"
 #include "definevar.h"
 #include "deskflags.h"
 #include "deskrun.h"
+#include "deskview.h"
 #include "formopeners.h"
 #include "gbktext.h"
 #include "inifile.h"
@@ -105,6 +109,39 @@ TEST_P(CallHandlerTest, CallersAreFoundShownAndLogged) {
             EXPECT_TRUE(run.win->DBG_ldls->cellPicture(row, "DHHM").isNull());
         }
     }
+}
+
+TEST_P(CallHandlerTest, TheBalloonShowsTheWholeNumberAndNewCallsGoFirst) {
+    QRN_START_SERVER(sys);
+    DeskRun run(sys);
+    run.customer(101, "A001", "13912345678", "张三");
+    run.win->desk().loadyhzl("refresh", {"1=1", {}});
+    // The balloon, as a desk view records it.
+    struct Balloons : DeskView {
+        void trayBalloon(const QString& title, const QString& text, int seconds) override {
+            shown << title + "|" + text + "|" + QString::number(seconds);
+        }
+        QStringList shown;
+    } view;
+    CallHandler calls(*run.dm, run.win->desk(), view);
+    calls.newcall("02188889999", "来", "yes", {}, 0);
+    calls.newcall("13912345678", "来", "yes", {}, 0);
+    EXPECT_EQ(view.shown, QStringList({"来电提示,现存余水数量:0|2188889999|30",
+                                       "来电提示,现存余水数量:0|卡号:A001/名称:张三/地址:东街1号/地域:城东区/"
+                                       "结算:月结 13912345678|30"}));
+
+    // After a refresh the call list is newest first, and a new call takes the top row.
+    Tfrmqrnmain& w = *run.win;
+    w.calls().newcall("13912345678", "来", "0", {}, 7001);
+    QTest::qWait(1100);  // call times differ by a second at least
+    w.calls().newcall("02188889999", "来", "0", {}, 7002);
+    w.calls().pop_refreshClick();
+    QTest::qWait(1100);
+    w.calls().newcall("02155556666", "来", "0", {}, 7003);
+    QStringList shown;
+    for (int r = 0; r < w.DBG_ldls->model()->rowCount(); ++r)
+        shown << w.DBG_ldls->cellText(r, "DHHM").trimmed();
+    EXPECT_EQ(shown, QStringList({"来:2155556666", "来:2188889999", "来:13912345678"}));
 }
 
 TEST_P(CallHandlerTest, TheDeskShowsTheCallersCustomersOfThePartyTypeInEitherState) {

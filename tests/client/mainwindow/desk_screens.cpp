@@ -1,9 +1,12 @@
 // Takes the screenshots of the desk in docs/screens on an X display: the main window after the
 // login, the same window with a caller popped up, the order desk on a customer of the demo data,
 // the menus open, the tab 功能导航, a report opened from its menu and generated, the bucket-return
-// desk on a vehicle's trip and the delivery-slip returns of the day. SHOTS names the folder of the
-// pictures.
+// desk on a vehicle's trip and the delivery-slip returns of the day; with a window manager and a
+// tray also the login, a known and an unknown caller (the whole screen, balloon and tray), the
+// customer card, a balance list, the quit question and a date picker. SHOTS names the folder of
+// the pictures.
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -12,11 +15,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
 
+#include "balances.h"
 #include "dataaccess.h"
 #include "definevar.h"
 #include "demodata.h"
@@ -26,6 +33,7 @@
 #include "login.h"
 #include "maincommands.h"
 #include "messenger.h"
+#include "orderdesk.h"
 #include "qrnapplication.h"
 #include "qrndm.h"
 #include "qrngrid.h"
@@ -122,6 +130,7 @@ int main(int argc, char** argv) {
     Tfrmqrnmain main;
     QTimer::singleShot(500, [&] {
         Tfrmlogin* d = main.findChild<Tfrmlogin*>();
+        screenshot(d, out + "/login.png");
         d->ed_ip->setEditText("本机");
         d->ed_password->setText(qrn::test::ServerFixture::kAdminPassword);
         d->btnokClick();
@@ -129,11 +138,18 @@ int main(int argc, char** argv) {
     if (!main.FormCreate()) return 2;
     main.show();
     waitEvents(300);
-    main.setGeometry(0, 0, 1280, 760);  // no window manager under Xvfb to maximise it
+    if (!main.isMaximized()) main.setGeometry(0, 0, 1280, 760);  // no window manager to maximise it
     main.Notebook1->setCurrentIndex(1);
     screenshot(&main, out + "/desk.png");
-    main.calls().newcall("13912345670", "来", "0", {}, getnextval("genxh"));
+    // The whole screen, with the tray and a balloon when the desktop has them.
+    const auto screenShot = [&](const QString& file) {
+        waitEvents(1200);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(out + file);
+    };
     main.calls().newcall("02188886666", "来", "0", {}, getnextval("genxh"));
+    screenShot("/caller-unknown.png");
+    main.calls().newcall("13912345670", "来", "0", {}, getnextval("genxh"));
+    screenShot("/caller-known.png");
     main.calls().newcall("13912345670", "来", "0", {}, getnextval("genxh"));
     screenshot(&main, out + "/caller.png");
 
@@ -161,6 +177,53 @@ int main(int argc, char** argv) {
     main.pagecontrol_ldls->setTabVisible(main.pagecontrol_ldls->indexOf(main.tab_gndh), true);
     main.pagecontrol_ldls->setCurrentWidget(main.tab_gndh);
     screenshot(&main, out + "/navigation.png");
+    // A modal form opened by open(), taken and closed once it shows.
+    const auto modalShot = [&](const QString& file, const std::function<void()>& open,
+                               const std::function<void(QWidget*)>& done = {}) {
+        QTimer::singleShot(1200, [&, file, done] {
+            QWidget* m = QApplication::activeModalWidget();
+            if (!m) return;
+            screenshot(m, out + file);
+            if (done)
+                done(m);
+            else
+                m->close();
+        });
+        open();
+    };
+    main.pagecontrol_ldls->setCurrentIndex(0);
+    main.dataModule()->CdsQrnyhzlindex.locate("GLHH", {"A001"});
+    main.desk().DBG_YhzlCellClick();
+    modalShot("/card.png", [&] { main.desk().btnqrnmainchangeyhzlClick(); });
+    modalShot("/balance.png", [&] { balanceLabelClick(*main.dataModule(), main.desk(), "Label24"); });
+    // The quit question answered "No": the window goes to the tray and comes back from it.
+    modalShot(
+        "/messagebox.png", [&] { main.close(); },
+        [](QWidget* m) {
+            if (auto* box = qobject_cast<QMessageBox*>(m)) box->button(QMessageBox::No)->click();
+        });
+    main.pop_maxClick();
+    waitEvents(500);
+    // The call list's date picker with its calendar open.
+    // A click on the picker's arrow opens its calendar.
+    QDateEdit* picker = main.DTP_ldls_from;
+    const QPointF arrow(picker->width() - 6, picker->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, picker->mapToGlobal(arrow), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(picker, &press);
+    waitEvents(800);
+    for (QWidget* popup : QApplication::topLevelWidgets()) {
+        if (!popup->isVisible() || !popup->findChild<QCalendarWidget*>()) continue;
+        const QRect r =
+            popup->geometry()
+                .united(main.DTP_ldls_from->rect().translated(main.DTP_ldls_from->mapToGlobal(QPoint())))
+                .adjusted(-40, -40, 40, 40);
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
+            .save(out + "/datepicker.png");
+        popup->hide();
+        break;
+    }
     // 现金流水账明细 from 【帐务报表】, generated for today.
     QTimer poll;
     poll.setInterval(200);

@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QSplitter>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -244,6 +245,27 @@ TEST_P(MainWindowTest, TrayMenuAndMinimiseWithoutATray) {
     EXPECT_TRUE(programEndRequested());
     EXPECT_FALSE(w.timeworkdo->isActive());
     EXPECT_FALSE(run.dm->midas.connected());
+}
+
+TEST_P(MainWindowTest, TheTrayIconShowsTheProgramIcon) {
+    QRN_START_SERVER(sys);
+    DeskRun run(sys);
+    Tfrmqrnmain& w = *run.win;
+    // The window carries the program icon, which the tray icon takes.
+    EXPECT_FALSE(w.windowIcon().isNull());
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "no tray on this desktop";
+    w.buildTray();  // as the login's end does
+    ASSERT_NE(w.TrayIcon1, nullptr);
+    EXPECT_FALSE(w.TrayIcon1->icon().isNull());
+    EXPECT_FALSE(w.TrayIcon1->icon().pixmap(22, 22).isNull());
+    EXPECT_TRUE(w.TrayIcon1->isVisible());
+    EXPECT_EQ(w.TrayIcon1->toolTip(), "Qirnel客户端");
+    // "No" at the quit question: the window goes to the tray, and the tray icon brings it back.
+    run.ui.m.answers = {false};
+    EXPECT_FALSE(w.close());
+    EXPECT_FALSE(w.isVisible());
+    emit w.TrayIcon1->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(w.isVisible());
 }
 
 TEST_P(MainWindowTest, ReconnectAfterTheServerConnectionDropped) {
