@@ -23,7 +23,7 @@
 #include "clientdataset.h"
 #include "dataaccess.h"
 #include "definevar.h"
-#include "deskcondition.h"
+#include "sqltext.h"
 #include "formparts.h"
 #include "gridhelpers.h"
 #include "messenger.h"

@@ -14,6 +14,7 @@
 #include "qrndm.h"
 #include "scratchquery.h"
 #include "settings.h"
+#include "sqltext.h"
 
 namespace qrn::client {
 
@@ -26,10 +27,6 @@ int countrows(const QString& column, const QString& value) {
         c.isEmpty())
         return 0;
     return c.value(QStringLiteral("N")).toInt();
-}
-
-QString sqlText(const QString& v) {
-    return "'" + QString(v).replace(QLatin1Char('\''), QStringLiteral("''")) + "'";
 }
 
 }  // namespace
@@ -79,7 +76,7 @@ bool givebackglhh(const QString& dh, const QString& glhh) {
     if (!ok) return false;
     // The counter stood at n when the number was drawn and at n + 1 afterwards.
     return callexesql(QStringLiteral("UPDATE QRNXTCS SET NEXTVALGLHH = NEXTVALGLHH - 1 WHERE DH = ") +
-                      sqlText(unit) + QStringLiteral(" AND NEXTVALGLHH = ") + QString::number(n + 1)) ==
+                      sqlLiteral(unit) + QStringLiteral(" AND NEXTVALGLHH = ") + QString::number(n + 1)) ==
            QLatin1String("Y");
 }
 

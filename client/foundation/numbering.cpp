@@ -10,6 +10,7 @@
 #include "messenger.h"
 #include "qrndm.h"
 #include "settings.h"
+#include "sqltext.h"
 
 namespace qrn::client {
 
@@ -80,11 +81,6 @@ int partyType() {
     return lx;
 }
 
-QString sqlQuoted(const QString& s) {
-    return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QStringLiteral("''")) +
-           QLatin1Char('\'');
-}
-
 // Reads NEXTVALGLHH of the unit: true with *value (null when empty) when the row exists.
 bool readUnitCounter(const QString& dh, QVariant* value) {
     ClientDataSet& t = frmqrndm->CdsQrntemp1;
@@ -114,7 +110,7 @@ std::optional<QString> drawUnitCounter(const QString& dh) {
         const qint64 ticket = getnextval(QStringLiteral("genxh"));
         if (ticket == 0) return std::nullopt;
         const QString where =
-            QStringLiteral(" WHERE DH = ") + sqlQuoted(dh) + QStringLiteral(" AND NEXTVALGLHH = ");
+            QStringLiteral(" WHERE DH = ") + sqlLiteral(dh) + QStringLiteral(" AND NEXTVALGLHH = ");
         if (callexesql(QStringLiteral("UPDATE QRNXTCS SET NEXTVALGLHH = %1").arg(-ticket) + where +
                        QString::number(current)) != QLatin1String("Y"))
             return std::nullopt;

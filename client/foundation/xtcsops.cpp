@@ -7,6 +7,7 @@
 #include "messenger.h"
 #include "password.h"
 #include "qrndm.h"
+#include "sqltext.h"
 
 namespace qrn::client {
 
@@ -110,11 +111,10 @@ bool setDocumentCounter(const QString& number) {
 
 bool setCardCounter(const QString& number) {
     qint64 n = 0;
-    const QString dh = QString(pstr_user.DH).replace(QLatin1Char('\''), QStringLiteral("''"));
-    const bool ok =
-        wholeNumber(number, &n) &&
-        callexesql(QStringLiteral("UPDATE QRNXTCS SET NEXTVALGLHH = %1 WHERE DH = '%2'").arg(n).arg(dh)) ==
-            QLatin1String("Y");
+    const bool ok = wholeNumber(number, &n) &&
+                    callexesql(SqlText(QStringLiteral("UPDATE QRNXTCS SET NEXTVALGLHH = %1 WHERE DH = %2"))
+                                   .number(n)
+                                   .text(pstr_user.DH)) == QLatin1String("Y");
     return report(ok, kSaved, kSaveFailed);
 }
 

@@ -22,6 +22,7 @@
 #include "settings.h"
 #include "smsobject.h"
 #include "soundplayer.h"
+#include "sqltext.h"
 
 namespace qrn::client {
 

@@ -49,6 +49,7 @@
 #include "rights.h"
 #include "sessionlists.h"
 #include "settings.h"
+#include "sqltext.h"
 #include "stationmsg.h"
 
 namespace qrn::client {

@@ -9,7 +9,7 @@
 #include "clientdataset.h"
 #include "dataaccess.h"
 #include "definevar.h"
-#include "deskcondition.h"
+#include "sqltext.h"
 #include "messenger.h"
 #include "postingactions.h"
 #include "qrndm.h"
