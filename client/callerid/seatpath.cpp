@@ -1,5 +1,6 @@
 #include "seatpath.h"
 
+#include "iclass_qrn.h"
 #include "sqltext.h"
 
 namespace qrn::callerid {
@@ -74,7 +75,7 @@ QString SeatPath::toggleOnline(const QString& caption) {
     const bool goOffline = caption == QStringLiteral("上线");
     if (!ctx_.host.exeSql) return caption;
     const QString r = ctx_.host.exeSql(seatOnlineSql(ctx_.settings.seatCondition(), !goOffline));
-    if (r != QLatin1String("Y")) return caption;
+    if (r != kResultYes) return caption;
     return goOffline ? QStringLiteral("离线") : QStringLiteral("上线");
 }
 

@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include "definevar.h"
+#include "iclass_qrn.h"
 #include "loginflow.h"
 
 namespace qrn::client {
@@ -137,7 +138,7 @@ void Tfrmlogin::btnokClick() {
                                         cb_password->isChecked(), [this](const QString& t) { setStatus(t); });
     switch (o) {
         case LoginOutcome::Close:
-            done(loginbz == QLatin1String("Y") ? QDialog::Accepted : QDialog::Rejected);
+            done(loginbz == kResultYes ? QDialog::Accepted : QDialog::Rejected);
             break;
         case LoginOutcome::Retry:
             if (ed_user->isVisible() && ed_user->isEnabled()) ed_user->setFocus();

@@ -14,6 +14,14 @@
 
 namespace qrn::client {
 
+bool setUnitCounter(const QString& dh, qint64 value, std::optional<qint64> from) {
+    SqlText sql(from ? QStringLiteral("UPDATE QRNXTCS SET NEXTVALGLHH = %1 WHERE DH = %2 AND NEXTVALGLHH = %3")
+                     : QStringLiteral("UPDATE QRNXTCS SET NEXTVALGLHH = %1 WHERE DH = %2"));
+    sql.number(value).text(dh);
+    if (from) sql.number(*from);
+    return callexesql(sql) == kResultYes;
+}
+
 namespace {
 
 GlhhUnitChooser& unitChooser() {
@@ -109,16 +117,11 @@ std::optional<QString> drawUnitCounter(const QString& dh) {
         }
         const qint64 ticket = getnextval(QStringLiteral("genxh"));
         if (ticket == 0) return std::nullopt;
-        const QString where =
-            QStringLiteral(" WHERE DH = ") + sqlLiteral(dh) + QStringLiteral(" AND NEXTVALGLHH = ");
-        if (callexesql(QStringLiteral("UPDATE QRNXTCS SET NEXTVALGLHH = %1").arg(-ticket) + where +
-                       QString::number(current)) != QLatin1String("Y"))
-            return std::nullopt;
+        if (!setUnitCounter(dh, -ticket, current)) return std::nullopt;
         QVariant after;
         if (!readUnitCounter(dh, &after)) return std::nullopt;
         if (qint64(after.toDouble()) != -ticket) continue;  // another station drew first
-        callexesql(QStringLiteral("UPDATE QRNXTCS SET NEXTVALGLHH = %1").arg(current + 1) + where +
-                   QString::number(-ticket));
+        setUnitCounter(dh, current + 1, -ticket);
         return QString::number(current);
     }
     return std::nullopt;

@@ -501,7 +501,7 @@ void Tfrmqrnmain::closemain() {
 }
 
 void Tfrmqrnmain::closeEvent(QCloseEvent* e) {
-    if (loginbz != QLatin1String("Y")) {
+    if (loginbz != kResultYes) {
         e->accept();
         return;
     }
@@ -517,8 +517,8 @@ void Tfrmqrnmain::closeEvent(QCloseEvent* e) {
         if (setting(QStringLiteral("自动备份")) == QLatin1String("1")) {
             QString r;
             dm_->server().call(QStringLiteral("backupqrn"), {appdir + QStringLiteral("bak/")}, &r);
-            showmsg(r == QLatin1String("Y") ? QStringLiteral("备份成功! ") : QStringLiteral("备份错误! "), 2,
-                    r == QLatin1String("Y") ? kMsgYes : kMsgNo);
+            showmsg(r == kResultYes ? QStringLiteral("备份成功! ") : QStringLiteral("备份错误! "), 2,
+                    r == kResultYes ? kMsgYes : kMsgNo);
         }
     }
     closemain();

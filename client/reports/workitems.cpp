@@ -111,7 +111,7 @@ void markorderreceived(const QString& hh, const QString& djhm) {
     const QString r = callexesql(QStringLiteral("UPDATE QRNLDZL SET SPHMFROM = ") +
                                  sqlLiteral(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))) +
                                  QStringLiteral(", DJLXSM = '已接收', JSBZ = 3") + where);
-    if (r == QLatin1String("Y"))
+    if (r == kResultYes)
         callexesql(QStringLiteral("UPDATE YGZLMSG SET NEWBZ = 3, FROMSM = ") + sqlLiteral(pstr_user.SM) +
                    where);
     frmqrndm->CdsQrnldzl.close();
