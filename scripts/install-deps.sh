@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-serialport-dev qt6-svg-dev
   libsqlite3-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libshp-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  postgresql-15 postgresql-client-15
+  postgresql-15 postgresql-client-15 libpq-dev
   libsecret-1-dev
   fonts-wqy-microhei xvfb xauth socat poppler-utils
   kannel kannel-extras

@@ -4,6 +4,7 @@
 #include "defaultcodes.h"
 #include "numtext.h"
 #include "password.h"
+#include "passwords.h"
 #include "tablecolumns.h"
 
 namespace qrn::server {
@@ -20,29 +21,33 @@ QString valueText(const QVariant& v) {
 class Filler {
   public:
     explicit Filler(db::Database& db) : db_(db) {}
-    QString insert(const QString& sql, QVariantList values) {
-        values.prepend(double(++lastKey_));
+    // key: the row's XH when another Filler numbers the keys (0: this one's next).
+    QString insert(const QString& sql, QVariantList values, qint64 key = 0) {
+        values.prepend(double(key ? key : ++lastKey_));
         const QString err = db_.exec(sql, values);
         return err.isEmpty() ? QString() : sql + QStringLiteral(": ") + err;
     }
     qint64 lastKey() const { return lastKey_; }
+    qint64 nextKey() { return ++lastKey_; }
 
   private:
     db::Database& db_;
     qint64 lastKey_ = 0;
 };
 
-QString fill(db::Database& db, const QString& passwordHash) {
+QString fill(db::Database& db, db::Database& staff, const QString& passwordHash) {
     Filler f(db);
+    Filler staffRows(staff);
     QString err =
         f.insert(QStringLiteral("INSERT INTO QRNXTCS (XH, DH, MC, NEXTVALGLHH) VALUES (?, ?, ?, ?)"),
                  {QStringLiteral("01"), QStringLiteral("本店"), 1.0});
     if (!err.isEmpty()) return err;
-    err = f.insert(
+    err = staffRows.insert(
         QStringLiteral(
             "INSERT INTO YGZL (XH, DM, SM, MM, DH, LB, QQ, DMONLINE) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
         {QStringLiteral("ADMIN"), QStringLiteral("管理员"), passwordHash, QStringLiteral("01"), 0.0,
-         QStringLiteral("有"), 0});
+         QStringLiteral("有"), 0},
+        f.nextKey());
     if (!err.isEmpty()) return err;
     for (const auto& c : schema::allDefaultCodes()) {
         err =
@@ -88,19 +93,70 @@ schema::QueryFn schemaQuery(db::Database& db) {
     };
 }
 
-QString createdb(db::Database& db, const QString& adminPassword) {
+namespace {
+
+bool isStaffTableSql(const QString& sql) {
+    return sql.contains(QLatin1String("TABLE YGZL (")) || sql.contains(QLatin1String(" ON YGZL ("));
+}
+
+// PostgreSQL with a role of its own for the password routines (docs/security.md): that role owns
+// the database and keeps the staff table in its own schema (first in its search path); the
+// server's role sees the view YGZL of public in its place, the same columns with MM always NULL
+// (inserts and updates of MM are refused by the engine). The server's role creates the other
+// tables and lets the password role read them (backups).
+QString createStaffTable(db::Database& db, db::Database& staff, const QStringList& sql) {
+    const QString role = db.config().user;
+    const QString owner = staff.config().user;
+    db::Transaction tx(staff);
+    if (!tx.ok()) return tx.error();
+    QStringList steps{QStringLiteral("GRANT USAGE, CREATE ON SCHEMA public TO \"%1\"").arg(role),
+                      QStringLiteral("CREATE SCHEMA \"%1\" AUTHORIZATION \"%1\"").arg(owner)};
+    for (const auto& s : sql)
+        if (isStaffTableSql(s)) steps << s;
+    for (const auto& s : steps)
+        if (QString err = staff.exec(s); !err.isEmpty()) return s + QStringLiteral(": ") + err;
+    QStringList cols = staff.columns(QStringLiteral("YGZL"));
+    for (QString& c : cols)
+        if (c == QLatin1String("MM")) c = QStringLiteral("CAST(NULL AS VARCHAR(128)) AS MM");
+    const QStringList view{
+        QStringLiteral("CREATE VIEW public.YGZL AS SELECT %1 FROM \"%2\".YGZL")
+            .arg(cols.join(QStringLiteral(", ")), owner),
+        QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON public.YGZL TO \"%1\"").arg(role)};
+    for (const auto& s : view)
+        if (QString err = staff.exec(s); !err.isEmpty()) return s + QStringLiteral(": ") + err;
+    if (QString err = tx.commit(); !err.isEmpty()) return err;
+    const QString defaults =
+        QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT ON TABLES TO \"%1\"")
+            .arg(owner);
+    if (QString err = db.exec(defaults); !err.isEmpty()) return defaults + QStringLiteral(": ") + err;
+    return {};
+}
+
+}  // namespace
+
+QString createdb(db::Database& db, const QString& adminPassword, db::Database* staffDb) {
     if (!db.tables().isEmpty()) return QStringLiteral("数据库已存在");
     if (adminPassword.isEmpty()) return QStringLiteral("管理员密码为空, 数据库未建立");
     const QString hash = hashPassword(adminPassword);
     if (hash.isEmpty()) return QStringLiteral("管理员密码无法加密, 数据库未建立");
 
+    db::Database& staff = staffDb ? *staffDb : db;
+    const bool split = &staff != &db;
+    db::TrustScope trusted(db, db::Trust::Server);
+    db::TrustScope trustedStaff(staff, db::Trust::Server);
+    const auto engine = schemaEngine(db.engine());
+    const QStringList sql = schema::createSchemaSql(engine);
+    if (split) {
+        if (QString err = createStaffTable(db, staff, sql); !err.isEmpty()) return err;
+    }
     db::Transaction tx(db);
     if (!tx.ok()) return tx.error();
-    const auto engine = schemaEngine(db.engine());
-    for (const auto& sql : schema::createSchemaSql(engine)) {
-        if (QString err = db.exec(sql); !err.isEmpty()) return sql + QStringLiteral(": ") + err;
+    for (const auto& s : sql) {
+        if (split && isStaffTableSql(s)) continue;
+        if (QString err = db.exec(s); !err.isEmpty()) return s + QStringLiteral(": ") + err;
     }
-    if (QString err = fill(db, hash); !err.isEmpty()) return err;
+    if (QString err = fill(db, staff, hash); !err.isEmpty()) return err;
+    if (QString err = hashPlainPasswords(staff); !err.isEmpty()) return err;
     return tx.commit();
 }
 

@@ -15,7 +15,9 @@ schema::ExecFn schemaExec(db::Database& db);
 schema::QueryFn schemaQuery(db::Database& db);
 
 // Creates everything in one transaction. Refuses a database that already has tables and an
-// empty password. Empty text on success, else the reason (nothing is left behind then).
-QString createdb(db::Database& db, const QString& adminPassword);
+// empty password. Empty text on success, else the reason (nothing is left behind then, but for
+// the staff table of a separate staffDb). staffDb: on PostgreSQL the connection of the password
+// role, which creates and owns the staff table (docs/security.md); null: db does everything.
+QString createdb(db::Database& db, const QString& adminPassword, db::Database* staffDb = nullptr);
 
 }  // namespace qrn::server

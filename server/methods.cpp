@@ -4,16 +4,17 @@
 
 #include <QDate>
 #include <QDir>
-#include <QSqlDriver>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSqlDriver>
 #include <array>
 
-#include "reports/genreport.h"
 #include "inifile.h"
 #include "posting/changekc.h"
 #include "posting/wzzd.h"
 #include "posting/yjsf.h"
 #include "qrndmser.h"
+#include "reports/genreport.h"
 
 namespace qrn::server {
 
@@ -54,6 +55,43 @@ bool sqliteBackup(db::Database& d, const QString& target) {
     }
     sqlite3_close(dst);
     return ok;
+}
+
+// The PostgreSQL database written by the engine's own dump tool (custom format) into target, as
+// the role of the password routines when there is one (it may read every table, docs/security.md).
+bool postgresDump(Session& s, db::Database& d, const QString& target) {
+    const db::AliasConfig& c = d.config();
+    const QString user = c.authUser.isEmpty() ? c.user : c.authUser;
+    const QString pwFile = c.authUser.isEmpty() ? c.passwordFile : c.authPasswordFile;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!pwFile.isEmpty()) {
+        QFile f(pwFile);
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        env.insert(QStringLiteral("PGPASSWORD"), QString::fromUtf8(f.readAll()).trimmed());
+    }
+    const QString part = target + QStringLiteral(".part");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--file=") + part,
+                     QStringLiteral("--dbname=") + c.database};
+    if (!c.host.isEmpty()) args << QStringLiteral("--host=") + c.host;
+    args << QStringLiteral("--port=") + QString::number(c.port);
+    if (!user.isEmpty()) args << QStringLiteral("--username=") + user;
+    args << QStringLiteral("--no-password");
+    p.start(QStringLiteral("pg_dump"), args);
+    const bool ran = p.waitForStarted() && p.waitForFinished(30 * 60 * 1000);
+    const bool ok = ran && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!ok) {
+        if (p.state() != QProcess::NotRunning) p.kill(), p.waitForFinished();
+        s.log().write(QStringLiteral("pg_dump: ") +
+                      (ran ? QString::fromLocal8Bit(p.readAll()).trimmed() : p.errorString()));
+        QFile::remove(part);
+        return false;
+    }
+    // The backup of the same weekday a week ago is replaced only by a complete one.
+    QFile::remove(target);
+    return QFile::rename(part, target);
 }
 
 QString argAt(const QStringList& a, int i) { return i < a.size() ? a[i] : QString(); }
@@ -103,6 +141,11 @@ QString exesql(Session& s, const QString& as_sql) {
         const QString e = d->reopen();
         if (!e.isEmpty()) return e;
     }
+    // One statement of the client's, never a list of them.
+    if (QString e = d->checkOneStatement(as_sql, false, false); !e.isEmpty()) {
+        s.log().write(as_sql);
+        return e;
+    }
     db::Transaction tx(*d);
     if (!tx.ok()) return tx.error();
     QString err = d->exec(as_sql);
@@ -121,19 +164,22 @@ QString backupqrn(Session& s, const QString& as_path) {
     const QString t = s.dbtype.trimmed();
     if (t.size() < 2 || t == QLatin1String("ORACLE")) return {};
     db::Database* d = s.db();
-    // Only the embedded database is copied; a PostgreSQL server keeps its own backups.
-    if (!d || d->engine() != db::Engine::SQLite) return {};
+    if (!d) return {};
+    const bool sqlite = d->engine() == db::Engine::SQLite;
     QString path = as_path;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (QFileInfo(path).isRelative()) path = s.apppath() + path;
-    const QString target = path + QStringLiteral("wpqrn") + QString::number(QDate::currentDate().dayOfWeek() % 7) +
-                           QStringLiteral(".db");
+    const QString target = path + QStringLiteral("wpqrn") +
+                           QString::number(QDate::currentDate().dayOfWeek() % 7) +
+                           (sqlite ? QStringLiteral(".db") : QStringLiteral(".dump"));
     const QString folder = QFileInfo(target).absolutePath();
     if (!backupFolderAllowed(s, folder)) return backupRefusal(as_path);
     if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
         return QStringLiteral("创建文件夹:") + as_path + QStringLiteral("'错误!')");
     if (!backupFolderAllowed(s, folder)) return backupRefusal(as_path);  // a link may lead elsewhere
-    return sqliteBackup(*d, target) ? QStringLiteral("Y") : QStringLiteral("备份错误！");
+    const bool ok = sqlite ? sqliteBackup(*d, target) : postgresDump(s, *d, target);
+    if (ok) QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return ok ? QStringLiteral("Y") : QStringLiteral("备份错误！");
 }
 
 QString loginhost(Session& s, const QString& as_dh, const QString& as_dbtype) {

@@ -28,6 +28,9 @@ AliasState readAlias(const QString& apppath, db::AliasConfig* cfg) {
         cfg->user = aliasValue(ini, "user");
         const QString pw = aliasValue(ini, "passwordfile");
         cfg->passwordFile = pw.isEmpty() ? QString() : inFolder(apppath, pw);
+        cfg->authUser = aliasValue(ini, "authuser");
+        const QString apw = aliasValue(ini, "authpasswordfile");
+        cfg->authPasswordFile = apw.isEmpty() ? QString() : inFolder(apppath, apw);
         return AliasState::Defined;
     }
     if (engine.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0) {
@@ -62,6 +65,8 @@ QString connectdb(Session& s) {
     QString err;
     auto d = db::Database::open(cfg, &err);
     if (!d) return err;
+    // Everything but the server's own password routines runs under the guard of client statements.
+    d->setTrust(db::Trust::Client);
     s.setDb(std::move(d));
     s.dbtype = QStringLiteral("MDB");
     return {};

@@ -3,7 +3,8 @@
 //
 // The alias is defined in the server's PC.INI by the section "wpqrn.engine" ("SQLite" or
 // "PostgreSQL"), with "wpqrn.file" (SQLite), or "wpqrn.host", "wpqrn.port", "wpqrn.database",
-// "wpqrn.user" and "wpqrn.passwordfile" (a file of mode 0600 holding the password).
+// "wpqrn.user" and "wpqrn.passwordfile" (a file of mode 0600 holding the password), and for the
+// password routines "wpqrn.authuser" and "wpqrn.authpasswordfile" (docs/security.md).
 // Without an alias the SQLite file wpqrn.db in the program folder is the database.
 #include <QString>
 

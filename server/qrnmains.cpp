@@ -41,7 +41,15 @@ int createDatabase(const QString& apppath) {
     QString err;
     auto d = db::Database::open(cfg, &err);
     if (!d) return fail(apppath, QStringLiteral("CREATEDB: ") + err);
-    err = createdb(*d, pw);
+    std::unique_ptr<db::Database> staff;
+    if (cfg.engine == db::Engine::PostgreSQL && !cfg.authUser.isEmpty()) {
+        db::AliasConfig a = cfg;
+        a.user = cfg.authUser;
+        a.passwordFile = cfg.authPasswordFile;
+        staff = db::Database::open(a, &err);
+        if (!staff) return fail(apppath, QStringLiteral("CREATEDB: ") + err);
+    }
+    err = createdb(*d, pw, staff.get());
     if (!err.isEmpty()) {
         d.reset();
         if (cfg.engine == db::Engine::SQLite) QFile::remove(cfg.file);
@@ -55,6 +63,7 @@ int insertDemo(const QString& apppath) {
     Session s(apppath, nullptr);
     const QString err = connectdb(s);
     if (!err.isEmpty()) return fail(apppath, QStringLiteral("DEMODATA: ") + err);
+    db::TrustScope trusted(*s.db(), db::Trust::Server);
     const QString r = insertDemoData(*s.db());
     if (!r.isEmpty()) return fail(apppath, QStringLiteral("DEMODATA: ") + r);
     say(QStringLiteral("demo data inserted"));

@@ -5,7 +5,7 @@
 #include "definevarfunser.h"
 #include "iclass_qrn.h"
 #include "methods.h"
-#include "password.h"
+#include "passwords.h"
 #include "providers.h"
 #include "widthcheck.h"
 
@@ -15,6 +15,7 @@ namespace {
 
 const QString kPostedRowKept = QStringLiteral("该记录已入帐,不能删除!");
 const QString kRowNotFound = QStringLiteral("记录不存在或已被其他用户修改");
+const QString kPasswordColumnRefused = QStringLiteral("员工密码只能通过服务器的密码功能修改");
 
 QString providerMissing(const QString& name) { return QStringLiteral("未知的数据提供者: %1").arg(name); }
 
@@ -48,33 +49,20 @@ QString Tfrmqrnrdm::readAll(std::unique_ptr<db::Cursor> c, int packet, db::RowSi
 }
 
 QString Tfrmqrnrdm::login(const QVariantMap& params, db::RowSink& rows, OpenResult* out) {
-    QString err;
-    db::Database* d = database(&err);
-    if (!d) return err;
     const QString dm = params.value(QStringLiteral("as_dm")).toString();
     const QString mm = params.value(QStringLiteral("as_mm")).toString().trimmed();
     db::ResultSet rs;
-    err = d->select(QStringLiteral("SELECT * FROM YGZL WHERE DM = ?"), {dm}, &rs);
+    int matched = -1;
+    QString err = loginStaff(s_, dm, mm, &rs, &matched);
     if (!err.isEmpty()) return err;
     out->columns = wireColumns(rs.columns);
-    const int mmCol = rs.indexOf(QStringLiteral("MM"));
-    const int xhCol = rs.indexOf(QStringLiteral("XH"));
-    if (dm.isEmpty() || mmCol < 0) return {};
-    for (QVariantList row : rs.rows) {
-        // A row without a password (a guarantor's) is never a login, whatever was typed.
-        if (row[mmCol].isNull()) continue;
-        const QString stored = row[mmCol].toString();
-        if (!verifyPassword(mm, stored)) continue;
-        if (!isPasswordHash(stored) && xhCol >= 0) {
-            const QString h = hashPassword(mm);
-            if (!h.isEmpty()) d->exec(QStringLiteral("UPDATE YGZL SET MM = ? WHERE XH = ?"), {h, row[xhCol]});
-        }
-        row[mmCol] = QString();  // the stored form never leaves the server
-        rows.beginRow(int(row.size()));
-        for (const QVariant& v : row) rows.value(v);
-        s_.setUser(dm);
-        break;
-    }
+    if (matched < 0) return {};
+    QVariantList row = rs.rows[matched];
+    row[rs.indexOf(QStringLiteral("MM"))] = QString();  // the stored form never leaves the server
+    rows.beginRow(int(row.size()));
+    for (const QVariant& v : row) rows.value(v);
+    const int dh = rs.indexOf(QStringLiteral("DH"));
+    s_.setUser(dm, dh >= 0 ? row[dh].toString().trimmed() : QString());
     return {};
 }
 
@@ -94,7 +82,7 @@ QString Tfrmqrnrdm::open(const QString& provider, const QString& sql, bool hasSq
     } else {
         if (!hasSql || sql.trimmed().isEmpty())
             return QStringLiteral("数据提供者 %1 需要查询语句").arg(provider);
-        c = d->openCursorNamed(sql, params, &err);
+        c = d->openQuery(sql, params, &err);
     }
     if (!c) {
         s_.log().write(hasSql ? sql : provider);
@@ -127,6 +115,11 @@ QString Tfrmqrnrdm::applyOne(const QString& table, const QStringList& cols, bool
     for (auto it = ch.values.begin(); it != ch.values.end(); ++it) {
         const QString c = it.key().toUpper();
         if (!cols.contains(c)) return QStringLiteral("表 %1 中没有字段 %2").arg(table, it.key());
+        if (table == QLatin1String("YGZL") && c == QLatin1String("MM")) {
+            // Read as NULL, so a NULL sent back is no change; anything else is a password.
+            if (it.value().isNull()) continue;
+            return kPasswordColumnRefused;
+        }
         if (ch.kind == wire::ChangeKind::Update && c == QLatin1String("XH")) continue;  // XH is the key, never changed
         if (QString w = checkWidth(table, c, it.value()); !w.isEmpty()) return w;
         names.append(c);
@@ -189,6 +182,7 @@ QString Tfrmqrnrdm::apply(const QString& provider, const QString& sql, int maxer
     const QStringList& cols = cached.value();
     if (cols.isEmpty()) return QStringLiteral("保存失败: 表 %1 不存在").arg(table);
 
+    db::TrustScope applying(*d, db::Trust::Apply);
     db::Transaction tx(*d);
     if (!tx.ok()) return tx.error();
     // With tolerated failures every row runs under a savepoint, so one failed row leaves the
@@ -230,6 +224,13 @@ QString Tfrmqrnrdm::call(const QString& method, const QStringList& args, QString
             .arg(args.size());
     *result = body(s_, args);
     return {};
+}
+
+QString Tfrmqrnrdm::password(const wire::PasswordRequest& r, QString* result) {
+    if (!s_.loggedIn()) return kNotLoggedIn;
+    QString err;
+    *result = passwordRoutine(s_, r, &err);
+    return err;
 }
 
 QString Tfrmqrnrdm::nextval(const QString& name, qint64* value) {

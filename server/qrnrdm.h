@@ -40,6 +40,8 @@ class Tfrmqrnrdm {
     // otherwise *result holds the method's own result text.
     QString call(const QString& method, const QStringList& args, QString* result);
     QString nextval(const QString& name, qint64* value);
+    // The staff password routines (passwords.h); needs a login.
+    QString password(const wire::PasswordRequest& r, QString* result);
 
     Session& session() { return s_; }
 

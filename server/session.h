@@ -33,11 +33,27 @@ public:
     // The client's login (the login gate of the wire protocol).
     bool loggedIn() const { return !userDm_.isEmpty(); }
     const QString& userDm() const { return userDm_; }
-    void setUser(const QString& dm) { userDm_ = dm; }
+    const QString& userDh() const { return userDh_; }
+    void setUser(const QString& dm, const QString& dh = {}) {
+        userDm_ = dm;
+        userDh_ = dh;
+    }
+    // An administrator holds every right: his code contains "ADMIN" or "EDITOR".
+    bool isAdministrator() const {
+        return userDm_.contains(QLatin1String("ADMIN")) || userDm_.contains(QLatin1String("EDITOR"));
+    }
+    // The client's address ("127.0.0.1"), empty when unknown.
+    QString peer;
 
-private:
+    // The connection of the password routines, the only one that reads or writes YGZL.MM: on
+    // PostgreSQL a connection of the alias's authuser (opened on first use), else db().
+    db::Database* staffDb(QString* error);
+
+  private:
     QString apppath_;
     std::unique_ptr<db::Database> db_;
+    std::unique_ptr<db::Database> staffDb_;
+    QString userDh_;
     ErrorLog log_;
     QString userDm_;
 };

@@ -1,8 +1,12 @@
 #include "wirehandler.h"
 
+#include <arpa/inet.h>
 #include <malloc.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "connection.h"
 #include "frame.h"
@@ -16,6 +20,11 @@ namespace qrn::server {
 namespace {
 
 QString classId() { return QString::fromLatin1(kClassId.data(), qsizetype(kClassId.size())); }
+
+// Settings of the limits before login.
+const QString kIdleSetting = QStringLiteral("登录超时秒数");
+const QString kFrameSetting = QStringLiteral("登录前帧上限");
+const QString kLoginTimedOut = QStringLiteral("连接未在规定时间内登录,已断开。");
 
 // Hands the rows of a cursor to the wire's row writer, value by value.
 class WireRows : public db::RowSink {
@@ -41,6 +50,34 @@ wire::Reply serve(qint64 id, const QCborMap& m, Parse parse, Run run) {
     wire::Reply reply = wire::makeResponse(id);
     err = run(r, &reply);
     return err.isEmpty() ? reply : wire::makeError(id, err);
+}
+
+// The client's address of a connected socket, empty when unknown.
+QString peerAddress(int fd) {
+    sockaddr_storage a{};
+    socklen_t len = sizeof a;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0) return {};
+    char buf[INET6_ADDRSTRLEN] = {};
+    const void* src = a.ss_family == AF_INET6
+                          ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(&a)->sin6_addr)
+                          : static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(&a)->sin_addr);
+    return inet_ntop(a.ss_family, src, buf, sizeof buf) ? QString::fromLatin1(buf) : QString();
+}
+
+struct LoginLimits {
+    int idleSeconds = 30;
+    qint64 frameBytes = 64 * 1024;
+};
+
+// The settings of PC.INI, with their defaults written back on first read.
+LoginLimits loginLimits(const Session& s) {
+    LoginLimits l;
+    bool ok = false;
+    const int idle = s.setting(kIdleSetting, QString::number(l.idleSeconds)).trimmed().toInt(&ok);
+    if (ok && idle > 0) l.idleSeconds = idle;
+    const qint64 frame = s.setting(kFrameSetting, QString::number(l.frameBytes)).trimmed().toLongLong(&ok);
+    if (ok && frame > 0) l.frameBytes = qMin(frame, wire::kMaxFrameSize);
+    return l;
 }
 
 }  // namespace
@@ -106,6 +143,14 @@ wire::Reply handleRequest(Tfrmqrnrdm& rdm, const QCborMap& request) {
                                                *out = fields(wire::encodeNextvalResult(v));
                                                return e;
                                            });
+    if (op == wire::op::kPassword)
+        return serve<wire::PasswordRequest>(id, request, wire::parsePassword,
+                                            [&](const wire::PasswordRequest& r, wire::Reply* out) {
+                                                QString result;
+                                                QString e = rdm.password(r, &result);
+                                                *out = fields(wire::encodeCallResult(result));
+                                                return e;
+                                            });
     return wire::makeError(id, QStringLiteral("unknown op \"%1\"").arg(op));
 }
 
@@ -116,13 +161,35 @@ int serveConnection(Session& s, int fd) {
     mallopt(M_MMAP_THRESHOLD, int(wire::kMaxFrameSize));
     mallopt(M_TRIM_THRESHOLD, int(4 * wire::kMaxFrameSize));
     Tfrmqrnrdm rdm(s);
+    if (s.peer.isEmpty()) s.peer = peerAddress(fd);
+    const LoginLimits limits = loginLimits(s);
     QString err;
+    wire::Connection* self = nullptr;
     auto conn = wire::Connection::fromDescriptor(
-        fd, [&rdm](const QCborMap& req) { return handleRequest(rdm, req); }, &err);
+        fd,
+        [&rdm, &s, &self](const QCborMap& req) {
+            const bool before = s.loggedIn();
+            wire::Reply r = handleRequest(rdm, req);
+            if (!before && s.loggedIn() && self) self->setMaxFrameSize(wire::kMaxFrameSize);
+            return r;
+        },
+        &err);
     if (!conn) {
         s.log().write(QStringLiteral("连接不可用: ") + err);
         return 1;
     }
+    self = conn.get();
+    // Until a login has succeeded a connection may send small frames only, and only for a while.
+    conn->setMaxFrameSize(limits.frameBytes);
+    QTimer idle;
+    idle.setSingleShot(true);
+    QObject::connect(&idle, &QTimer::timeout, conn.get(), [&] {
+        if (s.loggedIn()) return;
+        s.log().write(
+            QStringLiteral("连接未在 %1 秒内登录, 已断开: 地址 %2").arg(limits.idleSeconds).arg(s.peer));
+        self->refuse(kLoginTimedOut);
+    });
+    idle.start(std::chrono::seconds(limits.idleSeconds));
     QObject::connect(conn.get(), &wire::Connection::closed, [] { QCoreApplication::quit(); });
     return QCoreApplication::exec();
 }

@@ -3,8 +3,10 @@
 #include "definevar.h"
 #include "jjtx.h"
 #include "ldzllist.h"
+#include "qrndm.h"
 #include "qrnsdj.h"
 #include "xszl.h"
+#include "xszllist.h"
 #include "yhzl.h"
 #include "yhzllist.h"
 
@@ -49,6 +51,22 @@ void showjjtx(const QString& caption, bool query, QWidget* parent) {
         if (form.mode == QLatin1String("qkcx")) form.btn_qkcxClick();
     }
     form.exec();
+}
+
+void showxszllist(const QString& mode, const QString& caption, QWidget* parent) {
+    Tfrmqrndm& m = *frmqrndm;
+    if (mode.isEmpty()) {
+        curdjlx = QStringLiteral("X");
+        curdjlxsm = QStringLiteral("录单");
+        for (ClientDataSet* d : {&m.CdsQrnldzlcx, &m.CdsQrnldzlcx1}) {
+            d->close();
+            d->setFiltered(false);
+        }
+    } else {
+        m.CdsQrnldzlcx1.close();
+        pstr_bbdm.BBDM = mode;
+    }
+    showModal<Tfrmxszllist>(caption, parent);
 }
 
 }  // namespace qrn::client

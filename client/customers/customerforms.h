@@ -27,4 +27,9 @@ void showqrnsdj(const QString& caption = {}, QWidget* parent = nullptr);
 // the mode's query before the list shows (the lost-customer and debt lists of the timers).
 void showjjtx(const QString& caption, bool query, QWidget* parent = nullptr);
 
+// Delivery-slip returns. Mode "ldzlhd" (the tool button 回单, caption "回单处理") writes that function
+// code; an empty mode (the menu item 回单录入, caption "单据录入") writes the document class "X" and
+// kind "录单" instead and leaves the function code as it is.
+void showxszllist(const QString& mode, const QString& caption, QWidget* parent = nullptr);
+
 }  // namespace qrn::client

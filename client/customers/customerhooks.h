@@ -4,6 +4,7 @@
 // the remaining prepaid water, package expansion, the rights of a form. Each is a hook that the
 // owner installs; until then a safe default stands (the prompt refuses, the rest do nothing).
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 
 class QWidget;
@@ -54,6 +55,9 @@ struct CustomerHooks {
     std::function<void(const QString& routine, const QString& hh, const QString& dh, const QString& lx,
                        const QString& khlx)>
         popbalance;
+    // The main window's customer search (cxyhzl) with a condition and its parameters: shows those
+    // customers in the desk's customer index.
+    std::function<void(const QString& condition, const QVariantMap& params)> cxyhzl;
     // The caller number in the main window's number display.
     std::function<QString()> callernumber;
     // The lent-items form with a caption and the kind word (txkind) of the rows it adds.

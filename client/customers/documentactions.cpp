@@ -230,4 +230,36 @@ void closedocument() {
     pstr_bbdm.BBDM.clear();
 }
 
+bool mayreopenline(const ClientDataSet& l) {
+    if (l.value(QStringLiteral("LOCKED")).toInt() == 1 && !modipassok()) return false;
+    if (l.value(QStringLiteral("RZBZ")).toInt() != 0) {
+        showmsg(QStringLiteral("已入帐的单据不能修改! "), 2, kMsgNo);
+        return false;
+    }
+    if (l.text(QStringLiteral("JYLX")).trimmed() == QStringLiteral("收款")) {
+        showmsg(QStringLiteral("收款纪录不能修改! "), 2, kMsgNo);
+        if (!modipassok()) return false;
+    }
+    return true;
+}
+
+void loadlinedocument(const ClientDataSet& l) {
+    DeskFlags& f = deskflags();
+    f.xszlnew = 0;
+    f.xszlsaved = 0;
+    f.xszlopen = 1;
+    curdjlx = l.text(QStringLiteral("DJLX")).trimmed();
+    curdjlxsm = l.text(QStringLiteral("DJLXSM")).trimmed();
+    ClientDataSet& doc = frmqrndm->CdsQrnldzl;
+    Openwithsql(
+        doc,
+        QStringLiteral("SELECT * FROM QRNLDZL WHERE HH = :hh AND DJHM = :djhm AND DJLX = :djlx AND DH = :dh "
+                       "ORDER BY SPCODE"),
+        {{QStringLiteral("hh"), l.value(QStringLiteral("HH"))},
+         {QStringLiteral("djhm"), l.text(QStringLiteral("DJHM")).trimmed()},
+         {QStringLiteral("djlx"), curdjlx},
+         {QStringLiteral("dh"), l.text(QStringLiteral("DH")).trimmed()}});
+    if (doc.active() && !doc.isEmpty()) doc.edit();
+}
+
 }  // namespace qrn::client

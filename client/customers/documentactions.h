@@ -8,6 +8,8 @@
 
 namespace qrn::client {
 
+class ClientDataSet;
+
 // The order desk's flags: which of the document form and the customer card is open and how.
 struct DeskFlags {
     int yhzlnew = 0;
@@ -61,6 +63,13 @@ TicketRange proposetickets(const QString& spcode, int qty);
 bool autoreturn(const QString& djlx);
 // After leaving the quantity: the first returned brand defaults to the line's own bottled water.
 void returnbucketdefault();
+
+// Reopening the document of a listed line for change. mayreopenline: the password of a locked
+// line, the refusal of a posted one, the receipt message and its password; true when it may be
+// reopened. loadlinedocument: the desk flags of an opener, the line's document class and kind in
+// curdjlx and curdjlxsm, and the line's document (HH, DJHM, DJLX, DH) in CdsQrnldzl in edit state.
+bool mayreopenline(const ClientDataSet& line);
+void loadlinedocument(const ClientDataSet& line);
 
 // On closing: an untouched new document loses its single line; the datasets are closed.
 void closedocument();

@@ -599,33 +599,11 @@ void Tfrmqrnldzllist::DBG_LdzlDblClick() {
     }
     ClientDataSet& l = list();
     if (!l.active() || l.isEmpty()) return;
-    if (l.value(QStringLiteral("LOCKED")).toInt() == 1 && !modipassok()) return;
-    if (l.value(QStringLiteral("RZBZ")).toInt() != 0) {
-        showmsg(QStringLiteral("已入帐的单据不能修改! "), 2, kMsgNo);
-        return;
-    }
-    if (l.text(QStringLiteral("JYLX")).trimmed() == QStringLiteral("收款")) {
-        showmsg(QStringLiteral("收款纪录不能修改! "), 2, kMsgNo);
-        if (!modipassok()) return;
-    }
-    DeskFlags& f = deskflags();
-    f.xszlnew = 0;
-    f.xszlsaved = 0;
-    f.xszlopen = 1;
+    if (!mayreopenline(l)) return;
     const QString djlx = curdjlx, djlxsm = curdjlxsm, code = pstr_bbdm.BBDM;
-    curdjlx = l.text(QStringLiteral("DJLX")).trimmed();
-    curdjlxsm = l.text(QStringLiteral("DJLXSM")).trimmed();
     const int row = l.recNo();
     const QString dh = l.text(QStringLiteral("DH")).trimmed();
-    Openwithsql(
-        frmqrndm->CdsQrnldzl,
-        QStringLiteral("SELECT * FROM QRNLDZL WHERE HH = :hh AND DJHM = :djhm AND DJLX = :djlx AND DH = :dh "
-                       "ORDER BY SPCODE"),
-        {{QStringLiteral("hh"), l.value(QStringLiteral("HH"))},
-         {QStringLiteral("djhm"), l.text(QStringLiteral("DJHM")).trimmed()},
-         {QStringLiteral("djlx"), curdjlx},
-         {QStringLiteral("dh"), dh}});
-    if (!frmqrndm->CdsQrnldzl.isEmpty()) frmqrndm->CdsQrnldzl.edit();
+    loadlinedocument(l);
     if (curdjlx == QLatin1String("Q") && l.text(QStringLiteral("JYLX")).trimmed() == QStringLiteral("调度")) {
         if (const auto& h = customerhooks().opendispatch) h();
     } else {

@@ -27,6 +27,12 @@ class AppServer {
     // A remote method of Iclass_qrn by name, with text arguments.
     virtual bool call(const QString& method, const QStringList& args, QString* result) = 0;
     virtual bool nextval(const QString& name, qint64* value) = 0;
+    // A staff password routine of the server (the "password" op); *result "Y", "N" or a message.
+    virtual bool password(const wire::PasswordRequest& r, QString* result) {
+        (void)r;
+        (void)result;
+        return false;
+    }
     // The operator's password was changed: a later automatic login uses the new one.
     virtual void loginPasswordChanged(const QString& password) { (void)password; }
     // Of the last operation.

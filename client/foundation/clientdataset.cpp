@@ -135,6 +135,14 @@ void ClientDataSet::addLookupField(const QString& name, const QString& keyFields
     fields_.push_back(f);
 }
 
+bool ClientDataSet::setLookupDataSet(const QString& name, ClientDataSet* lookupDataSet) {
+    const int i = fieldIndex(name);
+    if (i < 0 || fields_[size_t(i)].kind != FieldKind::Lookup) return false;
+    fields_[size_t(i)].lookupDataSet = lookupDataSet;
+    emitReset();
+    return true;
+}
+
 int ClientDataSet::fieldIndex(const QString& name) const {
     for (size_t i = 0; i < fields_.size(); ++i)
         if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);

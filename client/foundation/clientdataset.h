@@ -92,6 +92,8 @@ class ClientDataSet : public QObject {
     // Defines a lookup field; it stays across opens and copies.
     void addLookupField(const QString& name, const QString& keyFields, ClientDataSet* lookupDataSet,
                         const QString& lookupKeyFields, const QString& resultField, int size);
+    // Points the lookup field of that name at another dataset; false when there is no such field.
+    bool setLookupDataSet(const QString& name, ClientDataSet* lookupDataSet);
     int fieldCount() const { return int(fields_.size()); }
     const FieldDef& field(int i) const { return fields_[size_t(i)]; }
     // Index of a field by name without regard to case; -1 when absent.

@@ -133,4 +133,8 @@ bool Midas::nextval(const QString& name, qint64* value) {
     return ensureConnected() && takeResult(wire_->nextval(name, value));
 }
 
+bool Midas::password(const wire::PasswordRequest& r, QString* result) {
+    return ensureConnected() && takeResult(wire_->password(r, result));
+}
+
 }  // namespace qrn::client

@@ -48,6 +48,7 @@ class Midas : public AppServer {
     bool apply(const wire::ApplyRequest& r, wire::ApplyResult* out) override;
     bool call(const QString& method, const QStringList& args, QString* result) override;
     bool nextval(const QString& name, qint64* value) override;
+    bool password(const wire::PasswordRequest& r, QString* result) override;
     RemoteFailure failure() const override { return failure_; }
     QString error() const override { return error_; }
 

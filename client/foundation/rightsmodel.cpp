@@ -3,7 +3,6 @@
 #include "dataaccess.h"
 #include "definevar.h"
 #include "messenger.h"
-#include "midas.h"
 #include "qrndm.h"
 #include "settings.h"
 
@@ -13,23 +12,6 @@ namespace {
 
 const QString kUsermenuProvider = QStringLiteral("PUsermenu");
 const QString kStaffProvider = QStringLiteral("PQrnygzl");
-const QString kLoginProvider = QStringLiteral("PQrnLogin");
-
-LoginServerFactory& loginFactory() {
-    static LoginServerFactory f;
-    return f;
-}
-
-// A second connection to the server the session uses.
-std::unique_ptr<AppServer> defaultLoginServer() {
-    auto m = std::make_unique<Midas>();
-    const Midas& session = frmqrndm->midas;
-    m->setHost(session.host());
-    m->setAddress(session.address());
-    m->setPort(session.port());
-    return m;
-}
-
 }  // namespace
 
 bool isControlAdmin(const QString& dm) { return isAdminCode(dm); }
@@ -167,30 +149,13 @@ void DefRight::removeAll() {
 
 bool DefRight::save() { return rows.active() ? savecds(rows) : true; }
 
-void setAdminLoginServerFactory(LoginServerFactory f) { loginFactory() = std::move(f); }
-
 bool verifyAdminPassword(const QString& typed) {
-    const QString password = typed.trimmed();
-    ClientDataSet& t = frmqrndm->CdsQrntemp1;
-    if (!Openwithsql(t, QStringLiteral("SELECT DM FROM YGZL WHERE DM LIKE 'EDITOR%' OR DM LIKE 'ADMIN%'")))
-        return false;
-    QStringList codes;
-    t.fetchAll();
-    for (t.first(); !t.eof(); t.next()) codes << t.text(QStringLiteral("DM")).trimmed();
-    t.close();
-    if (codes.isEmpty()) return false;
-    std::unique_ptr<AppServer> server = loginFactory() ? loginFactory()() : defaultLoginServer();
-    if (!server) return false;
-    for (const QString& code : codes) {
-        wire::OpenRequest r;
-        r.provider = kLoginProvider;
-        r.params = {{QStringLiteral("as_dm"), code}, {QStringLiteral("as_mm"), password}};
-        wire::OpenResult out;
-        if (!server->open(r, &out)) continue;
-        if (out.cursor) server->close(out.cursor);
-        if (!out.rows.isEmpty()) return true;
-    }
-    return false;
+    // The server compares the typed text with the stored hashes of the "EDITOR" and "ADMIN" rows.
+    wire::PasswordRequest r;
+    r.action = QStringLiteral("verifyadmin");
+    r.password = typed.trimmed();
+    QString result;
+    return frmqrndm->server().password(r, &result) && result == QLatin1String("Y");
 }
 
 }  // namespace qrn::client

@@ -61,11 +61,9 @@ class DefRight {
     bool columnMode_ = false;
 };
 
-// Checks a typed administrator password: the server verifies it by a login open of each staff code
-// that begins with "EDITOR" or "ADMIN" on a connection of its own (so the session's login stays).
-// The typed text is trimmed as the login trims it.
-using LoginServerFactory = std::function<std::unique_ptr<AppServer>()>;
-void setAdminLoginServerFactory(LoginServerFactory f);
+// Checks a typed administrator password: the server's "verifyadmin" routine compares it with the
+// stored hashes of the staff codes that begin with "EDITOR" or "ADMIN". The typed text is trimmed
+// as the login trims it.
 bool verifyAdminPassword(const QString& typed);
 
 }  // namespace qrn::client

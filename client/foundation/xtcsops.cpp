@@ -73,20 +73,14 @@ PasswordCheck checkPasswordChange(const QString& oldText, const QString& newText
 }
 
 bool savePassword(const QString& newText) {
-    const QString hash = hashPassword(newText.trimmed());
-    ClientDataSet row;
-    row.setRemote(&frmqrndm->server());
-    row.setProviderName(QStringLiteral("PQrnygzl"));
-    bool ok = !hash.isEmpty() &&
-              Openwithsql(row, QStringLiteral("SELECT XH, MM FROM YGZL WHERE DM = :dm AND DH = :dh"),
-                          {{QStringLiteral("dm"), pstr_user.DM}, {QStringLiteral("dh"), pstr_user.DH}}) &&
-              row.recordCount() == 1;
-    if (ok) {
-        row.setValue(QStringLiteral("MM"), hash);
-        row.post();
-        const ApplyOutcome o = row.applyUpdates(0);
-        ok = o.ok() && o.applied == 1;
-    }
+    // The server checks the old password (the one typed at login) and stores the new one's hash.
+    wire::PasswordRequest r;
+    r.action = QStringLiteral("change");
+    r.password = pstr_user.MM;
+    r.newPassword = newText.trimmed();
+    QString result;
+    const bool ok =
+        !r.newPassword.isEmpty() && frmqrndm->server().password(r, &result) && result == QLatin1String("Y");
     if (ok) {
         // The session and a reconnection's login go on with the new password.
         pstr_user.MM = newText.trimmed();

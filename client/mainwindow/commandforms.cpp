@@ -9,6 +9,7 @@
 #include "frmqrnreportzgs.h"
 #include "qrnlp.h"
 #include "qrnsmsweb.h"
+#include "xszlsd.h"
 #include "sqlexplorer.h"
 #include "wzzd.h"
 #include "wzzdgc.h"
@@ -57,7 +58,10 @@ QHash<QString, CommandFormOpener> installCommandForms() {
              [](const QString&, const QString& c, int w) { showSized<Tfrmabout>(c, w); });
     f.insert(QStringLiteral("Tfrmqrnsmsweb"),
              [](const QString&, const QString& c, int) { showqrnsmsweb(c); });
-    // Still to come with their forms: Tfrmqrntc, Tfrmxszllist, Tfrmxszlsd,
+    f.insert(QStringLiteral("Tfrmxszllist"),
+             [](const QString& code, const QString& c, int) { showxszllist(code, c); });
+    f.insert(QStringLiteral("Tfrmxszlsd"), [](const QString&, const QString& c, int) { showxszlsd(c); });
+    // Still to come with their forms: Tfrmqrntc,
     // Tfrmqrnyhzllist/ldzljd, Tfrmqrnldzllist/ldzldataup, Tfrmxtcs/dataconvert, Tfrmxtcs/dataupgrate.
     return f;
 }

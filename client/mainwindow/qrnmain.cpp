@@ -135,6 +135,14 @@ void Tfrmqrnmain::useDataModule(Tfrmqrndm* dm) {
     h.popbalance = [this](const QString& routine, const QString& hh, const QString& dh, const QString& lx,
                           const QString&) { popbalance(*dm_, *desk_, routine, hh, dh, lx); };
     h.callernumber = [this] { return lab_dhhm->text(); };
+    h.cxyhzl = [this](const QString& condition, const QVariantMap& params) {
+        desk_->cxyhzl(QStringLiteral(" "), {condition, params}, {}, {});
+    };
+    // The document form stops the message poll while it is open and sends its order out.
+    h.messagetimer = [this](bool on) { on ? timemsg->start() : timemsg->stop(); };
+    h.setshzt = [this](const QString& djlxsm, const QString& status, int code) {
+        setshzt(dm_->CdsQrnldzl, djlxsm, status, code);
+    };
 }
 
 bool Tfrmqrnmain::FormCreate() {

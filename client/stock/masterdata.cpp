@@ -152,12 +152,20 @@ QString staffSearchSql(const QString& column, const QString& text, QVariantMap* 
     return QStringLiteral("SELECT * FROM YGZL WHERE LB = 0 AND DM <> 'EDITOR' AND DM <> 'ADMIN' AND ") + cond;
 }
 
-QString initialpasswordhash() {
+QString initialpassword() {
     QString typed;
-    if (!messenger().inputsecret(QStringLiteral("员工资料"), QStringLiteral("新员工的初始密码:"), &typed) ||
-        typed.trimmed().isEmpty())
+    if (!messenger().inputsecret(QStringLiteral("员工资料"), QStringLiteral("新员工的初始密码:"), &typed))
         return {};
-    return hashPassword(typed.trimmed());
+    return typed.trimmed();
+}
+
+bool setstaffpassword(double xh, const QString& password) {
+    wire::PasswordRequest r;
+    r.action = QStringLiteral("set");
+    r.xh = qint64(xh);
+    r.newPassword = password;
+    QString result;
+    return frmqrndm->server().password(r, &result) && result == QLatin1String("Y");
 }
 
 QString staffWithoutGuarantorSql() {

@@ -54,7 +54,10 @@ QString staffSearchSql(const QString& column, const QString& text, QVariantMap* 
 // The stored form of a new member's initial password, asked of the operator (an administrator
 // sets it; there is no built-in one). Empty when none was given: the row then has no password
 // and is no login.
-QString initialpasswordhash();
+// The initial password typed for a new staff member (trimmed; empty when none was given).
+QString initialpassword();
+// Gives the saved staff row xh its password through the server's password routine.
+bool setstaffpassword(double xh, const QString& password);
 // Staff of every unit and kind that have no guarantor.
 QString staffWithoutGuarantorSql();
 

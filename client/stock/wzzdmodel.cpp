@@ -27,6 +27,7 @@
 #include "formparts.h"
 #include "gridhelpers.h"
 #include "masterdata.h"
+#include "messenger.h"
 #include "picklist.h"
 #include "qrndm.h"
 #include "qrngrid.h"
@@ -531,25 +532,34 @@ void Tfrmwzzdmodel::btnygzladdClick() {
     ClientDataSet& ds = frmqrndm->CdsQrnygzl;
     if (!ds.active()) return;
     editor(QStringLiteral("DM"))->setFocus();
-    const QString hash = initialpasswordhash();
+    const QString password = initialpassword();
+    const double xh = double(getnextval(QStringLiteral("genxh")));
     ds.append();
-    ds.setValue(QStringLiteral("XH"), double(getnextval(QStringLiteral("genxh"))));
+    ds.setValue(QStringLiteral("XH"), xh);
     ds.setValue(QStringLiteral("DH"), pstr_user.DH);
-    if (!hash.isEmpty()) ds.setValue(QStringLiteral("MM"), hash);
     ds.setValue(QStringLiteral("LB"), 0);
     ds.post();
+    if (!password.isEmpty()) newPasswords_.insert(xh, password);
 }
 
 void Tfrmwzzdmodel::btnygzldeleteClick() {
     ClientDataSet& ds = frmqrndm->CdsQrnygzl;
-    if (ds.active() && !ds.isEmpty()) ds.deleteRecord();
+    if (!ds.active() || ds.isEmpty()) return;
+    newPasswords_.remove(ds.value(QStringLiteral("XH")).toDouble());
+    ds.deleteRecord();
 }
 
 void Tfrmwzzdmodel::btnygzlsaveClick() {
     // A typed box that still has the focus has not written its text yet.
     for (QWidget* w : editors_)
         if (qobject_cast<QLineEdit*>(w)) staffBinder_->store(w);
-    savecds(frmqrndm->CdsQrnygzl);
+    if (!savecds(frmqrndm->CdsQrnygzl)) return;
+    // The passwords of the rows just saved go to the server's password routine.
+    bool ok = true;
+    for (auto it = newPasswords_.begin(); it != newPasswords_.end(); ++it)
+        ok = setstaffpassword(it.key(), it.value()) && ok;
+    newPasswords_.clear();
+    if (!ok) messenger().showmsg(QStringLiteral("新员工的初始密码保存错误! "), 2, kMsgNo);
 }
 
 void Tfrmwzzdmodel::btnygzlprintClick() {

@@ -93,6 +93,9 @@ class Tfrmwzzdmodel : public QDialog {
     QHash<QString, QWidget*> editors_;
     QHash<QString, QLabel*> labels_;
     FieldBinder* staffBinder_ = nullptr;
+    // Initial passwords of staff rows added but not yet saved, by XH; the server stores them after
+    // the rows are saved.
+    QHash<double, QString> newPasswords_;
     bool shown_ = false;
     bool closed_ = false;
 };

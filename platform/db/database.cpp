@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -28,11 +29,11 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
     return *static_cast<sqlite3* const*>(h.constData());
 }
 
-QString errorText(const QSqlError& e) {
-    QString t = e.databaseText().trimmed();
-    if (t.isEmpty()) t = e.text().trimmed();
-    if (t.isEmpty()) t = QStringLiteral("database error");
-    return t;
+pg_conn* pgHandle(const QSqlDatabase& db) {
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<pg_conn* const*>(h.constData());
 }
 
 // How a result column is typed and read: wire type, and whether CHAR padding is trimmed.
@@ -335,6 +336,31 @@ class QueryCursor : public Cursor {
     bool settled_ = false;
 };
 
+// Rows read ahead (a query of a transaction that has ended), handed out packet by packet.
+class BufferedCursor : public Cursor {
+  public:
+    BufferedCursor(QVector<Column> cols, QVector<QVariantList> rows)
+        : cols_(std::move(cols)), rows_(std::move(rows)) {}
+    const QVector<Column>& columns() const override { return cols_; }
+    QString read(int n, RowSink& sink, bool* more) override {
+        for (int got = 0; pos_ < rows_.size() && (n < 0 || got < n); ++got, ++pos_) {
+            const QVariantList& r = rows_[pos_];
+            sink.beginRow(int(r.size()));
+            for (const QVariant& v : r) v.isNull() ? sink.null() : sink.value(v);
+        }
+        *more = pos_ < rows_.size();
+        if (!*more) rows_.clear();
+        return {};
+    }
+
+  private:
+    QVector<Column> cols_;
+    QVector<QVariantList> rows_;
+    qsizetype pos_ = 0;
+};
+
+const QString kOnlyQueries = QStringLiteral("只能执行一条查询语句(SELECT)");
+
 QString readPasswordFile(const QString& path, QString* error) {
     struct stat st {};
     const QByteArray p = QFile::encodeName(path);
@@ -355,6 +381,15 @@ QString readPasswordFile(const QString& path, QString* error) {
 }
 
 }  // namespace
+
+QString errorText(const QSqlError& e) {
+    QString t = e.databaseText().trimmed();
+    // SQLite's "not an error" is the state after a successful step: the driver's text says what failed.
+    if (t.isEmpty() || t == QLatin1String("not an error")) t = e.driverText().trimmed();
+    if (t.isEmpty()) t = e.text().trimmed();
+    if (t.isEmpty()) t = QStringLiteral("database error");
+    return t;
+}
 
 QString engineName(Engine e) {
     return e == Engine::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");
@@ -447,6 +482,7 @@ std::unique_ptr<Database> Database::open(const AliasConfig& cfg, QString* error)
         *error = r;
         return nullptr;
     }
+    if (cfg.engine == Engine::SQLite) installSqliteGuard(sqliteHandle(d->db_), d->guard_.get());
     return d;
 }
 
@@ -457,6 +493,7 @@ QString Database::reopen() {
     keyDraw_.reset();
     if (!db_.open()) return errorText(db_.lastError());
     inTx_ = false;
+    if (engine_ == Engine::SQLite) installSqliteGuard(sqliteHandle(db_), guard_.get());
     return {};
 }
 
@@ -518,6 +555,63 @@ std::unique_ptr<Cursor> Database::openCursorNamed(const QString& sql, const QVar
     }
     c->start();
     return c;
+}
+
+QString Database::checkOneStatement(const QString& sql, bool bound, bool named) {
+    if (engine_ != Engine::PostgreSQL) return {};  // the SQLite driver refuses a second statement itself
+    return pgOneStatement(pgHandle(db_), sql, bound, named);
+}
+
+std::unique_ptr<Cursor> Database::openQuery(const QString& sql, const QVariantMap& params, QString* error) {
+    if (engine_ == Engine::SQLite) {
+        auto c = std::make_unique<QueryCursor>(db_, engine_);
+        QSqlQuery& q = c->query();
+        if (!q.prepare(sql)) {
+            *error = errorText(q.lastError());
+            return nullptr;
+        }
+        const QVariant h = q.result() ? q.result()->handle() : QVariant();
+        sqlite3_stmt* st = h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0
+                               ? *static_cast<sqlite3_stmt* const*>(h.constData())
+                               : nullptr;
+        if (!st || !sqlite3_stmt_readonly(st) || sqlite3_column_count(st) == 0) {
+            *error = kOnlyQueries;
+            return nullptr;
+        }
+        for (auto it = params.begin(); it != params.end(); ++it)
+            q.bindValue(QLatin1Char(':') + it.key(), bindable(it.value()));
+        if (!q.exec()) {
+            *error = errorText(q.lastError());
+            return nullptr;
+        }
+        c->start();
+        return c;
+    }
+    if (QString e = checkOneStatement(sql, !params.isEmpty(), true); !e.isEmpty()) {
+        *error = e;
+        return nullptr;
+    }
+    // The rows are read inside a READ ONLY transaction, which ends before they are handed out.
+    const bool own = !inTx_;
+    if (own) {
+        if (QString e = exec(QStringLiteral("BEGIN TRANSACTION READ ONLY")); !e.isEmpty()) {
+            *error = e;
+            return nullptr;
+        }
+    }
+    QString err;
+    std::unique_ptr<Cursor> c = openCursorNamed(sql, params, &err);
+    QVector<QVariantList> rows;
+    QVector<Column> cols;
+    bool more = false;
+    if (c && (err = c->fetch(-1, &rows, &more)).isEmpty()) cols = c->columns();
+    c.reset();
+    if (own) exec(err.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    if (!err.isEmpty()) {
+        *error = err;
+        return nullptr;
+    }
+    return std::make_unique<BufferedCursor>(std::move(cols), std::move(rows));
 }
 
 QString Database::begin() {

@@ -5,16 +5,22 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 #include <memory>
+
+#include "guard.h"
 
 namespace qrn::db {
 
 enum class Engine { SQLite, PostgreSQL };
 
 QString engineName(Engine e);
+
+// The engine's message of a failed statement (the driver's text where SQLite says "not an error").
+QString errorText(const QSqlError& e);
 
 // Where the alias "wpqrn" points.
 struct AliasConfig {
@@ -26,6 +32,10 @@ struct AliasConfig {
     QString user;
     QString passwordFile;  // PostgreSQL: file holding the password (must be mode 0600)
     QString options;       // extra Qt connect options
+    // PostgreSQL: the role of the server's password routines (the only one that may read YGZL.MM)
+    // and its password file; empty: the password routines use the connection above.
+    QString authUser;
+    QString authPasswordFile;
 };
 
 // Column of a result: name as the database gives it, wire type ("text", "integer", "float",
@@ -93,6 +103,17 @@ class Database {
     // Turns a bound value into what the engine stores (dates as ISO text on SQLite).
     QVariant bindable(const QVariant& v) const;
 
+    // What statements may do now (guard.h). A new connection starts at Server; the server's
+    // connection to its client is set to Client once opened.
+    Trust trust() const { return guard_->trust; }
+    void setTrust(Trust t) { guard_->trust = t; }
+    // Client text must be one statement: empty when it is, else the engine's refusal. bound: it
+    // will run with bound values; named: its placeholders are ":name".
+    QString checkOneStatement(const QString& sql, bool bound, bool named);
+    // Opens a client's query: one statement that only reads (SQLite: sqlite3_stmt_readonly;
+    // PostgreSQL: run in a READ ONLY transaction). Null with *error otherwise.
+    std::unique_ptr<Cursor> openQuery(const QString& sql, const QVariantMap& params, QString* error);
+
   private:
     struct KeyDraw;
 
@@ -106,6 +127,20 @@ class Database {
     bool inTx_ = false;
     QString connName_;
     std::unique_ptr<KeyDraw> keyDraw_;
+    std::unique_ptr<GuardState> guard_ = std::make_unique<GuardState>();
+};
+
+// Runs the server's own routines at a trust level for the scope's life, then restores the level.
+class TrustScope {
+  public:
+    TrustScope(Database& db, Trust t) : db_(db), before_(db.trust()) { db_.setTrust(t); }
+    ~TrustScope() { db_.setTrust(before_); }
+    TrustScope(const TrustScope&) = delete;
+    TrustScope& operator=(const TrustScope&) = delete;
+
+  private:
+    Database& db_;
+    Trust before_;
 };
 
 // Receives the rows a cursor reads, value by value. Every call stands for the QVariant that

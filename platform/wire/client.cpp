@@ -179,6 +179,11 @@ bool Client::nextval(const QString& name, qint64* value) {
                [&](const QCborMap& m, QString* e) { return parseNextvalResult(m, value, e); });
 }
 
+bool Client::password(const PasswordRequest& r, QString* result) {
+    return run(buildPassword(r),
+               [&](const QCborMap& m, QString* e) { return parseCallResult(m, result, e); });
+}
+
 bool Client::login(const QString& code, const QString& password, OpenResult* staff) {
     OpenRequest r;
     r.provider = QStringLiteral("PQrnLogin");

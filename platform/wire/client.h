@@ -53,6 +53,8 @@ class Client {
     bool apply(const ApplyRequest& r, ApplyResult* out);
     bool call(const QString& method, const QStringList& args, QString* result);
     bool nextval(const QString& name, qint64* value);
+    // A staff password routine of the server; *result is its result text ("Y", "N" or a message).
+    bool password(const PasswordRequest& r, QString* result);
     // "open" of PQrnLogin with the staff code and the password (trimmed here). True when the server
     // answered; the login succeeded when staff->rows holds the staff row.
     bool login(const QString& code, const QString& password, OpenResult* staff);

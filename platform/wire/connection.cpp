@@ -67,6 +67,11 @@ void Connection::readFrames() {
     busy_ = false;
 }
 
+void Connection::refuse(const QString& text) {
+    send(encodeFrame(makeError(0, text)));
+    close();
+}
+
 void Connection::answer(const QCborMap& request) {
     qint64 id = 0;
     QString op, error;

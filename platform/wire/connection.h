@@ -43,6 +43,10 @@ class Connection : public QObject {
     static std::unique_ptr<Connection> fromDescriptor(qintptr fd, Handler handler, QString* error);
 
     bool isOpen() const;
+    // The largest request frame accepted from now on (see FrameReader::setMaxSize).
+    void setMaxFrameSize(qint64 n) { reader_.setMaxSize(n); }
+    // Sends one error response (id 0) and closes, e.g. when the peer kept the connection idle.
+    void refuse(const QString& text);
     // Closes after the responses written so far have gone out.
     void close();
 

@@ -55,7 +55,12 @@ bool FrameReader::nextBody(QByteArray* body) {
     if (hasError() || pending() < kFrameHeaderSize) return false;
     const quint32 n = qFromBigEndian<quint32>(buffer_.constData() + pos_);
     if (n == 0) return fail(QStringLiteral("frame of length 0"));
-    if (n > kMaxFrameSize) return fail(QStringLiteral("frame of %1 bytes is larger than 64 MiB").arg(n));
+    if (n > max_)
+        return fail(max_ == kMaxFrameSize
+                        ? QStringLiteral("frame of %1 bytes is larger than 64 MiB").arg(n)
+                        : QStringLiteral("frame of %1 bytes is larger than %2 bytes allowed before login")
+                              .arg(n)
+                              .arg(max_));
     if (pending() < kFrameHeaderSize + qsizetype(n)) return false;
     *body = buffer_.mid(pos_ + kFrameHeaderSize, n);
     pos_ += kFrameHeaderSize + n;

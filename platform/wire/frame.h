@@ -39,6 +39,8 @@ class FrameReader {
     const QString& error() const { return error_; }
     // Bytes held that do not yet make a complete frame.
     qsizetype pending() const { return buffer_.size() - pos_; }
+    // The largest frame body accepted (at most kMaxFrameSize); a larger one breaks the stream.
+    void setMaxSize(qint64 n) { max_ = qMin(n, kMaxFrameSize); }
 
   private:
     bool fail(const QString& error);
@@ -46,6 +48,7 @@ class FrameReader {
     QByteArray buffer_;
     qsizetype pos_ = 0;
     QString error_;
+    qint64 max_ = kMaxFrameSize;
 };
 
 }  // namespace qrn::wire

@@ -14,6 +14,7 @@ inline const QString kClose = QStringLiteral("close");
 inline const QString kApply = QStringLiteral("apply");
 inline const QString kCall = QStringLiteral("call");
 inline const QString kNextval = QStringLiteral("nextval");
+inline const QString kPassword = QStringLiteral("password");
 }  // namespace op
 
 class CborWriter;

@@ -11,7 +11,8 @@ namespace {
 
 const QLatin1String kClient("client"), kProvider("provider"), kSql("sql"), kParams("params"),
     kPacket("packet"), kCursor("cursor"), kMaxerrors("maxerrors"), kChanges("changes"), kKind("kind"),
-    kXh("xh"), kValues("values"), kMethod("method"), kArgs("args"), kName("name");
+    kXh("xh"), kValues("values"), kMethod("method"), kArgs("args"), kName("name"), kAction("action"),
+    kPasswordField("password"), kNew("new");
 
 QCborMap withOp(const QString& op) {
     QCborMap m;
@@ -103,6 +104,13 @@ bool parseNextval(const QCborMap& m, NextvalRequest* r, QString* error) {
     return f.done(f.text(kName, &r->name), error);
 }
 
+bool parsePassword(const QCborMap& m, PasswordRequest* r, QString* error) {
+    Fields f(m);
+    return f.done(f.text(kAction, &r->action) && f.optionalText(kPasswordField, &r->password) &&
+                      f.optionalText(kNew, &r->newPassword) && f.optionalInteger(kXh, &r->xh, 0),
+                  error);
+}
+
 QCborMap buildHello(const HelloRequest& r) {
     QCborMap m = withOp(op::kHello);
     m.insert(kClient, r.client);
@@ -158,6 +166,15 @@ QCborMap buildCall(const CallRequest& r) {
 QCborMap buildNextval(const NextvalRequest& r) {
     QCborMap m = withOp(op::kNextval);
     m.insert(kName, r.name);
+    return m;
+}
+
+QCborMap buildPassword(const PasswordRequest& r) {
+    QCborMap m = withOp(op::kPassword);
+    m.insert(kAction, r.action);
+    if (!r.password.isEmpty()) m.insert(kPasswordField, r.password);
+    if (!r.newPassword.isEmpty()) m.insert(kNew, r.newPassword);
+    if (r.xh) m.insert(kXh, r.xh);
     return m;
 }
 

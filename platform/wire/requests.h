@@ -56,6 +56,16 @@ struct NextvalRequest {
     QString name;
 };
 
+// The staff password routines of the server (docs/protocol.md): "verifyadmin" (password),
+// "change" (password = the old one, newPassword), "set" (xh of the staff row, newPassword),
+// "upgrade" (no fields).
+struct PasswordRequest {
+    QString action;
+    QString password;
+    QString newPassword;
+    qint64 xh = 0;
+};
+
 QString changeKindName(ChangeKind k);
 
 bool parseHello(const QCborMap& m, HelloRequest* r, QString* error);
@@ -65,6 +75,7 @@ bool parseClose(const QCborMap& m, CloseRequest* r, QString* error);
 bool parseApply(const QCborMap& m, ApplyRequest* r, QString* error);
 bool parseCall(const QCborMap& m, CallRequest* r, QString* error);
 bool parseNextval(const QCborMap& m, NextvalRequest* r, QString* error);
+bool parsePassword(const QCborMap& m, PasswordRequest* r, QString* error);
 
 QCborMap buildHello(const HelloRequest& r);
 QCborMap buildOpen(const OpenRequest& r);
@@ -73,5 +84,6 @@ QCborMap buildClose(const CloseRequest& r);
 QCborMap buildApply(const ApplyRequest& r);
 QCborMap buildCall(const CallRequest& r);
 QCborMap buildNextval(const NextvalRequest& r);
+QCborMap buildPassword(const PasswordRequest& r);
 
 }  // namespace qrn::wire

@@ -330,11 +330,12 @@ QString changekc(Session& s, const QString& as_hh, const QString& as_djhm, const
     QVector<QVariantList> selected;
     QString err;
     if (as_where.trimmed().size() >= 6) {
-        // A client's condition is enclosed, so that an OR in it stays inside the unit and state guards.
-        err = select(s,
-                     QStringLiteral("SELECT %1 FROM QRNLDZL A WHERE (%2) AND A.RZBZ = ? AND A.DH = ?")
-                         .arg(kRowColumns, as_where),
-                     {state, as_dh}, &selected);
+        // A client's condition is enclosed, so that an OR in it stays inside the unit and state guards,
+        // and the statement must stay one statement.
+        const QString sql = QStringLiteral("SELECT %1 FROM QRNLDZL A WHERE (%2) AND A.RZBZ = ? AND A.DH = ?")
+                                .arg(kRowColumns, as_where);
+        err = s.db()->checkOneStatement(sql, true, false);
+        if (err.isEmpty()) err = select(s, sql, {state, as_dh}, &selected);
     } else {
         // The document key: its rows of the unit in the requested state.
         QVector<QVariantList> rows;

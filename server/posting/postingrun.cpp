@@ -21,11 +21,7 @@ namespace {
 // The run of this thread (a server serves its client on one thread).
 thread_local PostingRun::Statements* current = nullptr;
 
-QString errorText(const QSqlError& e) {
-    QString t = e.databaseText().trimmed();
-    if (t.isEmpty()) t = e.text().trimmed();
-    return t.isEmpty() ? QStringLiteral("database error") : t;
-}
+using db::errorText;
 
 // The prepared statement of sql in the current run of s, or null outside a run.
 std::shared_ptr<QSqlQuery> preparedFor(Session& s, const QString& sql, QString* error) {

@@ -84,12 +84,22 @@ QString Catalog::load() {
     if (!err.isEmpty()) return err;
     indexes_.clear();
     for (const auto& r : rows) indexes_.insert(key(cell(r, 0)));
+    views_.clear();
+    if (!lite) {
+        rows.clear();
+        err = query_(QStringLiteral("SELECT table_name FROM information_schema.views "
+                                    "WHERE table_schema = current_schema()"),
+                     &rows);
+        if (!err.isEmpty()) return err;
+        for (const auto& r : rows) views_.insert(key(cell(r, 0)));
+    }
     columns_.clear();
     return {};
 }
 
 bool Catalog::hasTable(const QString& table) const { return tables_.contains(key(table)); }
 bool Catalog::hasIndex(const QString& name) const { return indexes_.contains(key(name)); }
+bool Catalog::hasView(const QString& name) const { return views_.contains(key(name)); }
 
 QStringList Catalog::tableNames() const {
     QStringList r(tables_.begin(), tables_.end());

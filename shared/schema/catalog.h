@@ -45,6 +45,8 @@ class Catalog {
 
     bool hasTable(const QString& table) const;
     bool hasIndex(const QString& name) const;
+    // A view of that name (PostgreSQL: the staff table as the guarded server role sees it).
+    bool hasView(const QString& name) const;
     // Columns of a table in their order, read once per table and kept up to date by the
     // note...() calls. Empty text on success; a missing table gives no columns.
     QString columns(const QString& table, QVector<ColumnInfo>* out);
@@ -68,6 +70,7 @@ class Catalog {
     QueryFn query_;
     QSet<QString> tables_;
     QSet<QString> indexes_;
+    QSet<QString> views_;
     QHash<QString, QVector<ColumnInfo>> columns_;
 };
 

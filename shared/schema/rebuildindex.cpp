@@ -22,6 +22,9 @@ void rebuildTable(SchemaEngine e, const ExecFn& exec, const QueryFn& query, Cata
                   const IndexedTable& it, RunReport& r) {
     const TableDef* t = findTable(it.table);
     if (!t) return;
+    // A table that this role sees only as a view belongs to another role (the guarded staff
+    // table): its indexes are kept by the server's own routines.
+    if (!cat.hasTable(t->name) && cat.hasView(t->name)) return;
     if (!cat.hasTable(t->name)) {
         r.fail(t->name, QStringLiteral("表不存在"));
         return;

@@ -1,6 +1,7 @@
 #include "upgrade.h"
 
 #include "ddl.h"
+#include "password.h"
 #include "tables.h"
 
 namespace qrn::schema {
@@ -110,6 +111,30 @@ QStringList priceSlotShift(SchemaEngine e) {
     return out;
 }
 
+// Step 8: every older plain value of YGZL.MM becomes its hash. Client statements see the column as
+// NULL, so from the desk this step finds nothing; the desk then asks the server's password routine
+// ("upgrade", docs/protocol.md), which runs it with the right to the column.
+static void hashPlainPasswords(const ExecFn& exec, const QueryFn& query, Catalog& cat, RunReport& r) {
+    if (!cat.hasColumn(QStringLiteral("YGZL"), QStringLiteral("MM"))) return;
+    QVector<QStringList> rows;
+    const QString sql = QStringLiteral("SELECT XH, MM FROM YGZL WHERE MM IS NOT NULL");
+    if (QString err = query(sql, &rows); !err.isEmpty()) return r.fail(sql, err);
+    for (const QStringList& row : rows) {
+        const QString plain = row.value(1).trimmed();
+        bool number = false;
+        row.value(0).toDouble(&number);
+        if (plain.isEmpty() || isPasswordHash(plain) || !number) continue;
+        const QString hash = hashPassword(plain);
+        if (hash.isEmpty()) {
+            r.fail(QStringLiteral("YGZL.MM XH = ") + row.value(0), QStringLiteral("password hash failed"));
+            continue;
+        }
+        // A hash is made of [A-Za-z0-9$=,+/] only: it stands in the text as it is.
+        r.run(exec, QStringLiteral("UPDATE YGZL SET MM = '%1' WHERE XH = %2 AND MM NOT LIKE '$argon2id$%'")
+                        .arg(hash, row.value(0)));
+    }
+}
+
 RunReport runUpgrade(SchemaEngine e, const ExecFn& exec, const QueryFn& query) {
     RunReport r;
     Catalog cat(e, query);
@@ -129,6 +154,7 @@ RunReport runUpgrade(SchemaEngine e, const ExecFn& exec, const QueryFn& query) {
         for (const char* old : {"DJ", "PP", "YD"}) cat.noteColumnDropped(yhzl, QLatin1String(old));
     }
     widenNarrowColumns(e, exec, cat, r);
+    hashPlainPasswords(exec, query, cat, r);
     return r;
 }
 

@@ -11,7 +11,8 @@
 //   5. the data fixes: old works-unit code "G1" becomes "@1", empty classes and new balance
 //      columns become 0;
 //   6. once, when step 1 found the single slot: move it into slot 1 and shift slots 1-4 to 2-5;
-//   7. widen text columns narrower than their definition (PostgreSQL; SQLite keeps no widths).
+//   7. widen text columns narrower than their definition (PostgreSQL; SQLite keeps no widths);
+//   8. hash every older plain staff password (YGZL.MM).
 #include "runreport.h"
 
 namespace qrn::schema {

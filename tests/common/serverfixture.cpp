@@ -52,7 +52,7 @@ int ServerFixture::runServer(const QString& sw, const QProcessEnvironment& env, 
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-ServerFixture::ServerFixture(db::Engine e) {
+ServerFixture::ServerFixture(db::Engine e, const QStringList& scktsrvrArgs) {
     ensureCoreApplication();
     const QString exe = dir_.file(QStringLiteral("qrnsmain"));
     if (!QFile::copy(binDir() + QStringLiteral("/qrnsmain"), exe)) {
@@ -71,7 +71,11 @@ ServerFixture::ServerFixture(db::Engine e) {
         writeinistr(ini, QStringLiteral("wpqrn.host"), cfg_.host);
         writeinistr(ini, QStringLiteral("wpqrn.port"), QString::number(cfg_.port));
         writeinistr(ini, QStringLiteral("wpqrn.database"), cfg_.database);
-        writeinistr(ini, QStringLiteral("wpqrn.user"), cfg_.user);
+        // The server runs as the ordinary roles; the fixture's own connection (database()) stays the
+        // superuser's, to look at what the server did.
+        const bool roles = !pgServerUser().isEmpty() && !pgAuthUser().isEmpty();
+        writeinistr(ini, QStringLiteral("wpqrn.user"), roles ? pgServerUser() : cfg_.user);
+        if (roles) writeinistr(ini, QStringLiteral("wpqrn.authuser"), pgAuthUser());
     } else {
         cfg_.engine = e;
         cfg_.file = dir_.file(QStringLiteral("wpqrn.db"));
@@ -90,9 +94,12 @@ ServerFixture::ServerFixture(db::Engine e) {
     port_ = freePort();
     sock_.setProcessEnvironment(environment());
     sock_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sock_.start(binDir() + QStringLiteral("/scktsrvr"),
-                {QStringLiteral("--port"), QString::number(port_), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                 QStringLiteral("--log"), dir_.file(QStringLiteral("scktsrvr.log"))});
+    const QStringList args =
+        QStringList{QStringLiteral("--port"), QString::number(port_),
+                    QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                    QStringLiteral("--log"),  dir_.file(QStringLiteral("scktsrvr.log"))} +
+        scktsrvrArgs;
+    sock_.start(binDir() + QStringLiteral("/scktsrvr"), args);
     if (!sock_.waitForStarted()) {
         problem_ = QStringLiteral("scktsrvr did not start");
         return;
@@ -135,9 +142,22 @@ std::unique_ptr<wire::Client> ServerFixture::connect(bool login, QString* error)
     return c;
 }
 
+void ServerFixture::shareTable(const QString& table) const {
+    if (cfg_.engine != db::Engine::PostgreSQL || pgServerUser().isEmpty()) return;
+    // database() finds the password role's schema first, where the test's CREATE TABLE landed.
+    if (auto d = database()) {
+        d->exec(QStringLiteral("ALTER TABLE %1 SET SCHEMA public").arg(table));
+        d->exec(QStringLiteral("GRANT ALL ON public.%1 TO %2").arg(table, pgServerUser()));
+    }
+}
+
 std::unique_ptr<db::Database> ServerFixture::database() const {
     QString err;
-    return db::Database::open(cfg_, &err);
+    auto d = db::Database::open(cfg_, &err);
+    // The staff table itself, not the server role's view of it (docs/security.md).
+    if (d && cfg_.engine == db::Engine::PostgreSQL && !pgAuthUser().isEmpty())
+        d->exec(QStringLiteral("SET search_path TO \"%1\", public").arg(pgAuthUser()));
+    return d;
 }
 
 }  // namespace qrn::test

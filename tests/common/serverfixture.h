@@ -15,7 +15,7 @@ class ServerFixture {
 public:
     static inline const QString kAdminPassword = QStringLiteral("test-admin-pw");
 
-    explicit ServerFixture(db::Engine e);
+    explicit ServerFixture(db::Engine e, const QStringList& scktsrvrArgs = {});
     ~ServerFixture();
 
     // Empty when the system runs; else why not (the caller skips or fails).
@@ -27,8 +27,12 @@ public:
     QProcessEnvironment environment() const;
     // A connected client; logged in as ADMIN unless login is false. Null on failure.
     std::unique_ptr<wire::Client> connect(bool login = true, QString* error = nullptr) const;
-    // A direct connection to the system's database.
+    // A direct connection to the system's database (on PostgreSQL as the superuser, with the staff
+    // table itself before the server role's view of it, docs/security.md).
     std::unique_ptr<db::Database> database() const;
+    // Lets the server's role use a table the test made through database() (PostgreSQL: moves it to
+    // the schema public and grants it).
+    void shareTable(const QString& table) const;
     // Runs qrnsmain of the program folder with one switch; returns its exit code.
     int runServer(const QString& sw, const QProcessEnvironment& env, QString* output = nullptr) const;
 
@@ -45,9 +49,11 @@ private:
 void ensureCoreApplication();
 
 // In a TEST_P over engines: declares ServerFixture var and skips when the engine is missing.
-#define QRN_START_SERVER(var)                                                   \
-    ::qrn::test::ServerFixture var(GetParam());                                 \
-    if (!var.problem().isEmpty()) {                                             \
+#define QRN_START_SERVER(var) QRN_START_SERVER_WITH(var, QStringList())
+// The same with more arguments for scktsrvr (its limits).
+#define QRN_START_SERVER_WITH(var, args)                                                      \
+    ::qrn::test::ServerFixture var(GetParam(), args);                                         \
+    if (!var.problem().isEmpty()) {                                                           \
         if (GetParam() == ::qrn::db::Engine::PostgreSQL && !::qrn::test::postgresAvailable()) \
             QRN_SKIP_PG(var.problem().toStdString());                           \
         FAIL() << var.problem().toStdString();                                  \

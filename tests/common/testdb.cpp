@@ -33,6 +33,9 @@ bool postgresAvailable() { return !env("QRN_PG_HOST").isEmpty(); }
 
 bool postgresRequired() { return env("QRN_REQUIRE_PG") == QLatin1String("1"); }
 
+QString pgServerUser() { return env("QRN_PG_SERVER_USER"); }
+QString pgAuthUser() { return env("QRN_PG_AUTH_USER"); }
+
 TempDir::TempDir() {
     QString base = QDir::tempPath() + QStringLiteral("/qrntest-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
     QDir().mkpath(base);
@@ -68,7 +71,12 @@ TestDb::TestDb(db::Engine e) : engine_(e) {
             ADD_FAILURE() << skip_.toStdString();
             return;
         }
-        QString r = admin->exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'").arg(pgName_));
+        // Owned by the role of the password routines, as docs/security.md sets a database up.
+        const QString owner = pgAuthUser();
+        QString r = admin->exec(
+            QStringLiteral(
+                "CREATE DATABASE %1 %2 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
+                .arg(pgName_, owner.isEmpty() ? QString() : QStringLiteral("OWNER ") + owner));
         if (!r.isEmpty()) {
             skip_ = r;
             ADD_FAILURE() << "CREATE DATABASE failed: " << r.toStdString();

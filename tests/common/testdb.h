@@ -39,6 +39,11 @@ bool postgresRequired();
         }                                                                     \
     } while (0)
 
+// The ordinary roles of the throwaway cluster (scripts/pgcluster.sh): the server's and the password
+// routines'. Empty when the cluster has none; the server then connects as the superuser.
+QString pgServerUser();
+QString pgAuthUser();
+
 // A fresh temporary folder, removed when the object goes.
 class TempDir {
 public:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "createdb.h"
+#include "password.h"
 #include "qtprint.h"
 #include "rebuildindex.h"
 #include "schemacheck.h"
@@ -85,7 +86,7 @@ TEST_P(Upgrade, OlderDatabaseReachesTheDefinitionsAndASecondRunChangesNothing) {
                       {11.0, 11.0, "G1", "张三", "1001", 10.0, 3}),
               "");
     ASSERT_EQ(db.exec("INSERT INTO QRNXTCS (XH, DH, MC) VALUES (1, 'G1', '水厂')"), "");
-    ASSERT_EQ(db.exec("INSERT INTO YGZL (XH, DM, DH) VALUES (2, '0101', 'G1')"), "");
+    ASSERT_EQ(db.exec("INSERT INTO YGZL (XH, DM, DH, MM) VALUES (2, '0101', 'G1', 'old-pw')"), "");
     ASSERT_EQ(
         db.exec(
             "INSERT INTO BBGC_KHKTJCB (XH, HH, DH, PCDATA, QCS_QSS1) VALUES (3, 11, '@1', '20240101', 4)"),
@@ -97,6 +98,10 @@ TEST_P(Upgrade, OlderDatabaseReachesTheDefinitionsAndASecondRunChangesNothing) {
 
     EXPECT_EQ(rowTexts(db, "QRNYHZL", {"PP1", "DH", "PP2", "PP5"}, "HH = ?", {11.0}),
               QStringList({"1001", "@1", "<null>", "<null>"}));
+    // The older plain password became its hash, which verifies the same text.
+    const QString mm = rowTexts(db, "YGZL", {"MM"}, "XH = ?", {2.0}).value(0);
+    EXPECT_TRUE(isPasswordHash(mm)) << mm.toStdString();
+    EXPECT_TRUE(verifyPassword("old-pw", mm));
     db::ResultSet rs;
     ASSERT_EQ(db.select("SELECT DJ1, YD1, DJ2, YD2, DJ5, YD5, ZTDJ1, QPSL1, YDSLLS3 FROM QRNYHZL", {}, &rs),
               "");

@@ -20,6 +20,7 @@
 #include "frmlogin.h"
 #include "inifile.h"
 #include "login.h"
+#include "password.h"
 #include "passwordstore.h"
 #include "qrndm.h"
 #include "serverfixture.h"
@@ -96,14 +97,14 @@ TEST_P(ClientE2E, LoginStartsTheSession) {
     QRN_START_SERVER(sys);
     auto db = sys.database();
     ASSERT_TRUE(db);
-    // An older plain password: it logs in and is replaced by its stored form.
-    ASSERT_EQ(db->exec("UPDATE YGZL SET MM = ?, GLFW = ? WHERE DM = ?", {"plain-pw", "'01'", "ADMIN"}), "");
+    ASSERT_EQ(db->exec("UPDATE YGZL SET MM = ?, GLFW = ? WHERE DM = ?",
+                       {qrn::hashPassword("plain-pw"), "'01'", "ADMIN"}),
+              "");
     ClientRun run(sys.port());
     Tfrmlogin d;
     run.press(d, "ADMIN", "  plain-pw ", true);  // the password is trimmed
     ASSERT_EQ(loginbz, "Y") << run.ui.m.texts().join("|").toStdString();
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_TRUE(one(*db, "SELECT MM FROM YGZL WHERE DM = 'ADMIN'").toString().startsWith("$argon2id$"));
     EXPECT_EQ(one(*db, "SELECT DMONLINE FROM YGZL WHERE DM = 'ADMIN'").toInt(), 1);
 
     // The records of the login.

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "defright.h"
 #include "fakes.h"
 #include "login.h"
+#include "password.h"
 #include "passwordstore.h"
 #include "qrndm.h"
 #include "qrngrid.h"
@@ -53,10 +55,10 @@ struct TestForm {
 
 class Rights : public ::testing::TestWithParam<qrn::db::Engine> {};
 
-// A staff member of unit 01 with a plain password (the login replaces it by its hash).
+// A staff member of unit 01 with the stored form of his password.
 QString addStaff(qrn::db::Database& db, int xh, const QString& dm, const QString& sm, const QString& pw) {
     return db.exec("INSERT INTO YGZL (XH, DM, SM, MM, DH, LB) VALUES (?, ?, ?, ?, ?, ?)",
-                   {xh, dm, sm, pw, "01", 0});
+                   {xh, dm, sm, qrn::hashPassword(pw), "01", 0});
 }
 
 }  // namespace
@@ -149,6 +151,29 @@ TEST_P(Rights, ColumnDenialsAndTheAdministratorPassword) {
     applycolright(g, "xszl");
     EXPECT_FALSE(g.columnVisible("JE"));
     EXPECT_TRUE(g.columnVisible("SL"));
+}
+
+TEST_P(Rights, AdministratorPromptThroughItsWidgets) {
+    QRN_START_SERVER(sys);
+    auto db = sys.database();
+    ASSERT_EQ(addStaff(*db, 9001, "U1", "王五", "u1-pw"), "");
+    ClientSession s(sys.port());
+    ASSERT_TRUE(s.login("U1", "u1-pw"));
+    // The prompt is typed into and confirmed with Enter; the server compares the hashes.
+    const auto answer = [](const QString& typed) {
+        QTimer::singleShot(0, [typed] {
+            QWidget* d = QApplication::activeModalWidget();
+            auto* ed = d ? d->findChild<QLineEdit*>("ed_password") : nullptr;
+            if (!ed) return;
+            QTest::keyClicks(ed, typed);
+            QTest::keyClick(ed, Qt::Key_Return);
+        });
+        return checkmodipass();
+    };
+    EXPECT_TRUE(answer(" " + ServerFixture::kAdminPassword + " "));
+    EXPECT_TRUE(s.ui.m.questions.isEmpty());
+    EXPECT_FALSE(answer("u1-pw"));
+    EXPECT_EQ(s.ui.m.questions, QStringList{"修改提示: 管理员密码错误,不能修改资料!"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Rights, ::testing::ValuesIn(qrn::test::engines()),

@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "password.h"
 #include "commandforms.h"
 #include "commandtable.h"
 #include "definevar.h"
@@ -53,7 +54,7 @@ QString formClass(const CommandRow& r) {
 void addStaff(DeskRun& run, const QString& dm, const QString& pw) {
     run.sql(
         "INSERT INTO YGZL (XH, DM, SM, MM, DH, LB, GX, DMONLINE) VALUES (901, ?, '李四', ?, '01', 0, '1', 0)",
-        {dm, pw});
+        {dm, qrn::hashPassword(pw)});
 }
 
 // Logs the desk in as another user and applies his rights to the window.
@@ -173,11 +174,11 @@ TEST_P(CommandsTest, UnitKindAndFormsNotYetInstalledDecideWhatIsShown) {
     EXPECT_FALSE(w.CoolBar_sd->isVisibleTo(&w));
     w.setunitui("01");
     // Forms of later issues: hidden until their opener is installed, then shown.
-    for (const char* n : {"qrnmain_bzdm15", "qrnmain_jxc2", "qrnmain_zw3", "qrnmain_jxc17"})
+    for (const char* n : {"qrnmain_bzdm15", "qrnmain_jxc2", "qrnmain_jxc17"})
         EXPECT_FALSE(shown(n)) << n;
     w.show();
     EXPECT_FALSE(w.findChild<QToolButton*>("btnqrnmainjd")->isVisible());
-    EXPECT_FALSE(w.findChild<QToolButton*>("btnqrnmainyh")->isVisible());
+    EXPECT_TRUE(w.findChild<QToolButton*>("btnqrnmainyh")->isVisible()) << "the slip returns are installed";
     EXPECT_TRUE(w.findChild<QToolButton*>("btnqrnmaincx")->isVisible());
     EXPECT_FALSE(w.findChild<QLabel*>("Label49")->isVisibleTo(&w));
     QString opened;

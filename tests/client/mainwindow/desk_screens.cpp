@@ -1,7 +1,8 @@
 // Takes the screenshots of the desk in docs/screens on an X display: the main window after the
 // login, the same window with a caller popped up, the order desk on a customer of the demo data,
-// the menus open, the tab 功能导航, and a report opened from its menu and generated. SHOTS names
-// the folder of the pictures.
+// the menus open, the tab 功能导航, a report opened from its menu and generated, the bucket-return
+// desk on a vehicle's trip and the delivery-slip returns of the day. SHOTS names the folder of the
+// pictures.
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -33,6 +34,8 @@
 #include "screenshot.h"
 #include "serverfixture.h"
 #include "settings.h"
+#include "xszllist.h"
+#include "xszlsd.h"
 
 using namespace qrn::client;
 
@@ -85,6 +88,28 @@ int main(int argc, char** argv) {
             "'1001', '桶装纯净水', ?, ?, ?, ?, '现金', 3, '管理员', 0, 'A002', '李四水站')",
             {950 + i, QString("D%1").arg(200 + i), i % 2 ? "送货" : "销售", QDate::currentDate(), 2 + i,
              20 + 10 * i, 20 + 10 * i, 20 + 10 * i});
+    // A vehicle's trip with its deliveries for the bucket-return desk.
+    db->exec(
+        "INSERT INTO QRNBZDM (XH, BM, BH, DM, SM, QYBZ) VALUES (800001, 'CLZL', '1', '01', '粤A1', '启用')");
+    db->exec(
+        "INSERT INTO QRNBZDM (XH, BM, BH, DM, SM, QYBZ) VALUES (800002, 'CLZL', '2', '02', '粤B2', '启用')");
+    const struct {
+        int xh;
+        const char *djhm, *jylx, *spcode, *spname, *mc;
+        int sl;
+    } trip[] = {{960, "T1", "调度", "", "", "", 0},
+                {961, "D301", "出仓", "1001", "桶装纯净水", "李四水站", 5},
+                {962, "D301", "出仓", "1002", "桶装矿泉水", "李四水站", 2},
+                {963, "D302", "出仓", "1001", "桶装纯净水", "赵六", 3}};
+    for (const auto& t : trip)
+        db->exec(
+            "INSERT INTO QRNLDZL (XH, HH, DH, DJHM, XDHM, DJLX, JYLX, JYDATA, SPCODE, SPNAME, MC, SL, DJ, "
+            "JE, "
+            "SS, FKFS, RZBZ, LOCKED, SPHMFROM, SPHMTO, JSR) VALUES (?, 102, '01', ?, ?, 'B', ?, ?, ?, ?, ?, "
+            "?, "
+            "10, ?, ?, '现金', 0, 0, '粤A1', '王师傅', '管理员')",
+            {t.xh, t.djhm, t.sl ? "T1" : "", t.jylx, QDate::currentDate(), t.spcode, t.spname, t.mc, t.sl,
+             t.sl * 10, t.sl * 10});
     qrn::test::TempDir dir;
     appdir = dir.path();
     qputenv("QRN_PORT", QByteArray::number(sys.port()));
@@ -159,5 +184,22 @@ int main(int argc, char** argv) {
     setMessenger(&yes);
     main.commands().action("qrnmain_bb1")->trigger();
     setMessenger(nullptr);
+    Tfrmxszlsd desk(&main);
+    desk.show();
+    waitEvents(300);
+    desk.DBG_cphCellClick();
+    screenshot(&desk, out + "/xszlsd.png");
+    desk.close();
+
+    pstr_bbdm.BBDM = "ldzlhd";
+    Tfrmxszllist slips(&main);
+    slips.setWindowTitle("回单处理");
+    slips.show();
+    waitEvents(300);
+    slips.setGeometry(0, 0, 1200, 520);
+    slips.btnjdrefreshClick();
+    slips.bsSkinButton1Click();
+    screenshot(&slips, out + "/xszllist.png");
+    slips.close();
     return 0;
 }

@@ -25,6 +25,7 @@
 #include "gbktext.h"
 #include "inifile.h"
 #include "login.h"
+#include "password.h"
 #include "qrngrid.h"
 #include "qrnsmsdhhm.h"
 #include "settings.h"
@@ -46,7 +47,7 @@ QString fileText(const QString& path) {
 
 void addStaff(DeskRun& run, int xh, const QString& dm, const QString& sm, const QString& pw) {
     run.sql("INSERT INTO YGZL (XH, DM, SM, MM, DH, LB, GX, DMONLINE) VALUES (?, ?, ?, ?, '01', 0, '1', 0)",
-            {xh, dm, sm, pw});
+            {xh, dm, sm, qrn::hashPassword(pw)});
 }
 
 void message(DeskRun& run, int xh, int newbz, const QString& dm, const QString& fromdm, const QString& text,

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "inifile.h"
+#include "loginguard.h"
 #include "methods.h"
 #include "providers.h"
 #include "qrnmains.h"
@@ -88,4 +89,29 @@ TEST(ServerUnits, NoDatabaseEndsWithCodeAndLogEntry) {
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_NE(p.exitCode(), 0);
     EXPECT_FALSE(QFile::exists(dir.file("wpqrn.db")));
+}
+
+TEST(ServerUnits, FailedLoginsSlowDownPerCodeAndAddressUntilASuccess) {
+    using std::chrono::milliseconds;
+    const struct {
+        int failures;
+        milliseconds delay;
+    } steps[] = {{0, milliseconds(0)},    {1, milliseconds(250)},  {2, milliseconds(500)},
+                 {3, milliseconds(1000)}, {6, milliseconds(8000)}, {40, milliseconds(8000)}};
+    for (const auto& s : steps) EXPECT_EQ(LoginGuard::delayAfter(s.failures), s.delay) << s.failures;
+
+    qrn::test::TempDir dir;
+    LoginGuard a(dir.path()), b(dir.path());  // two server processes of one folder
+    a.failed("ADMIN", "10.0.0.1");
+    a.failed("ADMIN", "10.0.0.2");
+    EXPECT_EQ(b.delayFor("ADMIN", "10.0.0.9"), milliseconds(500)) << "the code counts over every address";
+    EXPECT_EQ(b.delayFor("C01", "10.0.0.1"), milliseconds(250)) << "the address counts over every code";
+    EXPECT_EQ(b.delayFor("C01", "10.0.0.3"), milliseconds(0));
+    b.succeeded("ADMIN", "10.0.0.1");
+    EXPECT_EQ(a.delayFor("ADMIN", "10.0.0.9"), milliseconds(0));
+    EXPECT_EQ(a.delayFor("C01", "10.0.0.2"), milliseconds(250)) << "another address keeps its count";
+    QFile f(dir.file("loginfail.dat"));
+    ASSERT_TRUE(f.exists());
+    EXPECT_EQ(f.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions());
 }

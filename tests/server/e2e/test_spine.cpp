@@ -87,12 +87,27 @@ TEST_P(Spine, LoginGateAndPasswords) {
     EXPECT_TRUE(out.rows.isEmpty());
     EXPECT_FALSE(c->nextval("genxh", &v));
 
-    // An older plain password logs in once and is replaced by its hash.
+    // An older plain value logs nobody in, until the schema upgrade's password routine hashes it.
     auto d = sys.database();
     ASSERT_TRUE(d);
-    ASSERT_EQ(d->exec("UPDATE YGZL SET MM = ? WHERE DM = ?", {"plain-pw", "ADMIN"}), "");
-    ASSERT_TRUE(c->login("ADMIN", "  plain-pw ", &out));
-    ASSERT_EQ(out.rows.size(), 1);
+    ASSERT_EQ(
+        d->exec("INSERT INTO YGZL (XH, DM, SM, MM, DH, LB) VALUES (900, 'CLERK', 'c', 'plain-pw', '01', 0)"),
+        "");
+    ASSERT_TRUE(c->login("CLERK", "plain-pw", &out));
+    EXPECT_TRUE(out.rows.isEmpty());
+    auto admin = sys.connect();
+    ASSERT_TRUE(admin);
+    QString result;
+    qrn::wire::PasswordRequest up;
+    up.action = "upgrade";
+    ASSERT_TRUE(admin->password(up, &result)) << admin->error().toStdString();
+    EXPECT_EQ(result, "Y");
+    qrn::db::ResultSet rs;
+    ASSERT_EQ(d->select("SELECT MM FROM YGZL WHERE DM = ?", {"CLERK"}, &rs), "");
+    EXPECT_TRUE(rs.rows[0][0].toString().startsWith("$argon2id$"));
+    auto c2 = sys.connect(false);
+    ASSERT_TRUE(c2->login("CLERK", "  plain-pw ", &out));
+    ASSERT_EQ(out.rows.size(), 1) << "the hash verifies the same password";
     const int mm = [&] {
         for (int i = 0; i < out.columns.size(); ++i)
             if (out.columns[i].name.compare("MM", Qt::CaseInsensitive) == 0) return i;
@@ -100,15 +115,8 @@ TEST_P(Spine, LoginGateAndPasswords) {
     }();
     ASSERT_GE(mm, 0);
     EXPECT_EQ(out.rows[0][mm].toString(), "") << "the stored form never leaves the server";
-    qrn::db::ResultSet rs;
-    ASSERT_EQ(d->select("SELECT MM FROM YGZL WHERE DM = ?", {"ADMIN"}, &rs), "");
-    EXPECT_TRUE(rs.rows[0][0].toString().startsWith("$argon2id$"));
-    EXPECT_TRUE(c->nextval("genxh", &v));
+    EXPECT_TRUE(c2->nextval("genxh", &v));
     EXPECT_GT(v, 0);
-
-    auto c2 = sys.connect(false);
-    ASSERT_TRUE(c2->login("ADMIN", "plain-pw", &out));
-    EXPECT_EQ(out.rows.size(), 1) << "the hash verifies the same password";
 }
 
 TEST_P(Spine, ProvidersOpenInPacketsAndApplyByXh) {
@@ -190,6 +198,7 @@ TEST_P(Spine, RowsArriveAsTheDatabaseReadsThem) {
         d->exec("CREATE TABLE WIRET (K INTEGER, C CHAR(6), V VARCHAR(20), D DATE, T TIMESTAMP, I INTEGER, "
                 "F DOUBLE PRECISION, N NUMERIC(9,2))"),
         "");
+    sys.shareTable("WIRET");
     const QVariant null;
     const QVariantList rows[] = {
         {1, "ab", "桶装纯净水", QDate(2026, 12, 1), QDateTime(QDate(2026, 12, 1), QTime(8, 30, 5)), 5, 1.5,
@@ -275,7 +284,9 @@ TEST_P(Spine, ExesqlBackupAndGenreport) {
         EXPECT_EQ(count(*copy, "SELECT COUNT(*) FROM QRNXTCS WHERE MC = 'changed'"), 1);
         EXPECT_EQ(call(*c, "backupqrn", {"bak/"}), "Y") << "the same weekday overwrites";
     } else {
-        EXPECT_EQ(r, "") << "a PostgreSQL server keeps its own backups";
+        EXPECT_EQ(r, "Y");
+        EXPECT_TRUE(QFileInfo::exists(sys.apppath() + "bak/wpqrn" +
+                                      QString::number(QDate::currentDate().dayOfWeek() % 7) + ".dump"));
     }
 }
 
