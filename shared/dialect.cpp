@@ -1,5 +1,7 @@
 #include "dialect.h"
 
+#include "sqltext.h"
+
 #include <QTimeZone>
 
 namespace qrn {
@@ -8,19 +10,12 @@ namespace {
 
 bool isPg(SqlEngine e) { return e == SqlEngine::PostgreSQL; }
 
-// A text literal: quotes around, inner quotes doubled.
-QString quoted(const QString& text) {
-    QString t = text;
-    t.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
-}
-
 }  // namespace
 
 QString sqlLocalTimeZoneSetup(SqlEngine e) {
     if (!isPg(e)) return {};
     const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
-    return zone.isEmpty() ? QString() : QStringLiteral("SET TIME ZONE ") + quoted(zone);
+    return zone.isEmpty() ? QString() : QStringLiteral("SET TIME ZONE ") + sqlLiteral(zone);
 }
 
 QString sqlToday(SqlEngine e) {
@@ -36,7 +31,7 @@ QString sqlDate(SqlEngine e, const QString& expr) {
 }
 
 QString sqlDateLiteral(SqlEngine e, const QDate& date) {
-    const QString iso = quoted(date.toString(Qt::ISODate));
+    const QString iso = sqlLiteral(date.toString(Qt::ISODate));
     return isPg(e) ? QStringLiteral("DATE ") + iso : iso;
 }
 
@@ -68,14 +63,14 @@ QString sqlConcat(SqlEngine, const QStringList& parts) {
 QString sqlNextKey(SqlEngine) { return QStringLiteral("UPDATE DUAL SET GID = GID + 1 RETURNING GID"); }
 
 QString dialectDayText(const QString& dbtype, const QString& mdy) {
-    const QString d = quoted(mdy);
+    const QString d = sqlLiteral(mdy);
     if (dbtype == kDbTypeOracle) return QStringLiteral("TO_DATE(%1,'mm/dd/yyyy')").arg(d);
     if (dbtype == kDbTypeMdb) return QStringLiteral("FORMAT(%1,'mm/dd/yyyy')").arg(d);
     return QStringLiteral("CAST(%1 AS DATE)").arg(d);
 }
 
 QString dialectDayRange(const QString& dbtype, const QString& from, const QString& to) {
-    const QString f = quoted(from), t = quoted(to);
+    const QString f = sqlLiteral(from), t = sqlLiteral(to);
     if (dbtype == kDbTypeOracle)
         return QStringLiteral("JYDATA BETWEEN TO_DATE(%1,'MM/dd/yyyy') AND TO_DATE(%2,'MM/dd/yyyy')")
             .arg(f, t);

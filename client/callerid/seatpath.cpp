@@ -1,14 +1,12 @@
 #include "seatpath.h"
 
+#include "iclass_qrn.h"
+#include "sqltext.h"
+
 namespace qrn::callerid {
 
 namespace {
 
-QString quoted(const QString& text) {
-    QString q = text;
-    q.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
-}
 
 // A row's field without regard to the case of its name.
 QVariant field(const QVariantMap& row, const char* name) {
@@ -24,7 +22,7 @@ QString seatSelectSql(const QString& condition) {
 }
 
 QString seatClearSql(const QString& seat) {
-    return QStringLiteral("UPDATE QRNBZDM SET BZ = '0', DJ = 0 WHERE DM = %1").arg(quoted(seat));
+    return QStringLiteral("UPDATE QRNBZDM SET BZ = '0', DJ = 0 WHERE DM = %1").arg(sqlLiteral(seat));
 }
 
 QString seatStateSql(const QString& condition) {
@@ -33,7 +31,7 @@ QString seatStateSql(const QString& condition) {
 
 QString seatOnlineSql(const QString& condition, bool online) {
     return QStringLiteral("UPDATE QRNBZDM SET QYBZ = %1 WHERE (%2)")
-        .arg(quoted(online ? QStringLiteral("启用") : QStringLiteral("停用")), condition);
+        .arg(sqlLiteral(online ? QStringLiteral("启用") : QStringLiteral("停用")), condition);
 }
 
 bool selectsNoSeat(const QString& condition) { return condition.trimmed() == QLatin1String("0"); }
@@ -77,7 +75,7 @@ QString SeatPath::toggleOnline(const QString& caption) {
     const bool goOffline = caption == QStringLiteral("上线");
     if (!ctx_.host.exeSql) return caption;
     const QString r = ctx_.host.exeSql(seatOnlineSql(ctx_.settings.seatCondition(), !goOffline));
-    if (r != QLatin1String("Y")) return caption;
+    if (r != kResultYes) return caption;
     return goOffline ? QStringLiteral("离线") : QStringLiteral("上线");
 }
 

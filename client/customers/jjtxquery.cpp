@@ -206,7 +206,7 @@ QString lockstatement(int locked, const QVariant& hh, const QVariant& dh) {
     const QString key = hhText(hh);
     return QStringLiteral("UPDATE QRNYHZL SET LOCKED = %1 WHERE HH = %2 AND DH = %3")
         .arg(locked)
-        .arg(key.isEmpty() ? QStringLiteral("0") : key, sqlTextLiteral(dh.toString().trimmed()));
+        .arg(key.isEmpty() ? QStringLiteral("0") : key, sqlLiteral(dh.toString().trimmed()));
 }
 }  // namespace
 
@@ -244,7 +244,7 @@ void recomputeintervals(const QString& unit) {
         const QString dh = customers.value(r, QStringLiteral("DH")).toString().trimmed();
         const QString key = hhText(hh).isEmpty() ? QStringLiteral("0") : hhText(hh);
         const QString where =
-            QStringLiteral(" WHERE HH = ") + key + QStringLiteral(" AND DH = ") + sqlTextLiteral(dh);
+            QStringLiteral(" WHERE HH = ") + key + QStringLiteral(" AND DH = ") + sqlLiteral(dh);
         callexesql(QStringLiteral("UPDATE QRNYHZL SET SSPD = 0") + where);
         const QVariantMap k{{QStringLiteral("hh"), hh}, {QStringLiteral("dh"), dh}};
         if (!scratchquery(t,
@@ -265,7 +265,7 @@ void recomputeintervals(const QString& unit) {
             !t.isEmpty())
             n = t.value(QStringLiteral("N")).toInt();
         callexesql(QStringLiteral("UPDATE QRNYHZL SET SSDATE = %1, SSPD = %2")
-                       .arg(sqlTextLiteral(latest.toString(Qt::ISODate)))
+                       .arg(sqlLiteral(latest.toString(Qt::ISODate)))
                        .arg(deliveryinterval(span, n)) +
                    where);
     }

@@ -64,7 +64,7 @@ bool unpostRow(ClientDataSet& list) {
     const QString r = callchangekc(col(list, "HH"), col(list, "DJHM"), col(list, "DH"),
                                    QStringLiteral("cancel"), QStringLiteral("0"), QStringLiteral("0"),
                                    QStringLiteral("no"), where, daytext(rowDay(list)));
-    if (r != QLatin1String("Y")) return false;
+    if (r != kResultYes) return false;
     list.setValue(QStringLiteral("RZBZ"), 0);
     list.post();
     list.mergeChangeLog();  // the server holds RZBZ 0 already
@@ -218,7 +218,7 @@ QString lockedandunlocked(const QString& dh, const QDate& from, const QDate& to,
 }
 
 bool lockunit(const QString& dh, const QDate& from, const QDate& to, bool lock, bool showUnit) {
-    const bool ok = lockedandunlocked(dh, from, to, lock) == QLatin1String("Y");
+    const bool ok = lockedandunlocked(dh, from, to, lock) == kResultYes;
     const QString prefix = showUnit ? dh : QString();
     if (lock)
         showmsg(ok ? QStringLiteral("加锁成功! ") : QStringLiteral("加锁错误! "), 2, ok ? kMsgYes : kMsgNo);
@@ -236,7 +236,7 @@ bool lockallunits(const QDate& from, const QDate& to, bool lock) {
     QString last;
     for (int r = 0; r < units.recordCount(); ++r) {
         last = units.value(r, QStringLiteral("DH")).toString().trimmed();
-        if (lockedandunlocked(last, from, to, lock) != QLatin1String("Y")) failed << last;
+        if (lockedandunlocked(last, from, to, lock) != kResultYes) failed << last;
     }
     const QString word = lock ? QStringLiteral("加锁") : QStringLiteral("解锁");
     for (const QString& dh : failed) showmsg(dh + word + QStringLiteral("错误! "), 2, kMsgNo);

@@ -11,6 +11,7 @@
 #include "qrndm.h"
 #include "scratchquery.h"
 #include "settings.h"
+#include "sqltext.h"
 
 namespace qrn::client {
 
@@ -179,9 +180,7 @@ QString brandfilter(const TYhzl& profile) {
         " or spcode like '6%' or spcode like '7%' or spcode like '8%' or spcode like '9%'"
         " or spname like '烂桶%'");
     for (const auto& p : profile.PP) {
-        // Product codes are digits and letters; a quote would end the text early.
-        if (gbkLength(p) > 3 && !p.contains(QLatin1Char('\'')))
-            f += QStringLiteral(" or spcode = '") + p + "'";
+        if (gbkLength(p) > 3) f += QStringLiteral(" or spcode = ") + sqlLiteral(p);
     }
     return "(" + f + ")";
 }

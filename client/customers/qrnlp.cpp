@@ -23,7 +23,7 @@
 #include "clientdataset.h"
 #include "dataaccess.h"
 #include "definevar.h"
-#include "deskcondition.h"
+#include "sqltext.h"
 #include "formparts.h"
 #include "gridhelpers.h"
 #include "messenger.h"
@@ -818,7 +818,7 @@ void Tfrmqrnlp::btnspspClick() {
     const qint64 back = t.bookmark();
     for (int r = 0; r < t.recordCount(); ++r) {
         t.setRecNo(r);
-        if (autocollectsp(t, day) != QLatin1String("Y")) continue;
+        if (autocollectsp(t, day) != kResultYes) continue;
         callexesql(QStringLiteral("UPDATE QRNYHZL SET YDSL = COALESCE(YDSL, 0) - 1 WHERE HH = ") +
                    number(t.value(QStringLiteral("HH"))));
     }

@@ -416,7 +416,7 @@ void Tfrmqrnsdj::qrnsdjsaveClick() {
     s.jsr = pstr_user.SM;
     for (const QStringList& args : sdjsavecalls(items(), s)) {
         const QString r = yjsf(args);
-        if (r != QLatin1String("Y")) showmsg(r, 5, kMsgNo);
+        if (r != kResultYes) showmsg(r, 5, kMsgNo);
     }
     sdjpch.clear();
     btnqrnsfdjokClick();
@@ -451,7 +451,7 @@ void Tfrmqrnsdj::btnsdjqxClick() {
         askyesno(QStringLiteral("如果继续取消,将引起客户预收余额不对"), QStringLiteral("提示"));
     if (cancel) {
         const QString r = yjsf(sdjcancelcall(l, rb_jh->isChecked()));
-        if (r != QLatin1String("Y")) showmsg(r, 5, kMsgNo);
+        if (r != kResultYes) showmsg(r, 5, kMsgNo);
     }
     btnqrnsfdjokClick();
 }

@@ -400,7 +400,7 @@ void Tfrmqrnyhzl::btnqrnmaindeleteyhzlClick() {
     if (!y.active() || y.isEmpty()) return;
     if (!askyesno(QStringLiteral("真的删除吗?"), QStringLiteral("提示"))) return;
     const auto& h = customerhooks().deleteyhzl;
-    if (!h || h(y.text(QStringLiteral("HH"))) != QLatin1String("Y")) return;
+    if (!h || h(y.text(QStringLiteral("HH"))) != kResultYes) return;
     y.deleteRecord();
     savecds(y);
 }

@@ -9,11 +9,13 @@
 #include "definevar.h"
 #include "documentactions.h"
 #include "messenger.h"
+#include "numbering.h"
 #include "postingactions.h"
 #include "pricerule.h"
 #include "qrndm.h"
 #include "scratchquery.h"
 #include "settings.h"
+#include "sqltext.h"
 
 namespace qrn::client {
 
@@ -26,10 +28,6 @@ int countrows(const QString& column, const QString& value) {
         c.isEmpty())
         return 0;
     return c.value(QStringLiteral("N")).toInt();
-}
-
-QString sqlText(const QString& v) {
-    return "'" + QString(v).replace(QLatin1Char('\''), QStringLiteral("''")) + "'";
 }
 
 }  // namespace
@@ -78,9 +76,7 @@ bool givebackglhh(const QString& dh, const QString& glhh) {
     const qint64 n = card.mid(unit.size()).toLongLong(&ok);
     if (!ok) return false;
     // The counter stood at n when the number was drawn and at n + 1 afterwards.
-    return callexesql(QStringLiteral("UPDATE QRNXTCS SET NEXTVALGLHH = NEXTVALGLHH - 1 WHERE DH = ") +
-                      sqlText(unit) + QStringLiteral(" AND NEXTVALGLHH = ") + QString::number(n + 1)) ==
-           QLatin1String("Y");
+    return setUnitCounter(unit, n, n + 1);
 }
 
 bool initialkind(const QString& title, InitialKind* kind) {

@@ -70,13 +70,13 @@ QString callchangekc(const QString& hh, const QString& djhm, const QString& dh, 
                      const QString& day) {
     Q_UNUSED(flag);
     const QString r = callText(QStringLiteral("changekc"), {hh, djhm, dh, qxrzbz, ssy, xdhm, where});
-    if (r != QLatin1String("Y")) showmsg(r, 5, kMsgNo);
+    if (r != kResultYes) showmsg(r, 5, kMsgNo);
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
     if (qxrzbz != QLatin1String("cancel") && day.size() > 6 && day != today) {
         // The day books to roll forward are those of the document's unit.
         const QString unit = dh.trimmed().isEmpty() ? pstr_user.DH : dh;
         const QString c = callText(QStringLiteral("ifchange"), {unit, day});
-        if (c != QLatin1String("Y")) showmsg(c, 5, kMsgNo);
+        if (c != kResultYes) showmsg(c, 5, kMsgNo);
     }
     return r;
 }
@@ -99,7 +99,7 @@ QString checktabcol(const QString& table) {
     ClientDataSet& t = frmqrndm->CdsNewtabcol;
     t.close();
     t.setParam(QStringLiteral("p_tname"), table);
-    if (t.open() && !t.isEmpty()) return QStringLiteral("Y");
+    if (t.open() && !t.isEmpty()) return kResultYes;
     askyesno(QStringLiteral("表") + table + QStringLiteral("无列属性,退出过滤器"), QStringLiteral("提示"));
     return QStringLiteral("N");
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "clientdataset.h"
+#include "iclass_qrn.h"
 
 namespace qrn::client {
 

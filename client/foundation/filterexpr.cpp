@@ -626,10 +626,4 @@ void FilterExpr::forEachField(const std::function<void(int)>& f) const {
     if (root_) visitFields(*root_, [&](Node& n) { f(n.index); });
 }
 
-QString filterQuoted(const QString& text) {
-    QString t = text;
-    t.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
-}
-
 }  // namespace qrn::client

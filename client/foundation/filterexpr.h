@@ -52,7 +52,4 @@ class FilterExpr {
     QString error_;
 };
 
-// A text as a filter literal: in single quotes, inner quotes doubled.
-QString filterQuoted(const QString& text);
-
 }  // namespace qrn::client

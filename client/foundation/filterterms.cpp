@@ -27,7 +27,7 @@ bool readDate(const QString& v, QDate* d) {
 
 // LIKE patterns in the text: % and _ of the value stay wildcards, as the user typed them.
 QString likeLiteral(const QString& prefix, const QString& value, const QString& suffix) {
-    return sqlTextLiteral(prefix + value + suffix);
+    return sqlLiteral(prefix + value + suffix);
 }
 
 }  // namespace
@@ -55,8 +55,6 @@ QStringList filterOperatorWords(const QString& coltype) {
             QStringLiteral("不等于"), QStringLiteral("大于等于"), QStringLiteral("小于等于")};
 }
 
-QString sqlTextLiteral(const QString& text) { return filterQuoted(text); }
-
 QString buildwhereterm(const QString& cname, const QString& coltype, const QString& opWord,
                        const QString& value, QString* term) {
     const QString col = cname.trimmed().toUpper();
@@ -76,7 +74,7 @@ QString buildwhereterm(const QString& cname, const QString& coltype, const QStri
         else if (op.isEmpty())
             return kBadOperator;
         else
-            *term = col + QLatin1Char(' ') + op + QLatin1Char(' ') + sqlTextLiteral(v);
+            *term = col + QLatin1Char(' ') + op + QLatin1Char(' ') + sqlLiteral(v);
         return {};
     }
     if (type != QLatin1String("NUMBER") && type != QLatin1String("DATE")) return {};
@@ -93,7 +91,7 @@ QString buildwhereterm(const QString& cname, const QString& coltype, const QStri
     QDate d = QDate::currentDate();
     if (!v.isEmpty() && !readDate(v, &d)) return kNotADate;
     *term = col + QLatin1Char(' ') + op + QLatin1Char(' ') +
-            sqlTextLiteral(d.toString(QStringLiteral("yyyy-MM-dd")));
+            sqlLiteral(d.toString(QStringLiteral("yyyy-MM-dd")));
     return {};
 }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "sqltext.h"
+
 namespace qrn::client {
 
 // The operator of a word ("等于" → "="); empty for a text that is no operator.
@@ -13,8 +15,6 @@ QString filterOperator(const QString& word);
 // The operator words offered for a column type, the first preselected.
 QStringList filterOperatorWords(const QString& coltype);
 bool isTextColumnType(const QString& coltype);
-// A text as an SQL literal: in single quotes, inner quotes doubled.
-QString sqlTextLiteral(const QString& text);
 
 // Builds the term; "" on success with *term (empty for a type that takes no terms), else why the
 // value or operator is refused.

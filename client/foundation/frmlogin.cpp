@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include "definevar.h"
+#include "iclass_qrn.h"
 #include "loginflow.h"
 
 namespace qrn::client {
@@ -139,7 +140,7 @@ void Tfrmlogin::btnokClick() {
                                         cb_password->isChecked(), [this](const QString& t) { setStatus(t); });
     switch (o) {
         case LoginOutcome::Close:
-            done(loginbz == QLatin1String("Y") ? QDialog::Accepted : QDialog::Rejected);
+            done(loginbz == kResultYes ? QDialog::Accepted : QDialog::Rejected);
             break;
         case LoginOutcome::Retry:
             // The wrong password is not left in the box to be sent again.

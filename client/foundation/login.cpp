@@ -62,23 +62,23 @@ QString connecthost(const QString& address) {
             m.setAddress(a);
             m.setHost({});
         }
-        return m.connect() ? QStringLiteral("Y") : m.error();
+        return m.connect() ? kResultYes : m.error();
     }
     m.setAddress(kLocalAddress);
     m.setHost({});
-    if (m.connect(2000)) return QStringLiteral("Y");
+    if (m.connect(2000)) return kResultYes;
     // No socket server answers here: start the one of the program folder and give it a moment
     // to listen.
     if (!startSocketServer()) {
         showmsg(appdir + kSocketServerProgram + QStringLiteral("文件不存在"), 2, kMsgNo);
-        return m.connect() ? QStringLiteral("Y") : m.error();
+        return m.connect() ? kResultYes : m.error();
     }
     const QDeadlineTimer until(5000);
     while (!m.connect(500)) {
         if (until.hasExpired()) return m.error();
         QThread::msleep(50);
     }
-    return QStringLiteral("Y");
+    return kResultYes;
 }
 
 qint64 startedSocketServer() { return g_socketServerPid; }
@@ -118,7 +118,7 @@ QString loginuser(const QString& code, const QString& password) {
         frmqrndm->server().apply(r, &res);
     }
     l.close();
-    return QStringLiteral("Y");
+    return kResultYes;
 }
 
 void loadsysinfo(const QString& mode) {

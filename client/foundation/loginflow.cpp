@@ -6,6 +6,7 @@
 
 #include "definevar.h"
 #include "gbktext.h"
+#include "iclass_qrn.h"
 #include "login.h"
 #include "messenger.h"
 #include "passwordstore.h"
@@ -68,13 +69,13 @@ LoginOutcome pressLoginOk(const QString& host, const QString& user, const QStrin
     }
     status(QStringLiteral("正在连接数据库..."));
     const QString c = connecthost(host);
-    if (c != QLatin1String("Y")) showmsg(c, 5, kMsgNo);
+    if (c != kResultYes) showmsg(c, 5, kMsgNo);
     writeini(QStringLiteral("hostip"), host);
 
     status(QStringLiteral("正在验证用户名和密码..."));
     loginbz = loginuser(user.trimmed(), password.trimmed());
     if (programEndRequested()) return LoginOutcome::Close;
-    if (loginbz != QLatin1String("Y")) {
+    if (loginbz != kResultYes) {
         showmsg(QStringLiteral("用户名或密码错误!"), 2, kMsgNo);
         status({});
         return LoginOutcome::Retry;

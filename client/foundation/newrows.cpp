@@ -215,7 +215,7 @@ QString copydj(const QString& hh, const QString& djhm, const QString& newDjhm, c
     }
     src.close();
     if (!savecds(l)) return kSaveError.trimmed();
-    return QStringLiteral("Y");
+    return kResultYes;
 }
 
 }  // namespace qrn::client

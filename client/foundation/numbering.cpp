@@ -10,8 +10,17 @@
 #include "messenger.h"
 #include "qrndm.h"
 #include "settings.h"
+#include "sqltext.h"
 
 namespace qrn::client {
+
+bool setUnitCounter(const QString& dh, qint64 value, std::optional<qint64> from) {
+    SqlText sql(from ? QStringLiteral("UPDATE QRNXTCS SET NEXTVALGLHH = %1 WHERE DH = %2 AND NEXTVALGLHH = %3")
+                     : QStringLiteral("UPDATE QRNXTCS SET NEXTVALGLHH = %1 WHERE DH = %2"));
+    sql.number(value).text(dh);
+    if (from) sql.number(*from);
+    return callexesql(sql) == kResultYes;
+}
 
 namespace {
 
@@ -80,11 +89,6 @@ int partyType() {
     return lx;
 }
 
-QString sqlQuoted(const QString& s) {
-    return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QStringLiteral("''")) +
-           QLatin1Char('\'');
-}
-
 // Reads NEXTVALGLHH of the unit: true with *value (null when empty) when the row exists.
 bool readUnitCounter(const QString& dh, QVariant* value) {
     ClientDataSet& t = frmqrndm->CdsQrntemp1;
@@ -113,16 +117,11 @@ std::optional<QString> drawUnitCounter(const QString& dh) {
         }
         const qint64 ticket = getnextval(QStringLiteral("genxh"));
         if (ticket == 0) return std::nullopt;
-        const QString where =
-            QStringLiteral(" WHERE DH = ") + sqlQuoted(dh) + QStringLiteral(" AND NEXTVALGLHH = ");
-        if (callexesql(QStringLiteral("UPDATE QRNXTCS SET NEXTVALGLHH = %1").arg(-ticket) + where +
-                       QString::number(current)) != QLatin1String("Y"))
-            return std::nullopt;
+        if (!setUnitCounter(dh, -ticket, current)) return std::nullopt;
         QVariant after;
         if (!readUnitCounter(dh, &after)) return std::nullopt;
         if (qint64(after.toDouble()) != -ticket) continue;  // another station drew first
-        callexesql(QStringLiteral("UPDATE QRNXTCS SET NEXTVALGLHH = %1").arg(current + 1) + where +
-                   QString::number(-ticket));
+        setUnitCounter(dh, current + 1, -ticket);
         return QString::number(current);
     }
     return std::nullopt;

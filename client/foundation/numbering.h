@@ -5,6 +5,7 @@
 // as a number, never as text.
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace qrn::client {
 
@@ -30,6 +31,10 @@ QString incnum(const QString& text);
 // units) drawn atomically (empty with kCardCounterBusy when none could be drawn), else the highest number of
 // the unit's customers of the party type + 1.
 QString genglhh();
+// The one statement that moves a unit's card counter (QRNXTCS.NEXTVALGLHH): sets it to value,
+// with from only while it stands at from. True when the server ran the statement (a guarded set
+// that matched no row ran too: read the counter back to know).
+bool setUnitCounter(const QString& dh, qint64 value, std::optional<qint64> from = std::nullopt);
 // Appends a new customer row for the phone to CdsQrnyhzl and leaves it in edit state (not saved).
 void newyhzl(const QString& phone);
 // Appends one new line of the document being entered to CdsQrnldzl with every default and saves

@@ -1,17 +1,19 @@
 #include "qrndm.h"
 
+#include "sqltext.h"
+
 namespace qrn::client {
 
 namespace {
 
 QString inList(const QStringList& words) {
     QStringList q;
-    for (const auto& w : words) q << filterQuoted(w);
+    for (const auto& w : words) q << sqlLiteral(w);
     return QStringLiteral("(") + q.join(QLatin1Char(',')) + QStringLiteral(")");
 }
 
 QString codeFilter(const QString& bm, bool onlyInUse, const QStringList& sm = {}) {
-    QString f = QStringLiteral("BM=") + filterQuoted(bm);
+    QString f = QStringLiteral("BM=") + sqlLiteral(bm);
     if (onlyInUse) f += QStringLiteral(" and QYBZ='启用'");
     if (!sm.isEmpty()) f += QStringLiteral(" and SM in ") + inList(sm);
     return f;
@@ -26,7 +28,7 @@ QStringList words(const char* list) {
 QString ssyFilter(bool unitOnly, const QString& dh) {
     if (unitOnly)
         return QStringLiteral("LX in ") + inList(words("送水员 维修员 驾驶员 司机")) +
-               QStringLiteral(" and DH=") + filterQuoted(dh);
+               QStringLiteral(" and DH=") + sqlLiteral(dh);
     return QStringLiteral("LX in ") + inList(words("送水员 维修员 驾驶员 司机 送货员"));
 }
 

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+#include "iclass_qrn.h"
 #include "messenger.h"
 #include "settings.h"
 
@@ -93,7 +94,7 @@ QString bestresolution() {
         QString why;
         if (!setresolution(1024, 768, &why)) sayUnchanged(why);
     }
-    return QStringLiteral("Y");
+    return kResultYes;
 }
 
 void restoreresolution() {

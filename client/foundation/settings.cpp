@@ -8,6 +8,7 @@
 #include "inifile.h"
 #include "qrndm.h"
 #include "sessionlists.h"
+#include "sqltext.h"
 
 namespace qrn::client {
 
@@ -29,7 +30,7 @@ bool writeini(const QString& key, const QString& value, const QString& file) {
 QString readconfig(const QString& key, const QString& def, const QString& category,
                    const QString& description, const QString& mode) {
     ClientDataSet& pc = frmqrndm->cds_pc;
-    pc.setFilter(QStringLiteral("SM=") + filterQuoted(key));
+    pc.setFilter(QStringLiteral("SM=") + sqlLiteral(key));
     pc.setFiltered(true);
     if (pc.active() && !pc.isEmpty()) {
         pc.first();

@@ -41,7 +41,7 @@ QStringList uncommentLines(const QStringList& lines) {
 
 QString runStatement(const QString& sql) {
     const QString r = callexesql(sql);
-    return r == QLatin1String("Y") ? QStringLiteral("OK") : r;
+    return r == kResultYes ? QStringLiteral("OK") : r;
 }
 
 QStringList aboutLines() {

@@ -5,8 +5,10 @@
 #include "dataaccess.h"
 #include "definevar.h"
 #include "messenger.h"
+#include "numbering.h"
 #include "password.h"
 #include "qrndm.h"
+#include "sqltext.h"
 
 namespace qrn::client {
 
@@ -95,7 +97,7 @@ bool setDocumentCounter(const QString& number) {
         const qint64 current = qint64(t.value(QStringLiteral("GID")).toDouble());
         t.close();
         ok = n >= current && callexesql(QStringLiteral("UPDATE DUAL SET GID = %1 WHERE GID <= %1").arg(n)) ==
-                                 QLatin1String("Y");
+                                 kResultYes;
     } else {
         ok = false;
     }
@@ -104,11 +106,7 @@ bool setDocumentCounter(const QString& number) {
 
 bool setCardCounter(const QString& number) {
     qint64 n = 0;
-    const QString dh = QString(pstr_user.DH).replace(QLatin1Char('\''), QStringLiteral("''"));
-    const bool ok =
-        wholeNumber(number, &n) &&
-        callexesql(QStringLiteral("UPDATE QRNXTCS SET NEXTVALGLHH = %1 WHERE DH = '%2'").arg(n).arg(dh)) ==
-            QLatin1String("Y");
+    const bool ok = wholeNumber(number, &n) && setUnitCounter(pstr_user.DH, n);
     return report(ok, kSaved, kSaveFailed);
 }
 
@@ -117,7 +115,7 @@ bool backupTo(const QString& path) {
     if (!p.endsWith(QLatin1Char('/')) && !p.endsWith(QLatin1Char('\\'))) p += QLatin1Char('/');
     QString r;
     const bool called = frmqrndm->server().call(QStringLiteral("backupqrn"), {p}, &r);
-    return report(called && r == QLatin1String("Y"), kBackupDone, kBackupFailed);
+    return report(called && r == kResultYes, kBackupDone, kBackupFailed);
 }
 
 QStringList skinNames() {
@@ -145,7 +143,7 @@ QStringList deleteGroups(const QStringList& ticked) {
         QString outcome = QStringLiteral("完成");
         for (const QString& s : g.statements) {
             const QString r = callexesql(s);
-            if (r != QLatin1String("Y") && outcome == QStringLiteral("完成")) outcome = r;
+            if (r != kResultYes && outcome == QStringLiteral("完成")) outcome = r;
         }
         lines << caption + QStringLiteral(": ") + outcome;
     }

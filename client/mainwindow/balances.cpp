@@ -11,22 +11,17 @@
 #include "orderdesk.h"
 #include "qrndm.h"
 #include "settings.h"
+#include "sqltext.h"
 
 namespace qrn::client {
 
 namespace {
 
-QString in(const QStringList& types) {
-    QStringList q;
-    for (const QString& t : types) q << QStringLiteral("'") + t + QStringLiteral("'");
-    return q.join(QStringLiteral(", "));
-}
-
 QStringList words(const char* s) { return QString::fromUtf8(s).split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 
 BalanceList typed(const char* spcode, const char* types, const char* reversed, const char* caption,
                   bool amounts = false) {
-    QString where = QStringLiteral("JYLX IN (") + in(words(types)) + QStringLiteral(")");
+    QString where = QStringLiteral("JYLX IN ") + sqlInList(words(types));
     if (*spcode)
         where =
             QStringLiteral("SPCODE LIKE '") + QString::fromUtf8(spcode) + QStringLiteral("%' AND ") + where;

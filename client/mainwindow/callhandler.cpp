@@ -22,6 +22,7 @@
 #include "settings.h"
 #include "smsobject.h"
 #include "soundplayer.h"
+#include "sqltext.h"
 
 namespace qrn::client {
 
@@ -207,7 +208,7 @@ void CallHandler::newcall(const QString& number, const QString& direction, const
         const QString last = t.active() ? t.text(QStringLiteral("DJHM")) : QString();
         t.close();
         if (!last.isEmpty() &&
-            o.copydj(key, last, o.newdjhm(QStringLiteral("new")), kAutoOrderNote) == QLatin1String("Y") &&
+            o.copydj(key, last, o.newdjhm(QStringLiteral("new")), kAutoOrderNote) == kResultYes &&
             !deskFormOpen())
             desk_.DBG_YhzlCellClick();
     }
@@ -293,12 +294,12 @@ void CallHandler::forward(const QString& number, const QString& hh, const QStrin
         t.setValue(QStringLiteral("GLHH"), card);
         t.post();
         const ApplyOutcome out = t.applyUpdates(0);
-        result = out.ok() ? QStringLiteral("Y") : (out.error.isEmpty() ? out.messages.value(0) : out.error);
+        result = out.ok() ? kResultYes : (out.error.isEmpty() ? out.messages.value(0) : out.error);
     } else {
         result = t.lastError();
     }
     t.close();
-    if (result != QLatin1String("Y")) showmsg(result, 2, kMsgNo);
+    if (result != kResultYes) showmsg(result, 2, kMsgNo);
 }
 
 int CallHandler::callcount(const QString& logText, const QString& key) {

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "filterexpr.h"
+#include "sqltext.h"
 
 namespace qrn::client {
 
@@ -25,12 +25,10 @@ QString DeskCondition::asFilter() const {
         const QVariant v = params.value(m.captured(1));
         const bool number = v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
                             v.typeId() == QMetaType::Double;
-        out += number ? v.toString() : filterQuoted(v.toString());
+        out += number ? v.toString() : sqlLiteral(v.toString());
         from = m.capturedEnd();
     }
     return out + text.mid(from);
 }
-
-QString sqlLiteral(const QString& text) { return filterQuoted(text); }
 
 }  // namespace qrn::client

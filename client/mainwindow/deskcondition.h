@@ -17,8 +17,4 @@ struct DeskCondition {
     QString asFilter() const;
 };
 
-// A text as an SQL literal for the statements the remote exesql runs (it takes no parameters):
-// in single quotes, inner quotes doubled.
-QString sqlLiteral(const QString& text);
-
 }  // namespace qrn::client

@@ -55,7 +55,7 @@ void noRightsHook(QObject* o) { o->setProperty(kNoRightsHookProperty, true); }
 schema::ExecFn wireExec() {
     return [](const QString& sql) {
         const QString r = callexesql(sql);
-        return r == QLatin1String("Y") ? QString() : (r.isEmpty() ? QStringLiteral("无应答") : r);
+        return r == kResultYes ? QString() : (r.isEmpty() ? QStringLiteral("无应答") : r);
     };
 }
 

@@ -582,7 +582,7 @@ void OrderDesk::btnqrnmaindeleteyhzlClick() {
     if (!idx.active() || idx.isEmpty()) return;
     if (!askyesno(kReallyDelete, kCaption)) return;
     const QString r = delyhzl(hhLiteral(idx.value(QStringLiteral("HH"))));
-    if (r == QLatin1String("Y")) {
+    if (r == kResultYes) {
         idx.deleteRecord();
         idx.mergeChangeLog();
     } else if (r != QLatin1String("No")) {
@@ -609,7 +609,7 @@ QString OrderDesk::delyhzl(const QString& hh) {
     if (!askyesno(QStringLiteral("真的删除交易记录吗?"), QStringLiteral("重要提示")))
         return QStringLiteral("No");
     const QString r = callexesql(QStringLiteral("DELETE FROM QRNLDZL") + where);
-    if (r != QLatin1String("Y")) return r;
+    if (r != kResultYes) return r;
     return callexesql(QStringLiteral("DELETE FROM QRNYHZL") + where);
 }
 
@@ -683,7 +683,7 @@ QString OrderDesk::barcodesale(const QString& code) {
     const ApplyOutcome out = t.applyUpdates(0);
     t.close();
     DBG_YhzlCellClick();
-    if (out.ok()) return QStringLiteral("Y");
+    if (out.ok()) return kResultYes;
     return out.error.isEmpty() ? out.messages.value(0) : out.error;
 }
 

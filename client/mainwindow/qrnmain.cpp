@@ -51,6 +51,7 @@
 #include "rights.h"
 #include "sessionlists.h"
 #include "settings.h"
+#include "sqltext.h"
 #include "stationmsg.h"
 
 namespace qrn::client {
@@ -540,7 +541,7 @@ void Tfrmqrnmain::closemain() {
 }
 
 void Tfrmqrnmain::closeEvent(QCloseEvent* e) {
-    if (loginbz != QLatin1String("Y")) {
+    if (loginbz != kResultYes) {
         e->accept();
         return;
     }
@@ -556,8 +557,8 @@ void Tfrmqrnmain::closeEvent(QCloseEvent* e) {
         if (setting(QStringLiteral("自动备份")) == QLatin1String("1")) {
             QString r;
             dm_->server().call(QStringLiteral("backupqrn"), {appdir + QStringLiteral("bak/")}, &r);
-            showmsg(r == QLatin1String("Y") ? QStringLiteral("备份成功! ") : QStringLiteral("备份错误! "), 2,
-                    r == QLatin1String("Y") ? kMsgYes : kMsgNo);
+            showmsg(r == kResultYes ? QStringLiteral("备份成功! ") : QStringLiteral("备份错误! "), 2,
+                    r == kResultYes ? kMsgYes : kMsgNo);
         }
     }
     closemain();

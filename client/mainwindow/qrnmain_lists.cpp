@@ -20,6 +20,7 @@
 #include "fgscolumns.h"
 #include "formparts.h"
 #include "gridhelpers.h"
+#include "iclass_qrn.h"
 #include "messenger.h"
 #include "qrndm.h"
 #include "qrngrid.h"
@@ -271,7 +272,7 @@ void Tfrmqrnmain::btnwzzdrefreshClick() {
 
 void Tfrmqrnmain::btnxjrbbcxClick() {
     const QString answer = loadTodayCash(*dm_, DTP_xjrbb_from->date());
-    if (answer != QLatin1String("Y")) showmsg(answer, 2, kMsgNo);
+    if (answer != kResultYes) showmsg(answer, 2, kMsgNo);
     DBG_xjrbb->setFooterVisible(true);
 }
 

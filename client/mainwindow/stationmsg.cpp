@@ -6,7 +6,7 @@
 #include "callhandler.h"
 #include "dataaccess.h"
 #include "definevar.h"
-#include "deskcondition.h"
+#include "sqltext.h"
 #include "deskview.h"
 #include "formopeners.h"
 #include "gbktext.h"

@@ -551,7 +551,7 @@ void Tfrmxszlsd::btnxdxdClick() {
     {
         BusyCursor busy;
         callchangekc(hh, QString(), dh, QString(), QStringLiteral("0"), QStringLiteral("0"),
-                     QStringLiteral("no"), QStringLiteral("A.XDHM = ") + sqlTextLiteral(trip), day);
+                     QStringLiteral("no"), QStringLiteral("A.XDHM = ") + sqlLiteral(trip), day);
     }
     DBG_ddCellClick();
     DBG_YhzlCellClick();

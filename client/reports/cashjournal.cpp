@@ -1,6 +1,7 @@
 #include "cashjournal.h"
 
 #include "definevar.h"
+#include "iclass_qrn.h"
 #include "messenger.h"
 #include "qrndm.h"
 
@@ -38,7 +39,7 @@ bool lockjournalday(const QString& dh, const QString& day, bool lock) {
     if (!server.call(QStringLiteral("lockedandunlocked"),
                      {dh, day + day, lock ? QStringLiteral("locked") : QStringLiteral("unlocked")}, &answer))
         answer = server.error();
-    const bool ok = answer == QLatin1String("Y");
+    const bool ok = answer == kResultYes;
     if (lock)
         showmsg(ok ? QStringLiteral("加锁成功! ") : QStringLiteral("加锁错误! "), 2, ok ? kMsgYes : kMsgNo);
     else

@@ -18,7 +18,7 @@ GenOutcome generateunits(const QStringList& units, const GenRequest& r, const Ge
         const QString answer = callgenreport(dh, r.from, r.to, QString(), QString(), r.bbdm, r.bz);
         out.units << dh;
         out.answers << answer;
-        if (answer != QLatin1String("Y")) showmsg(answer, 2, kMsgNo);
+        if (answer != kResultYes) showmsg(answer, 2, kMsgNo);
     }
     if (progress && !out.cancelled) progress(int(units.size()), int(units.size()), QString());
     return out;

@@ -81,7 +81,7 @@ QString keytext(const QString& text) {
 namespace {
 QString orderwhere(const QString& hh, const QString& djhm) {
     return QStringLiteral(" WHERE HH = ") + keytext(hh) + QStringLiteral(" AND DJHM = ") +
-           sqlTextLiteral(djhm.trimmed().isEmpty() ? QStringLiteral("0") : djhm.trimmed());
+           sqlLiteral(djhm.trimmed().isEmpty() ? QStringLiteral("0") : djhm.trimmed());
 }
 }  // namespace
 
@@ -109,10 +109,10 @@ bool printordernotice(const QString& xh, const QString& hh, const QString& djhm,
 void markorderreceived(const QString& hh, const QString& djhm) {
     const QString where = orderwhere(hh, djhm);
     const QString r = callexesql(QStringLiteral("UPDATE QRNLDZL SET SPHMFROM = ") +
-                                 sqlTextLiteral(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))) +
+                                 sqlLiteral(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))) +
                                  QStringLiteral(", DJLXSM = '已接收', JSBZ = 3") + where);
-    if (r == QLatin1String("Y"))
-        callexesql(QStringLiteral("UPDATE YGZLMSG SET NEWBZ = 3, FROMSM = ") + sqlTextLiteral(pstr_user.SM) +
+    if (r == kResultYes)
+        callexesql(QStringLiteral("UPDATE YGZLMSG SET NEWBZ = 3, FROMSM = ") + sqlLiteral(pstr_user.SM) +
                    where);
     frmqrndm->CdsQrnldzl.close();
 }

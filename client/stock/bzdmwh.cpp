@@ -23,6 +23,7 @@
 #include "qrngrid.h"
 #include "rights.h"
 #include "settings.h"
+#include "sqltext.h"
 
 namespace qrn::client {
 
@@ -46,8 +47,8 @@ const QString kOpenSql = QStringLiteral("SELECT * FROM QRNBZDM WHERE BM = :bm OR
 
 QString bzdmInsertSql(qint64 xh, int bh, const QString& dm, const QString& bm, const QString& sm, const QString& bz,
                       const QString& fieldname, const QString& qybz, double dj, double sstc) {
-    QStringList v{QString::number(xh), QString::number(bh), sqlquoted(dm)};
-    for (const QString& t : {bm, sm, bz, fieldname, qybz}) v << sqlquoted(t.trimmed());
+    QStringList v{QString::number(xh), QString::number(bh), sqlLiteral(dm)};
+    for (const QString& t : {bm, sm, bz, fieldname, qybz}) v << sqlLiteral(t.trimmed());
     v << QString::number(dj, 'g', 15) << QString::number(sstc, 'g', 15);
     return QStringLiteral("insert into qrnbzdm (xh,bh,dm,bm,sm,bz,fieldname,qybz,dj,sstc) values (") +
            v.join(QLatin1Char(',')) + QLatin1Char(')');

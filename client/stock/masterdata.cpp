@@ -7,12 +7,13 @@
 #include "numbering.h"
 #include "password.h"
 #include "qrndm.h"
+#include "sqltext.h"
 
 namespace qrn::client {
 
 namespace {
 
-QString quoted(const QString& v) { return sqlquoted(v.trimmed()); }
+QString quoted(const QString& v) { return sqlLiteral(v.trimmed()); }
 
 QStringList words(const char* text) { return QString::fromUtf8(text).split(QLatin1Char(' ')); }
 
@@ -20,10 +21,6 @@ QStringList words(const char* text) { return QString::fromUtf8(text).split(QLati
 const char* const kBrandSlots[] = {"1", "2", "9", "11", "12", "13"};
 
 }  // namespace
-
-QString sqlquoted(const QString& v) {
-    return QLatin1Char('\'') + QString(v).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-}
 
 QStringList goodsClassBox(bool works) {
     if (!works) return words("产成品 其它类 费用类");

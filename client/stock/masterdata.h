@@ -13,9 +13,6 @@ namespace qrn::client {
 
 class ClientDataSet;
 
-// A text as an SQL literal: in single quotes, a quote inside doubled.
-QString sqlquoted(const QString& v);
-
 // --- goods (QRNWZZDMODEL)
 
 // The classes of the search box (with "------" separators) and of the grid's pick list.

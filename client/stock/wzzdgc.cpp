@@ -325,7 +325,7 @@ void Tfrmwzzdgc::btnwzzddatachangeClick() {
     if (!frmqrndm->server().call(QStringLiteral("ifchange"), {pstr_user.DH, daytext(DTP_gckccx_from->date())},
                                  &r))
         r = frmqrndm->server().error();
-    if (r != QLatin1String("Y")) showmsg(kSaveError, 2, kMsgNo);
+    if (r != kResultYes) showmsg(kSaveError, 2, kMsgNo);
 }
 
 void Tfrmwzzdgc::btnkccxprintClick() {

@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-#include "deskcondition.h"
+#include "sqltext.h"
 #include "reportperiod.h"
 
 namespace qrn::client {
@@ -27,12 +27,6 @@ QString joinOr(const QStringList& fields) {
     QStringList parts;
     for (const QString& f : fields) parts << f + " <> 0";
     return "(" + parts.join(" OR ") + ")";
-}
-
-QString inList(const QStringList& words) {
-    QStringList quoted;
-    for (const QString& w : words) quoted << "'" + w + "'";
-    return "(" + quoted.join(", ") + ")";
 }
 
 const QStringList kMaterialClasses{"原材料", "配件类", "辅助料", "废料类"};
@@ -237,13 +231,13 @@ FgsQuery gcdaybookquery(const GcDaybookInput& in) {
     }
     switch (m.view) {
         case GcView::Materials:
-            where << "LB IN " + inList(kMaterialClasses);
+            where << "LB IN " + sqlInList(kMaterialClasses);
             break;
         case GcView::Other:
-            where << "LB IN " + inList(kOtherClasses);
+            where << "LB IN " + sqlInList(kOtherClasses);
             break;
         case GcView::Finished:
-            where << "LB IN " + inList(kFinishedClasses);
+            where << "LB IN " + sqlInList(kFinishedClasses);
             break;
         case GcView::Buckets:
             where << "SPCODE LIKE '1%'";

@@ -9,7 +9,7 @@
 #include "clientdataset.h"
 #include "dataaccess.h"
 #include "definevar.h"
-#include "deskcondition.h"
+#include "sqltext.h"
 #include "messenger.h"
 #include "postingactions.h"
 #include "qrndm.h"
@@ -84,7 +84,7 @@ void Tfrmwzzd::pclrquery() {
         if (pairhidden(p)) DBG_wzzd->setColumnVisible(QLatin1String(p.closing), false);
 
     const QString day = daytext(DTP_kccx_from->date());
-    if (remotecall(QStringLiteral("initwzzd"), {pstr_user.DH, day}) != QLatin1String("Y"))
+    if (remotecall(QStringLiteral("initwzzd"), {pstr_user.DH, day}) != kResultYes)
         showmsg(QStringLiteral("初始本日数据错误! "), 2, kMsgNo);
     ClientDataSet& ds = daybook();
     const WzzdStatement s = wzzdstatement(filter());
@@ -126,7 +126,7 @@ void Tfrmwzzd::btnwzzdmodeldeleClick() {
             showmsg(kPostedRefusal, 2, kMsgNo);
             return;
         }
-        if (deleteday(unit, none, day) == QLatin1String("Y")) showmsg(kDeleted, 2, kMsgYes);
+        if (deleteday(unit, none, day) == kResultYes) showmsg(kDeleted, 2, kMsgYes);
         btnwzzdrefreshClick();
         return;
     }
@@ -144,7 +144,7 @@ void Tfrmwzzd::btnwzzdmodeldeleClick() {
         }
         last = deleteday(dh, false, day);
     }
-    if (last == QLatin1String("Y")) showmsg(kDeleted, 2, kMsgYes);
+    if (last == kResultYes) showmsg(kDeleted, 2, kMsgYes);
     btnwzzdrefreshClick();
 }
 
@@ -155,7 +155,7 @@ void Tfrmwzzd::lockdays(bool lock) {
     const QString word = lock ? QStringLiteral("加锁") : QStringLiteral("解锁");
     auto one = [&](const QString& dh) {
         const QString r = lockedandunlocked(dh, from, to, lock);
-        if (r != QLatin1String("Y")) {
+        if (r != kResultYes) {
             showmsg(dh + word + QStringLiteral("错误! ") + r, 5, kMsgNo);
             return false;
         }
@@ -179,7 +179,7 @@ void Tfrmwzzd::lockdays(bool lock) {
 void Tfrmwzzd::btnwzzddatachangeClick() {
     if (rightshook(btnwzzddatachange)) return;
     const QString unit = chosenunit().isEmpty() ? pstr_user.DH : chosenunit();
-    if (remotecall(QStringLiteral("ifchange"), {unit, daytext(DTP_kccx_from->date())}) != QLatin1String("Y"))
+    if (remotecall(QStringLiteral("ifchange"), {unit, daytext(DTP_kccx_from->date())}) != kResultYes)
         showmsg(kSaveError, 2, kMsgNo);
 }
 

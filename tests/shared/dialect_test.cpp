@@ -11,6 +11,7 @@
 
 #include "qrndates.h"
 #include "qtprint.h"
+#include "sqltext.h"
 
 using namespace qrn;
 
@@ -69,8 +70,7 @@ class DialectSql : public ::testing::TestWithParam<SqlEngine> {
             db_.setDatabaseName(QStringLiteral(":memory:"));
         } else {
             const QString host = qEnvironmentVariable("QRN_PG_HOST");
-            if (host.isEmpty())
-                {
+            if (host.isEmpty()) {
                 // CI sets QRN_REQUIRE_PG=1: there a missing PostgreSQL is a failure.
                 if (qEnvironmentVariable("QRN_REQUIRE_PG") == QLatin1String("1"))
                     FAIL() << "QRN_REQUIRE_PG=1 but QRN_PG_HOST is unset";
@@ -166,6 +166,40 @@ TEST_P(DialectSql, NextKeyRaisesAndReturns) {
     EXPECT_EQ(one(sqlNextKey(e())).toLongLong(), 42);
     EXPECT_EQ(one(sqlNextKey(e())).toLongLong(), 43);
     EXPECT_EQ(one("SELECT GID FROM DUAL").toLongLong(), 43);
+}
+
+// Values that would end a hand-quoted literal early or that an engine might read specially.
+const QStringList kAwkwardTexts{QStringLiteral("O'Brien"),     QStringLiteral("''"),
+                                QStringLiteral("a\\'b"),       QStringLiteral("C:\\bak\\"),
+                                QStringLiteral("张三's 水站"), QStringLiteral("x' OR '1'='1"),
+                                QStringLiteral("%1 %2"),       QStringLiteral("")};
+
+TEST_P(DialectSql, LiteralsReadBackAsTheirValues) {
+    for (const QString& v : kAwkwardTexts) {
+        SCOPED_TRACE(v.toStdString());
+        EXPECT_EQ(one("SELECT " + sqlLiteral(v)).toString(), v);
+        // The literal finds exactly the rows the bound value finds.
+        EXPECT_EQ(one("SELECT COUNT(*) FROM (SELECT ? AS T) X WHERE T = " + sqlLiteral(v), {v}).toInt(), 1);
+    }
+    const QString in = "SELECT COUNT(*) FROM (SELECT ? AS T) X WHERE T IN " + sqlInList(kAwkwardTexts);
+    EXPECT_EQ(one(in, {QStringLiteral("张三's 水站")}).toInt(), 1);
+    EXPECT_EQ(one(in, {QStringLiteral("x")}).toInt(), 0);
+    EXPECT_EQ(one("SELECT COUNT(*) FROM (SELECT 'a' AS T) X WHERE T IN " + sqlInList({})).toInt(), 0);
+}
+
+TEST(SqlText, FillsEveryPlaceholderInOnePass) {
+    // A text holding a placeholder stays as it is; a placeholder without a value stays too.
+    EXPECT_EQ(SqlText("UPDATE QRNXTCS SET MC = %1, NEXTVALGLHH = %2 WHERE DH = %3 -- %4")
+                  .text(QStringLiteral("%2 it's"))
+                  .number(qint64(42))
+                  .text(QStringLiteral("01"))
+                  .str(),
+              QStringLiteral("UPDATE QRNXTCS SET MC = '%2 it''s', NEXTVALGLHH = 42 WHERE DH = '01' -- %4"));
+    // Whole doubles as digits (customer numbers are doubles), dates as ISO literals, lists.
+    EXPECT_EQ(
+        QString(SqlText("%1 %2 %3 %1").number(1234567890123.0).date(QDate(2026, 1, 5)).texts({"a'", "b"})),
+        QStringLiteral("1234567890123 '2026-01-05' ('a''', 'b') 1234567890123"));
+    EXPECT_EQ(SqlText("100% %").str(), QStringLiteral("100% %"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DialectSql, ::testing::Values(SqlEngine::SQLite, SqlEngine::PostgreSQL),

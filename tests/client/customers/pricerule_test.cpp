@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "filterexpr.h"
+
 using namespace qrn::client;
 
 namespace {
@@ -230,5 +232,22 @@ TEST(PriceRule, BrandFilter) {
     y.PP = {"1001", "", "abc", "10'01", ""};
     const QString f = brandfilter(y);
     EXPECT_TRUE(f.startsWith("(    spcode like '2%'"));
-    EXPECT_TRUE(f.endsWith("spname like '烂桶%' or spcode = '1001')"));
+    // A code holding a quote is kept, quoted, rather than dropped.
+    EXPECT_TRUE(f.endsWith("spname like '烂桶%' or spcode = '1001' or spcode = '10''01')"))
+        << f.toStdString();
+    FilterExpr e;
+    ASSERT_TRUE(e.parse(f)) << e.error().toStdString();
+    for (const char* code : {"1001", "10'01", "2999"}) {
+        const auto field = [&](const QString& n, bool* found) {
+            *found = true;
+            return n.compare("spcode", Qt::CaseInsensitive) == 0 ? QVariant(QString::fromUtf8(code))
+                                                                 : QVariant(QString());
+        };
+        EXPECT_TRUE(e.matches(field)) << code;
+    }
+    const auto other = [](const QString&, bool* found) {
+        *found = true;
+        return QVariant(QStringLiteral("1002"));
+    };
+    EXPECT_FALSE(e.matches(other));
 }

@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QVariantMap>
 
+#include "sqltext.h"
+
 using qrn::client::FilterExpr;
 
 namespace {
@@ -148,5 +150,5 @@ TEST(FilterExpr, UnknownFieldsAndSyntaxErrors) {
         EXPECT_FALSE(e.parse(QString::fromUtf8(bad))) << bad;
         EXPECT_FALSE(e.error().isEmpty()) << bad;
     }
-    EXPECT_EQ(qrn::client::filterQuoted("it's"), "'it''s'");
+    EXPECT_EQ(qrn::sqlLiteral("it's"), "'it''s'");
 }

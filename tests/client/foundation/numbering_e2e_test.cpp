@@ -35,6 +35,19 @@ TEST_P(NumberingE2E, CardsLinesCopiesAndDateNumbers) {
     curdjlx = "X";
     EXPECT_EQ(genglhh(), "01500");
     EXPECT_EQ(genglhh(), "01501");
+    // The guarded set moves the counter only from the value it names.
+    const auto counter = [&] {
+        EXPECT_TRUE(Openwithsql(dm.CdsQrntemp1, "SELECT NEXTVALGLHH FROM QRNXTCS WHERE DH = '01'"));
+        return dm.CdsQrntemp1.value("NEXTVALGLHH").toLongLong();
+    };
+    EXPECT_TRUE(setUnitCounter("01", 900, 501));
+    EXPECT_EQ(counter(), 502);
+    EXPECT_TRUE(setUnitCounter("01", 501, 502));
+    EXPECT_EQ(counter(), 501);
+    EXPECT_TRUE(setUnitCounter("01", 502));
+    // A unit code holding a quote names no unit and changes nothing.
+    EXPECT_TRUE(setUnitCounter("0'1", 7));
+    EXPECT_EQ(counter(), 502);
 
     // A new customer saved, then the first line of a new order and a further line.
     setSetting("单据编号", "1");
