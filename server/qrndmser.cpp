@@ -2,40 +2,15 @@
 
 #include <QFileInfo>
 
+#include "aliasini.h"
 #include "inifile.h"
 
 namespace qrn::server {
 
-namespace {
-QString aliasValue(const IniFile& ini, const char* name) {
-    return ini.value(QStringLiteral("wpqrn.") + QLatin1String(name), QStringLiteral("substr")).trimmed();
-}
-
-QString inFolder(const QString& apppath, const QString& file) {
-    return QFileInfo(file).isRelative() ? apppath + file : file;
-}
-}  // namespace
-
 AliasState readAlias(const QString& apppath, db::AliasConfig* cfg) {
     const IniFile ini(apppath + QStringLiteral("PC.INI"));
-    const QString engine = aliasValue(ini, "engine");
-    if (engine.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0) {
-        cfg->engine = db::Engine::PostgreSQL;
-        cfg->host = aliasValue(ini, "host");
-        const QString port = aliasValue(ini, "port");
-        cfg->port = port.isEmpty() ? 5432 : port.toInt();
-        cfg->database = aliasValue(ini, "database");
-        cfg->user = aliasValue(ini, "user");
-        const QString pw = aliasValue(ini, "passwordfile");
-        cfg->passwordFile = pw.isEmpty() ? QString() : inFolder(apppath, pw);
+    if (db::readAliasIni(ini, QStringLiteral("wpqrn"), apppath, QStringLiteral("wpqrn.db"), cfg))
         return AliasState::Defined;
-    }
-    if (engine.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0) {
-        cfg->engine = db::Engine::SQLite;
-        const QString f = aliasValue(ini, "file");
-        cfg->file = inFolder(apppath, f.isEmpty() ? QStringLiteral("wpqrn.db") : f);
-        return AliasState::Defined;
-    }
     *cfg = aliasForCreate(apppath);
     return QFileInfo::exists(cfg->file) ? AliasState::DefaultFile : AliasState::None;
 }
@@ -43,7 +18,7 @@ AliasState readAlias(const QString& apppath, db::AliasConfig* cfg) {
 db::AliasConfig aliasForCreate(const QString& apppath) {
     db::AliasConfig cfg;
     const IniFile ini(apppath + QStringLiteral("PC.INI"));
-    if (!aliasValue(ini, "engine").isEmpty()) {
+    if (!db::aliasIniValue(ini, QStringLiteral("wpqrn"), "engine").isEmpty()) {
         readAlias(apppath, &cfg);
         return cfg;
     }

@@ -33,6 +33,8 @@ QHash<QString, CommandFormOpener> installCommandForms() {
     QHash<QString, CommandFormOpener> f;
     f.insert(QStringLiteral("Tfrmxtcs"),
              [](const QString&, const QString& c, int w) { showSized<Tfrmxtcs>(c, w); });
+    f.insert(QStringLiteral("Tfrmxtcs/dataupgrate"),
+             [](const QString&, const QString& c, int w) { showSized<Tfrmxtcs>(c, w); });
     f.insert(QStringLiteral("Tfrmwzzdmodel"),
              [](const QString&, const QString& c, int w) { showSized<Tfrmwzzdmodel>(c, w); });
     f.insert(QStringLiteral("Tfrmwzzd"), [](const QString& code, const QString& c, int) {
@@ -58,7 +60,7 @@ QHash<QString, CommandFormOpener> installCommandForms() {
     f.insert(QStringLiteral("Tfrmqrnsmsweb"),
              [](const QString&, const QString& c, int) { showqrnsmsweb(c); });
     // Still to come with their forms: Tfrmqrntc, Tfrmxszllist, Tfrmxszlsd,
-    // Tfrmqrnyhzllist/ldzljd, Tfrmqrnldzllist/ldzldataup, Tfrmxtcs/dataconvert, Tfrmxtcs/dataupgrate.
+    // Tfrmqrnyhzllist/ldzljd, Tfrmqrnldzllist/ldzldataup, Tfrmxtcs/dataconvert.
     return f;
 }
 

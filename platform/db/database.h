@@ -24,8 +24,10 @@ struct AliasConfig {
     int port = 5432;
     QString database;
     QString user;
-    QString passwordFile;  // PostgreSQL: file holding the password (must be mode 0600)
-    QString options;       // extra Qt connect options
+    QString passwordFile;   // PostgreSQL: file holding the password (must be mode 0600)
+    QString options;        // extra Qt connect options
+    QString password;       // PostgreSQL: the password itself, when no password file names it
+    bool readOnly = false;  // refuse every write (an older database that is only read)
 };
 
 // Column of a result: name as the database gives it, wire type ("text", "integer", "float",
