@@ -2,54 +2,28 @@
 
 #include <QFileInfo>
 
+#include "aliasini.h"
 #include "inifile.h"
 
 namespace qrn::server {
 
-namespace {
-QString aliasValue(const IniFile& ini, const char* name) {
-    return ini.value(QStringLiteral("wpqrn.") + QLatin1String(name), QStringLiteral("substr")).trimmed();
-}
-
-QString inFolder(const QString& apppath, const QString& file) {
-    return QFileInfo(file).isRelative() ? apppath + file : file;
-}
-}  // namespace
-
 AliasState readAlias(const QString& apppath, db::AliasConfig* cfg) {
     const IniFile ini(apppath + QStringLiteral("PC.INI"));
-    const QString engine = aliasValue(ini, "engine");
-    if (engine.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0) {
-        cfg->engine = db::Engine::PostgreSQL;
-        cfg->host = aliasValue(ini, "host");
-        const QString port = aliasValue(ini, "port");
-        cfg->port = port.isEmpty() ? 5432 : port.toInt();
-        cfg->database = aliasValue(ini, "database");
-        cfg->user = aliasValue(ini, "user");
-        const QString pw = aliasValue(ini, "passwordfile");
-        cfg->passwordFile = pw.isEmpty() ? QString() : inFolder(apppath, pw);
-        cfg->authUser = aliasValue(ini, "authuser");
-        const QString apw = aliasValue(ini, "authpasswordfile");
-        cfg->authPasswordFile = apw.isEmpty() ? QString() : inFolder(apppath, apw);
+    if (db::readAliasIni(ini, QStringLiteral("wpqrn"), apppath, QStringLiteral("wpqrn.db"), cfg))
         return AliasState::Defined;
-    }
-    if (engine.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0) {
-        cfg->engine = db::Engine::SQLite;
-        const QString f = aliasValue(ini, "file");
-        cfg->file = inFolder(apppath, f.isEmpty() ? QStringLiteral("wpqrn.db") : f);
-        return AliasState::Defined;
-    }
-    *cfg = aliasForCreate(apppath);
+    *cfg = db::AliasConfig();
+    cfg->engine = db::Engine::SQLite;
+    cfg->file = apppath + QStringLiteral("wpqrn.db");
     return QFileInfo::exists(cfg->file) ? AliasState::DefaultFile : AliasState::None;
 }
 
 db::AliasConfig aliasForCreate(const QString& apppath) {
+    // The alias when one is defined, else wpqrn.db in the program folder (also when the alias
+    // names no engine of ours).
     db::AliasConfig cfg;
     const IniFile ini(apppath + QStringLiteral("PC.INI"));
-    if (!aliasValue(ini, "engine").isEmpty()) {
-        readAlias(apppath, &cfg);
-        return cfg;
-    }
+    if (db::readAliasIni(ini, QStringLiteral("wpqrn"), apppath, QStringLiteral("wpqrn.db"), &cfg)) return cfg;
+    cfg = db::AliasConfig();
     cfg.engine = db::Engine::SQLite;
     cfg.file = apppath + QStringLiteral("wpqrn.db");
     return cfg;

@@ -20,6 +20,7 @@
 #include "gridhelpers.h"
 #include "messenger.h"
 #include "passwordstore.h"
+#include "qrndbold.h"
 #include "qrndm.h"
 #include "qrngrid.h"
 #include "qrnmain.h"
@@ -233,14 +234,15 @@ void Tfrmxtcs::buildPanels() {
         connect(BitBtn7, &QPushButton::clicked, this, &Tfrmxtcs::BitBtn7Click);
         closer(exit);
     }
+    pan_dataupgrate = buildDataUpgrate();
     for (QWidget* p : {pan_modipassword, pan_backup, pan_djbh, pan_glhh, pan_jydata, pan_skins, pan_ycxz,
-                       pan_xtcsbz, pan_fetion, pan_delzl})
+                       pan_xtcsbz, pan_fetion, pan_delzl, pan_dataupgrate})
         lay->addWidget(p);
 }
 
 QWidget* Tfrmxtcs::shownPanel() const {
     for (QWidget* p : {pan_modipassword, pan_backup, pan_djbh, pan_glhh, pan_jydata, pan_skins, pan_ycxz,
-                       pan_xtcsbz, pan_fetion, pan_delzl})
+                       pan_xtcsbz, pan_fetion, pan_delzl, pan_dataupgrate})
         if (!p->isHidden()) return p;
     return nullptr;
 }
@@ -283,6 +285,9 @@ void Tfrmxtcs::showEvent(QShowEvent* e) {
         bindGrid(*DBG_dw, x);
         connect(&x, &ClientDataSet::currentChanged, this, &Tfrmxtcs::loadNotes);
         loadNotes();
+    } else if (mode_ == QLatin1String("dataupgrate")) {
+        pan_dataupgrate->show();
+        resize(531, 700);
     } else if (mode_ == QLatin1String("modipassword")) {
         pan_modipassword->show();
         btnpasswordsave->setEnabled(false);
@@ -293,6 +298,7 @@ void Tfrmxtcs::closeEvent(QCloseEvent* e) {
     frmqrndm->CdsQrntemp1.close();
     if (mode_ == QLatin1String("backup")) writeini(QStringLiteral("备份路径"), edit_path->text());
     if (mode_ == QLatin1String("xtcsbz")) disconnect(&frmqrndm->CdsQrnxtcs, nullptr, this, nullptr);
+    if (mode_ == QLatin1String("dataupgrate")) qrndbold().close();
     QDialog::closeEvent(e);
 }
 

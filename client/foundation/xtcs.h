@@ -1,7 +1,7 @@
 #pragma once
 // The system-parameter form: one panel per maintenance function, chosen by the function code the
 // opener puts into pstr_bbdm (modipassword, backup, djbh, glhh, jydata, skins, ycxz, xtcsbz,
-// fetion, delzl).
+// fetion, delzl, dataupgrate).
 #include <QDialog>
 #include <QList>
 
@@ -12,6 +12,8 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
+class QStandardItemModel;
 class QTabWidget;
 
 namespace qrn::grid {
@@ -41,9 +43,13 @@ class Tfrmxtcs : public QDialog {
     void bsSkinButton3Click();
     void bsSkinButton5Click();
     void BitBtn7Click();
+    // 数据升级: load the older rows of the ticked kind, take them over, keep a grid edit.
+    void bntdataupgraterefreshClick();
+    void bntdataupgratestartClick();
+    void BitBtn5Click();
 
     QWidget *pan_modipassword, *pan_backup, *pan_djbh, *pan_glhh, *pan_jydata, *pan_skins, *pan_ycxz,
-        *pan_xtcsbz, *pan_fetion, *pan_delzl;
+        *pan_xtcsbz, *pan_fetion, *pan_delzl, *pan_dataupgrate;
     QLineEdit *edit_oldpass, *edit_newpass, *edit_renewpass;
     QPushButton *btnpasswordsave, *btnpasswordexit;
     QLineEdit* edit_path;
@@ -64,6 +70,11 @@ class Tfrmxtcs : public QDialog {
     QPushButton* bsSkinButton5;
     QList<QCheckBox*> delBoxes;
     QPushButton* BitBtn7;
+    grid::QrnGrid* DBG_dataupgrate;
+    QRadioButton *rb_ver1, *rb_ver2;
+    QCheckBox *cb_bzdm, *cb_yhzl, *cb_ldzl, *cb_ldls;
+    QPushButton *bntdataupgraterefresh, *bntdataupgratestart, *BitBtn5;
+    QLabel* lab_dataupgrate;  // the counts of the last take-over
 
   protected:
     void showEvent(QShowEvent* e) override;
@@ -71,11 +82,15 @@ class Tfrmxtcs : public QDialog {
 
   private:
     void buildPanels();
+    QWidget* buildDataUpgrate();
     // The checks of the password boxes, with their message and focus; true when they agree.
     bool passwordBoxesAgree();
     void loadNotes();
     void storeNotes();
     QString mode_;
+    QStandardItemModel* oldModel_ = nullptr;  // the older rows, edits kept here only
+    QStringList oldColumns_;
+    bool oldCustomers_ = false;  // the grid holds customers (else goods or nothing)
 };
 
 }  // namespace qrn::client

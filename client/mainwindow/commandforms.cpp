@@ -35,6 +35,8 @@ QHash<QString, CommandFormOpener> installCommandForms() {
     QHash<QString, CommandFormOpener> f;
     f.insert(QStringLiteral("Tfrmxtcs"),
              [](const QString&, const QString& c, int w) { showSized<Tfrmxtcs>(c, w); });
+    f.insert(QStringLiteral("Tfrmxtcs/dataupgrate"),
+             [](const QString&, const QString& c, int w) { showSized<Tfrmxtcs>(c, w); });
     f.insert(QStringLiteral("Tfrmwzzdmodel"),
              [](const QString&, const QString& c, int w) { showSized<Tfrmwzzdmodel>(c, w); });
     f.insert(QStringLiteral("Tfrmwzzd"), [](const QString& code, const QString& c, int) {
@@ -65,8 +67,7 @@ QHash<QString, CommandFormOpener> installCommandForms() {
     f.insert(QStringLiteral("Tfrmqrntc"), [](const QString&, const QString&, int) { showqrntc(); });
     f.insert(QStringLiteral("Tfrmqrnyhzllist/ldzljd"),
              [](const QString& code, const QString& c, int) { showqrnyhzllist(code, c); });
-    // Still to come with their forms: Tfrmqrnldzllist/ldzldataup, Tfrmxtcs/dataconvert,
-    // Tfrmxtcs/dataupgrate.
+    // Still to come with their forms: Tfrmqrnldzllist/ldzldataup, Tfrmxtcs/dataconvert.
     return f;
 }
 

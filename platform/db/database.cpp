@@ -509,7 +509,7 @@ Database::~Database() {
 
 std::unique_ptr<Database> Database::open(const AliasConfig& cfg, QString* error) {
     const QString name = QStringLiteral("qrn-") + QUuid::createUuid().toString(QUuid::Id128);
-    QString password;
+    QString password = cfg.password;
     if (cfg.engine == Engine::PostgreSQL && !cfg.passwordFile.isEmpty()) {
         password = readPasswordFile(cfg.passwordFile, error);
         if (password.isEmpty() && !error->isEmpty()) return nullptr;
@@ -525,6 +525,7 @@ std::unique_ptr<Database> Database::open(const AliasConfig& cfg, QString* error)
     if (cfg.engine == Engine::SQLite) {
         db.setDatabaseName(cfg.file);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000") +
+                             (cfg.readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()) +
                              (cfg.options.isEmpty() ? QString() : QStringLiteral(";") + cfg.options));
     } else {
         db.setHostName(cfg.host);
@@ -543,12 +544,16 @@ std::unique_ptr<Database> Database::open(const AliasConfig& cfg, QString* error)
     }
     std::unique_ptr<Database> d(new Database(cfg.engine, cfg, db));
     QString r;
-    if (cfg.engine == Engine::SQLite) {
+    if (cfg.engine == Engine::SQLite && cfg.readOnly) {
+        r = d->exec(QStringLiteral("PRAGMA query_only=ON"));
+    } else if (cfg.engine == Engine::SQLite) {
         r = d->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         if (r.isEmpty()) r = d->exec(QStringLiteral("PRAGMA synchronous=FULL"));
         if (r.isEmpty()) r = d->tuneSqlite();
     } else {
         r = d->exec(QStringLiteral("SET client_encoding TO 'UTF8'"));
+        if (r.isEmpty() && cfg.readOnly)
+            r = d->exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
         // Today and now follow this machine's time zone, not the database server's.
         const QString zone = sqlLocalTimeZoneSetup(SqlEngine::PostgreSQL);
         if (r.isEmpty() && !zone.isEmpty()) r = d->exec(zone);

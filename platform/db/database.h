@@ -36,6 +36,8 @@ struct AliasConfig {
     // and its password file; empty: the password routines use the connection above.
     QString authUser;
     QString authPasswordFile;
+    QString password;       // PostgreSQL: the password itself, when no password file names it
+    bool readOnly = false;  // refuse every write (an older database that is only read)
 };
 
 // Column of a result: name as the database gives it, wire type ("text", "integer", "float",

@@ -1,0 +1,49 @@
+#pragma once
+// Taking data over from the older database `qrndbold`: the passes of 数据升级 for both earlier
+// editions, the first edition's goods-code translation and the upload of one older customer.
+// Rows are written through the application server; each pass is saved in one apply, so a pass
+// that fails leaves nothing half-copied.
+#include <QString>
+
+#include "database.h"
+#include "oldtables.h"
+
+namespace qrn::client {
+
+struct PassCounts {
+    int copied = 0;   // rows written
+    int skipped = 0;  // older rows not taken over (by rule, or without a customer to point at)
+    int refused = 0;  // rows the server refused (the whole pass is refused with them)
+};
+
+struct UpgradeOptions {
+    schema::OldEdition edition = schema::OldEdition::Second;
+    bool bzdm = false, yhzl = false, ldzl = false, ldls = false;
+    int startRow = 0;  // the grid's current row: the customer passes start there
+    // The customers of the grid (as loaded by "查询", with the operator's edits); null: read afresh.
+    const db::ResultSet* customers = nullptr;
+};
+
+struct UpgradeResult {
+    PassCounts bzdm, yhzl, ldzl, ldls;
+    QString error;  // the first pass that stopped, with why; empty when every pass ran
+};
+
+// The current goods code of a first-edition code; "0" when there is none.
+QString oldspcode(const QString& code);
+
+// Copies the older customer (oldhh, olddh) into unit dh, or refreshes the copy made before
+// (found through SDHH). Returns the current HH; empty when neither the older customer nor a
+// copy exists, or the copy could not be saved, so that no row is written for a missing customer.
+QString uploadyhzl(const QString& oldhh, const QString& olddh, const QString& dh);
+
+// The SELECT of "查询" for goods (customers false) or customers of an edition.
+QString dataupgrateQuery(schema::OldEdition e, bool customers);
+
+// Runs the ticked passes of an edition in their order.
+UpgradeResult runDataUpgrade(const UpgradeOptions& o);
+
+// "物资编码: 复制 n, 跳过 n, 拒绝 n" lines of the passes that ran, and the error.
+QString upgradeSummary(const UpgradeOptions& o, const UpgradeResult& r);
+
+}  // namespace qrn::client
