@@ -142,6 +142,9 @@ Tfrmqrnmain::Tfrmqrnmain(QWidget* parent) : QMainWindow(parent) {
 }
 
 Tfrmqrnmain::~Tfrmqrnmain() {
+    // The desk's event hook reads this window's members: it goes before the children, whose
+    // last events would otherwise reach it after this part of the window is gone.
+    delete deskHook_;
     if (messenger_ && &messenger() == messenger_.get()) setMessenger(nullptr);
     if (ownDm_ && frmqrndm == ownDm_.get()) frmqrndm = nullptr;
 }

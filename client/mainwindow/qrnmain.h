@@ -232,6 +232,7 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     void pressTool(const QString& tool);
 
     std::unique_ptr<Tfrmqrndm> ownDm_;
+    QObject* deskHook_ = nullptr;
     Tfrmqrndm* dm_ = nullptr;
     std::unique_ptr<FormMessenger> messenger_;
     std::unique_ptr<OrderDesk> desk_;

@@ -93,6 +93,7 @@ void Tfrmqrnmain::wireDesk() {
     });
     DBG_Yhzl->installEventFilter(hook);
     edit_spcode->installEventFilter(hook);
+    deskHook_ = hook;
 
     // The barcode box: entering it ticks 条码; Enter sells the scanned code while 条码 is ticked.
     connect(edit_spcode, &QLineEdit::returnPressed, this, [this] {
