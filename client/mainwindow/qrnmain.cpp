@@ -62,7 +62,9 @@ const QString kProduct = QStringLiteral("Qirnel--桶装水配送管理系统");
 // The tooltip of a call list's status picture names the state.
 class StatusTips : public QObject {
   public:
-    explicit StatusTips(grid::QrnGrid* g) : QObject(g), grid_(g) {}
+    explicit StatusTips(grid::QrnGrid* g) : QObject(g), grid_(g) { setObjectName(kName); }
+    // Found by name: the class has no meta-object of its own for findChild.
+    static constexpr const char* kName = "qrnStatusTips";
 
   protected:
     bool eventFilter(QObject*, QEvent* e) override {
@@ -289,7 +291,8 @@ void Tfrmqrnmain::FormShow() {
             return callStatusPicture(statusBitmaps_, g->cellText(row, field));
         });
     for (grid::QrnGrid* g : {DBG_ldls, DBG_ldlscs})
-        if (!g->findChild<StatusTips*>()) g->viewport()->installEventFilter(new StatusTips(g));
+        if (!g->findChild<QObject*>(QString::fromLatin1(StatusTips::kName), Qt::FindDirectChildrenOnly))
+            g->viewport()->installEventFilter(new StatusTips(g));
     const int screenWidth = screen() ? screen()->geometry().width() : width();
     const int third = qRound(screenWidth / 3.0);
     spl_yhzl->setSizes({third, qMax(0, qMax(spl_yhzl->width(), screenWidth) - third)});
