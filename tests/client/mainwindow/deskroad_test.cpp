@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -57,7 +58,10 @@ void onModal(std::function<void(T&)> fn) {
         if (!QTest::qWaitForWindowActive(d)) return;
         timer->stop();
         timer->deleteLater();
+        QPointer<T> open(d);
         fn(*d);
+        // A step that failed returned early: close the dialog so that the test goes on and reports.
+        if (open && open->isVisible()) static_cast<QDialog*>(open.data())->reject();
     });
     timer->start();
 }
