@@ -56,6 +56,11 @@ ImportCounts importcustomers(const sheet::RowTable& t, ImportFormat f, const QSt
         *error = QStringLiteral("缺少字段 %1").arg(missing.join(QStringLiteral(", ")));
         return n;
     }
+    const QString unit = dh.trimmed();
+    if (unit.isEmpty()) {
+        *error = QStringLiteral("单位代号不能为空");
+        return n;
+    }
     ClientDataSet& ds = frmqrndm->CdsQrntemp1;
     ClientDataSet& look = frmqrndm->CdsQrntemp2;
     if (!Openwithsql(ds, QStringLiteral("SELECT * FROM QRNYHZL WHERE 1 = 0"))) {
@@ -63,7 +68,6 @@ ImportCounts importcustomers(const sheet::RowTable& t, ImportFormat f, const QSt
         return n;
     }
     const bool workbook = f == ImportFormat::Workbook;
-    const QString unit = dh.trimmed();
     for (int r = qMax(0, start); r < t.rows.size(); ++r) {
         const auto raw = [&](const QString& c) { return t.value(r, c); };
         const auto v = [&](const QString& c) { return raw(c).trimmed(); };

@@ -29,8 +29,8 @@ struct ImportCounts {
 QStringList importColumns(ImportFormat f);
 
 // Inserts one customer of unit dh (trimmed) per row of t from row start to the end, each row
-// saved on its own. A source without a column the import reads stops it before anything is
-// written, with *error naming the column.
+// saved on its own. A source without a column the import reads, or an empty unit, stops it
+// before anything is written, with *error naming the column.
 ImportCounts importcustomers(const sheet::RowTable& t, ImportFormat f, const QString& dh, int start,
                              QString* error);
 

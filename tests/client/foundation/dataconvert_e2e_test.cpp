@@ -177,6 +177,11 @@ TEST_P(DataConvertE2E, WorkbookRefusedRowsAreCountedAndAMissingColumnStopsTheFil
     EXPECT_EQ(importcustomers(t, ImportFormat::Workbook, "05", 0, &error).inserted, 0);
     EXPECT_EQ(error, "缺少字段 bz6");
     EXPECT_EQ(customers("05"), 0);
+    writeXlsx(s.dir.file("full.xlsx"), kWorkbookColumns, {row("C2", "戊", "")});
+    ASSERT_TRUE(qrn::sheet::readWorkbook(s.dir.file("full.xlsx"), "sheet1", &t, &error));
+    EXPECT_EQ(importcustomers(t, ImportFormat::Workbook, " ", 0, &error).inserted, 0);
+    EXPECT_EQ(error, "单位代号不能为空");
+    EXPECT_EQ(customers(""), 0);
 }
 
 namespace {
