@@ -1,5 +1,5 @@
-// Worksheets read as tables: .xlsx written with libxlsxwriter, an .xls made by a spreadsheet
-// program, and files that are damaged, misnamed or lack the sheet.
+// Worksheets read as tables: .xlsx written with libxlsxwriter, an .xls and an .xlsx made by a
+// spreadsheet program, and files that are damaged, misnamed or lack the sheet.
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
@@ -70,18 +70,21 @@ TEST(Sheet, XlsxSharedAndInlineTextsNumbersAndGaps) {
     }
 }
 
-TEST(Sheet, XlsFromASpreadsheetProgram) {
-    RowTable t;
-    QString error;
-    ASSERT_TRUE(readWorkbook(fixture("customers.xls"), "sheet1", &t, &error)) << error.toStdString();
-    EXPECT_EQ(t.fields.mid(0, 5), QStringList({"glhh", "mc", "dz", "bz6", "dhhm1"}));
-    EXPECT_EQ(t.fields.size(), 14);
-    ASSERT_EQ(t.rows.size(), 4);
-    EXPECT_EQ(t.value(0, "glhh"), "1001");
-    EXPECT_EQ(t.value(0, "mc"), "张三");
-    EXPECT_EQ(t.value(0, "bz4"), "");
-    EXPECT_EQ(t.value(1, "glhh"), "编号");
-    EXPECT_EQ(t.value(3, "dhhm1"), "13800138000");
+TEST(Sheet, WorkbooksOfASpreadsheetProgram) {
+    for (const char* name : {"customers.xls", "customers.xlsx"}) {
+        SCOPED_TRACE(name);
+        RowTable t;
+        QString error;
+        ASSERT_TRUE(readWorkbook(fixture(name), "sheet1", &t, &error)) << error.toStdString();
+        EXPECT_EQ(t.fields.mid(0, 5), QStringList({"glhh", "mc", "dz", "bz6", "dhhm1"}));
+        EXPECT_EQ(t.fields.size(), 14);
+        ASSERT_EQ(t.rows.size(), 4);
+        EXPECT_EQ(t.value(0, "glhh"), "1001");
+        EXPECT_EQ(t.value(0, "mc"), "张三");
+        EXPECT_EQ(t.value(0, "bz4"), "");
+        EXPECT_EQ(t.value(1, "glhh"), "编号");
+        EXPECT_EQ(t.value(3, "dhhm1"), "13800138000");
+    }
 }
 
 TEST(Sheet, FaultsAreNamedAndGiveNoRows) {
