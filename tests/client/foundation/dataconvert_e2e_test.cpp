@@ -240,8 +240,18 @@ TEST_P(DataConvertE2E, PanelImportsAWorkbookPickedThroughItsWidgets) {
     EXPECT_EQ(f.edit_xlsfile->text(), s.dir.file("客户.xls"));
     EXPECT_EQ(f.edit_hs->text(), "4");
     ASSERT_EQ(f.DBG_dataconvert->model()->rowCount(), 4);
+    // With the cursor moved to the last row the import starts there and reads that row once.
+    const auto clickRow = [&](int r) {
+        QTest::mouseClick(f.DBG_dataconvert->viewport(), Qt::LeftButton, {},
+                          f.DBG_dataconvert->visualRect(f.DBG_dataconvert->model()->index(r, 0)).center());
+        ASSERT_EQ(f.DBG_dataconvert->currentIndex().row(), r);
+    };
+    clickRow(3);
     QTest::mouseClick(f.BitBtn10, Qt::LeftButton);
-    EXPECT_EQ(f.lab_dataconvert->text(), "插入 2, 跳过 2, 失败 0");
+    EXPECT_EQ(f.lab_dataconvert->text(), "插入 1, 跳过 0, 失败 0");
+    clickRow(0);
+    QTest::mouseClick(f.BitBtn10, Qt::LeftButton);
+    EXPECT_EQ(f.lab_dataconvert->text(), "插入 1, 跳过 3, 失败 0");
     if (const QByteArray out = qgetenv("QRN_SCREEN_OUT"); !out.isEmpty())
         f.grab().save(QString::fromUtf8(out));
     ClientDataSet& c = frmqrndm->CdsQrntemp2;
@@ -252,9 +262,6 @@ TEST_P(DataConvertE2E, PanelImportsAWorkbookPickedThroughItsWidgets) {
     c.next();
     EXPECT_EQ(c.text("DHHM"), "13800138000");
 
-    // Once more: nothing new.
-    QTest::mouseClick(f.BitBtn10, Qt::LeftButton);
-    EXPECT_EQ(f.lab_dataconvert->text(), "插入 0, 跳过 4, 失败 0");
     // A dBase table through its own picker and radio button.
     writeDbf(s.dir.file("yh.dbf"), {"glhh", "mc", "dz", "dhhm1", "dhhm2", "bz1"},
              {{"D7", "王五", "", "", "", ""}});
