@@ -6,7 +6,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-serialport-dev qt6-svg-dev
-  libsqlite3-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libshp-dev
+  libsqlite3-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libshp-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   postgresql-15 postgresql-client-15 libpq-dev
   libsecret-1-dev

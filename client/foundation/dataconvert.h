@@ -1,9 +1,9 @@
 #pragma once
-// The value rules of the customer import (数据转换): how a source row's phone numbers and notes
-// are joined into one text.
+// The customer import (数据转换): rows of a workbook sheet or a dBase table become customers of
+// one unit, and the value rules that join a source row's phone numbers and notes into one text.
 #include <QStringList>
 
-#include "dbftable.h"
+#include "rowtable.h"
 
 namespace qrn::client {
 
@@ -14,18 +14,27 @@ QString joinphones(const QStringList& dhhm);
 // bz1, then "/" and each further note that is longer than 1 character; trimmed only with trim.
 QString joinnotes(const QStringList& bz, bool trim);
 
+// Where the rows come from: a worksheet (skips rows without a card number and cards the unit
+// already has; five phone and five note columns and a bz6) or a dBase table (inserts every row).
+enum class ImportFormat { Workbook, Dbf };
+
 struct ImportCounts {
     int inserted = 0;
     int skipped = 0;
-    int failed = 0;  // rows the server refused
+    int failed = 0;   // rows the server refused
+    QString refusal;  // the server's reason for the first refused row
 };
 
-// Inserts one customer of unit dh per record of a dBase table (empty card numbers included), each
-// row saved on its own. A table without a column the import reads stops it before anything is
-// written, with *error naming the column.
-ImportCounts importdbf(const dbf::DbfTable& t, const QString& dh, QString* error);
+// The columns a source of the format must have.
+QStringList importColumns(ImportFormat f);
 
-// "插入 n, 跳过 n, 失败 n".
+// Inserts one customer of unit dh (trimmed) per row of t from row start to the end, each row
+// saved on its own. A source without a column the import reads, or an empty unit, stops it
+// before anything is written, with *error naming the column.
+ImportCounts importcustomers(const sheet::RowTable& t, ImportFormat f, const QString& dh, int start,
+                             QString* error);
+
+// "插入 n, 跳过 n, 失败 n", and the first refusal's reason when a row was refused.
 QString importSummary(const ImportCounts& c);
 
 }  // namespace qrn::client

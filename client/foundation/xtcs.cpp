@@ -235,14 +235,15 @@ void Tfrmxtcs::buildPanels() {
         closer(exit);
     }
     pan_dataupgrate = buildDataUpgrate();
+    pan_dataconvert = buildDataConvert();
     for (QWidget* p : {pan_modipassword, pan_backup, pan_djbh, pan_glhh, pan_jydata, pan_skins, pan_ycxz,
-                       pan_xtcsbz, pan_fetion, pan_delzl, pan_dataupgrate})
+                       pan_xtcsbz, pan_fetion, pan_delzl, pan_dataupgrate, pan_dataconvert})
         lay->addWidget(p);
 }
 
 QWidget* Tfrmxtcs::shownPanel() const {
     for (QWidget* p : {pan_modipassword, pan_backup, pan_djbh, pan_glhh, pan_jydata, pan_skins, pan_ycxz,
-                       pan_xtcsbz, pan_fetion, pan_delzl, pan_dataupgrate})
+                       pan_xtcsbz, pan_fetion, pan_delzl, pan_dataupgrate, pan_dataconvert})
         if (!p->isHidden()) return p;
     return nullptr;
 }
@@ -253,6 +254,7 @@ void Tfrmxtcs::showEvent(QShowEvent* e) {
     mode_ = pstr_bbdm.BBDM;
     applyrights(this);
     DTP_jydata->setDate(pstr_xtcs.JYDATA);
+    edit_dh->setText(pstr_user.DH);
     resize(343, 227);
     ClientDataSet& x = frmqrndm->CdsQrnxtcs;
     if (mode_ == QLatin1String("fetion")) {
@@ -288,6 +290,10 @@ void Tfrmxtcs::showEvent(QShowEvent* e) {
     } else if (mode_ == QLatin1String("dataupgrate")) {
         pan_dataupgrate->show();
         resize(531, 700);
+    } else if (mode_ == QLatin1String("dataconvert")) {
+        pan_dataconvert->show();
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        setGeometry(0, 38, screen ? screen->geometry().width() : 540, 700);
     } else if (mode_ == QLatin1String("modipassword")) {
         pan_modipassword->show();
         btnpasswordsave->setEnabled(false);

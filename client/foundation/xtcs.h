@@ -1,9 +1,11 @@
 #pragma once
 // The system-parameter form: one panel per maintenance function, chosen by the function code the
 // opener puts into pstr_bbdm (modipassword, backup, djbh, glhh, jydata, skins, ycxz, xtcsbz,
-// fetion, delzl, dataupgrate).
+// fetion, delzl, dataupgrate, dataconvert).
 #include <QDialog>
 #include <QList>
+
+#include "rowtable.h"
 
 class QCheckBox;
 class QComboBox;
@@ -47,9 +49,13 @@ class Tfrmxtcs : public QDialog {
     void bntdataupgraterefreshClick();
     void bntdataupgratestartClick();
     void BitBtn5Click();
+    // 数据转换: pick a dBase table or a workbook, import its rows as customers.
+    void BitBtn9Click();
+    void BitBtn11Click();
+    void BitBtn10Click();
 
     QWidget *pan_modipassword, *pan_backup, *pan_djbh, *pan_glhh, *pan_jydata, *pan_skins, *pan_ycxz,
-        *pan_xtcsbz, *pan_fetion, *pan_delzl, *pan_dataupgrate;
+        *pan_xtcsbz, *pan_fetion, *pan_delzl, *pan_dataupgrate, *pan_dataconvert;
     QLineEdit *edit_oldpass, *edit_newpass, *edit_renewpass;
     QPushButton *btnpasswordsave, *btnpasswordexit;
     QLineEdit* edit_path;
@@ -75,6 +81,11 @@ class Tfrmxtcs : public QDialog {
     QCheckBox *cb_bzdm, *cb_yhzl, *cb_ldzl, *cb_ldls;
     QPushButton *bntdataupgraterefresh, *bntdataupgratestart, *BitBtn5;
     QLabel* lab_dataupgrate;  // the counts of the last take-over
+    grid::QrnGrid* DBG_dataconvert;
+    QRadioButton *rb_dbf, *rb_xls;
+    QLineEdit *edit_dbffile, *edit_xlsfile, *edit_sheet, *edit_dh, *edit_hs;
+    QPushButton *BitBtn9, *BitBtn11, *BitBtn10;
+    QLabel* lab_dataconvert;  // the counts of the last import, or why it stopped
 
   protected:
     void showEvent(QShowEvent* e) override;
@@ -83,6 +94,12 @@ class Tfrmxtcs : public QDialog {
   private:
     void buildPanels();
     QWidget* buildDataUpgrate();
+    QWidget* buildDataConvert();
+    // The source rows in the grid; format is an ImportFormat, -1 for none.
+    void showConvertTable(const sheet::RowTable& t, int format);
+    void convertFault(const QString& error);
+    // Picks a file for box and shows its rows; format is the ImportFormat that reads it.
+    void openConvertFile(QLineEdit* box, const QString& filter, int format);
     // The checks of the password boxes, with their message and focus; true when they agree.
     bool passwordBoxesAgree();
     void loadNotes();
@@ -91,6 +108,9 @@ class Tfrmxtcs : public QDialog {
     QStandardItemModel* oldModel_ = nullptr;  // the older rows, edits kept here only
     QStringList oldColumns_;
     bool oldCustomers_ = false;  // the grid holds customers (else goods or nothing)
+    QStandardItemModel* convertModel_ = nullptr;
+    sheet::RowTable convertTable_;
+    int convertFormat_ = -1;  // the ImportFormat of convertTable_, -1 when no file is open
 };
 
 }  // namespace qrn::client

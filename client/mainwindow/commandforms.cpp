@@ -10,12 +10,12 @@
 #include "qrnlp.h"
 #include "qrnsmsweb.h"
 #include "qrntc.h"
-#include "xszlsd.h"
 #include "sqlexplorer.h"
 #include "wzzd.h"
 #include "wzzdgc.h"
 #include "wzzdlrpanel.h"
 #include "wzzdmodel.h"
+#include "xszlsd.h"
 #include "xtcs.h"
 
 namespace qrn::client {
@@ -36,6 +36,8 @@ QHash<QString, CommandFormOpener> installCommandForms() {
     f.insert(QStringLiteral("Tfrmxtcs"),
              [](const QString&, const QString& c, int w) { showSized<Tfrmxtcs>(c, w); });
     f.insert(QStringLiteral("Tfrmxtcs/dataupgrate"),
+             [](const QString&, const QString& c, int w) { showSized<Tfrmxtcs>(c, w); });
+    f.insert(QStringLiteral("Tfrmxtcs/dataconvert"),
              [](const QString&, const QString& c, int w) { showSized<Tfrmxtcs>(c, w); });
     f.insert(QStringLiteral("Tfrmwzzdmodel"),
              [](const QString&, const QString& c, int w) { showSized<Tfrmwzzdmodel>(c, w); });
@@ -67,7 +69,7 @@ QHash<QString, CommandFormOpener> installCommandForms() {
     f.insert(QStringLiteral("Tfrmqrntc"), [](const QString&, const QString&, int) { showqrntc(); });
     f.insert(QStringLiteral("Tfrmqrnyhzllist/ldzljd"),
              [](const QString& code, const QString& c, int) { showqrnyhzllist(code, c); });
-    // Still to come with their forms: Tfrmqrnldzllist/ldzldataup, Tfrmxtcs/dataconvert.
+    // Still to come with its form: Tfrmqrnldzllist/ldzldataup.
     return f;
 }
 

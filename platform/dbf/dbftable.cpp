@@ -9,17 +9,6 @@
 
 namespace qrn::dbf {
 
-int DbfTable::indexOf(const QString& name) const {
-    for (int i = 0; i < fields.size(); ++i)
-        if (fields[i].compare(name, Qt::CaseInsensitive) == 0) return i;
-    return -1;
-}
-
-QString DbfTable::value(int r, const QString& name) const {
-    const int i = indexOf(name);
-    return i < 0 || r < 0 || r >= rows.size() ? QString() : rows[r].value(i);
-}
-
 bool readDbf(const QString& path, DbfTable* out, QString* error) {
     *out = {};
     if (!QFileInfo(path).isFile()) {

@@ -1,14 +1,27 @@
-// The dBase customer import into a running system.
+// The customer import from dBase tables and workbooks into a running system, and its panel.
 #include <gtest/gtest.h>
 #include <shapefil.h>
+#include <xlsxwriter.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 
 #include "clientsession.h"
 #include "dataaccess.h"
 #include "dataconvert.h"
+#include "dbftable.h"
 #include "qrndm.h"
+#include "qrngrid.h"
 #include "serverfixture.h"
+#include "workbook.h"
+#include "xtcs.h"
 
 using namespace qrn::client;
 using namespace qrn::client::test;
@@ -29,6 +42,29 @@ void writeDbf(const QString& path, const QStringList& fields, const QList<QStrin
     DBFClose(h);
 }
 
+// The workbook made by a spreadsheet program: 1001 with every phone and note column, the header
+// row repeated, a row without a card, and 1002.
+QString xlsFixture() {
+    return QString::fromLocal8Bit(qgetenv("QRN_SOURCE_DIR")) +
+           QStringLiteral("/tests/fixtures/import/customers.xls");
+}
+
+// An .xlsx with a "Sheet1" of the given header and text rows.
+void writeXlsx(const QString& path, const QStringList& head, const QList<QStringList>& rows) {
+    lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+    ASSERT_TRUE(wb);
+    lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
+    for (int c = 0; c < head.size(); ++c)
+        worksheet_write_string(ws, 0, c, head[c].toUtf8().constData(), nullptr);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            worksheet_write_string(ws, r + 1, c, rows[r][c].toUtf8().constData(), nullptr);
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+}
+
+const QStringList kWorkbookColumns{"glhh",  "mc",    "dz",  "bz6", "dhhm1", "dhhm2", "dhhm3",
+                                   "dhhm4", "dhhm5", "bz1", "bz2", "bz3",   "bz4",   "bz5"};
+
 int customers(const QString& dh) {
     ClientDataSet& t = frmqrndm->CdsQrntemp2;
     EXPECT_TRUE(Openwithsql(t, "SELECT COUNT(*) AS N FROM QRNYHZL WHERE DH = :d", {{"d", dh}}));
@@ -48,7 +84,7 @@ TEST_P(DataConvertE2E, DbfRowsAreInsertedEveryTimeAndAMissingColumnStopsTheFile)
     qrn::dbf::DbfTable t;
     QString error;
     ASSERT_TRUE(qrn::dbf::readDbf(s.dir.file("yh.dbf"), &t, &error));
-    const ImportCounts first = importdbf(t, " 09 ", &error);
+    const ImportCounts first = importcustomers(t, ImportFormat::Dbf, " 09 ", 0, &error);
     EXPECT_EQ(error, "");
     EXPECT_EQ(importSummary(first), "插入 2, 跳过 0, 失败 0");
     ClientDataSet& c = frmqrndm->CdsQrntemp2;
@@ -64,14 +100,179 @@ TEST_P(DataConvertE2E, DbfRowsAreInsertedEveryTimeAndAMissingColumnStopsTheFile)
     c.next();
     EXPECT_EQ(c.text("DHHM"), "5550000/139");
     // The same table again inserts every row again.
-    EXPECT_EQ(importdbf(t, "09", &error).inserted, 2);
+    EXPECT_EQ(importcustomers(t, ImportFormat::Dbf, "09", 0, &error).inserted, 2);
     EXPECT_EQ(customers("09"), 4);
 
     writeDbf(s.dir.file("short.dbf"), {"glhh", "mc", "dz", "dhhm1", "bz1"}, {{"E1", "李四", "", "", ""}});
     ASSERT_TRUE(qrn::dbf::readDbf(s.dir.file("short.dbf"), &t, &error));
-    EXPECT_EQ(importdbf(t, "08", &error).inserted, 0);
+    EXPECT_EQ(importcustomers(t, ImportFormat::Dbf, "08", 0, &error).inserted, 0);
     EXPECT_EQ(error, "缺少字段 dhhm2");
     EXPECT_EQ(customers("08"), 0);
+}
+
+TEST_P(DataConvertE2E, WorkbookSkipsHeaderRowsEmptyCardsAndCardsOfTheUnit) {
+    QRN_START_SERVER(sys);
+    ClientSession s(sys.port());
+    ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
+    // 1002 is a card of unit 09 already; the same card in another unit does not count.
+    ASSERT_EQ(
+        callexesql("INSERT INTO QRNYHZL (XH, HH, DH, GLHH, MC) VALUES (990001, 990001, '09', '1002', '旧')"),
+        "Y");
+    ASSERT_EQ(
+        callexesql("INSERT INTO QRNYHZL (XH, HH, DH, GLHH, MC) VALUES (990002, 990002, '07', '1001', '别')"),
+        "Y");
+    qrn::sheet::RowTable t;
+    QString error;
+    ASSERT_TRUE(qrn::sheet::readWorkbook(xlsFixture(), "sheet1", &t, &error)) << error.toStdString();
+    const ImportCounts n = importcustomers(t, ImportFormat::Workbook, " 09 ", 0, &error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(importSummary(n), "插入 1, 跳过 3, 失败 0");
+    ClientDataSet& c = frmqrndm->CdsQrntemp2;
+    ASSERT_TRUE(Openwithsql(c, "SELECT * FROM QRNYHZL WHERE DH = '09' AND GLHH = '1001'"));
+    ASSERT_EQ(c.recordCount(), 1);
+    EXPECT_EQ(c.text("MC"), "张三");
+    EXPECT_EQ(c.text("DZ"), "东街1号");
+    EXPECT_EQ(c.text("BZ"), "老客户");
+    // dhhm2 "139" is longer than 2; "333", "4444", "55555" are not longer than 3, 4, 5.
+    EXPECT_EQ(c.text("DHHM"), "5551234/139");
+    EXPECT_EQ(c.text("BZ1"), "a/cc/dd");
+    EXPECT_EQ(c.text("YPFS"), "租用");
+    EXPECT_EQ(c.text("FKFS"), "现金");
+    EXPECT_EQ(c.text("HH"), c.text("XH"));
+    EXPECT_EQ(customers("09"), 2);
+    // The second time every row is skipped.
+    EXPECT_EQ(importSummary(importcustomers(t, ImportFormat::Workbook, "09", 0, &error)),
+              "插入 0, 跳过 4, 失败 0");
+    EXPECT_EQ(customers("09"), 2);
+}
+
+TEST_P(DataConvertE2E, WorkbookRefusedRowsAreCountedAndAMissingColumnStopsTheFile) {
+    QRN_START_SERVER(sys);
+    ClientSession s(sys.port());
+    ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
+    const auto row = [](const QString& glhh, const QString& mc, const QString& bz1) {
+        QStringList r{glhh, mc, "", "", "5550001", "", "", "", "", bz1, "", "", "", ""};
+        return r;
+    };
+    // The name of B2 does not fit the column (60 bytes): the server refuses that row alone. A
+    // note longer than its column is cut instead.
+    writeXlsx(s.dir.file("yh.xlsx"), kWorkbookColumns,
+              {row("B1", "甲", QString(120, u'注')), row("B2", QString(40, u'名'), ""), row("B3", "丙", "")});
+    qrn::sheet::RowTable t;
+    QString error;
+    ASSERT_TRUE(qrn::sheet::readWorkbook(s.dir.file("yh.xlsx"), "Sheet1", &t, &error)) << error.toStdString();
+    const ImportCounts n = importcustomers(t, ImportFormat::Workbook, "06", 0, &error);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(n.inserted, 2);
+    EXPECT_EQ(n.failed, 1);
+    EXPECT_TRUE(importSummary(n).startsWith("插入 2, 跳过 0, 失败 1\n")) << importSummary(n).toStdString();
+    ClientDataSet& c = frmqrndm->CdsQrntemp2;
+    ASSERT_TRUE(Openwithsql(c, "SELECT BZ1 FROM QRNYHZL WHERE DH = '06' AND GLHH = 'B1'"));
+    EXPECT_EQ(c.text("BZ1"), QString(50, u'注'));
+
+    QStringList without = kWorkbookColumns;
+    without.removeAll("bz6");
+    writeXlsx(s.dir.file("short.xlsx"), without, {{"C1", "丁"}});
+    ASSERT_TRUE(qrn::sheet::readWorkbook(s.dir.file("short.xlsx"), "sheet1", &t, &error));
+    EXPECT_EQ(importcustomers(t, ImportFormat::Workbook, "05", 0, &error).inserted, 0);
+    EXPECT_EQ(error, "缺少字段 bz6");
+    EXPECT_EQ(customers("05"), 0);
+    writeXlsx(s.dir.file("full.xlsx"), kWorkbookColumns, {row("C2", "戊", "")});
+    ASSERT_TRUE(qrn::sheet::readWorkbook(s.dir.file("full.xlsx"), "sheet1", &t, &error));
+    EXPECT_EQ(importcustomers(t, ImportFormat::Workbook, " ", 0, &error).inserted, 0);
+    EXPECT_EQ(error, "单位代号不能为空");
+    EXPECT_EQ(customers(""), 0);
+}
+
+namespace {
+
+// Picks path in the file dialog that the next click opens: types it into the dialog's name box
+// and presses Enter there, as the operator would.
+void pickInDialog(const QString& path) {
+    QTimer::singleShot(0, [path] {
+        const std::function<void()> look = [path, &look] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!d) return QTimer::singleShot(10, look);
+            auto* name = d->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_TRUE(name);
+            name->setText(path);
+            QTest::keyClick(name, Qt::Key_Return);
+        };
+        look();
+    });
+}
+
+}  // namespace
+
+TEST_P(DataConvertE2E, PanelImportsAWorkbookPickedThroughItsWidgets) {
+    QRN_START_SERVER(sys);
+    ClientSession s(sys.port());
+    ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
+    QFile::copy(xlsFixture(), s.dir.file("客户.xls"));
+
+    pstr_bbdm.BBDM = "dataconvert";
+    Tfrmxtcs f;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ASSERT_EQ(f.shownPanel(), f.pan_dataconvert);
+    EXPECT_EQ(f.edit_dh->text(), pstr_user.DH);
+    EXPECT_EQ(f.edit_sheet->text(), "sheet1");
+    EXPECT_FALSE(f.rb_xls->isChecked() || f.rb_dbf->isChecked());
+
+    // 开始 before a format is chosen, or before its file is open, says what is missing.
+    QTest::mouseClick(f.BitBtn10, Qt::LeftButton);
+    QTest::mouseClick(f.rb_xls, Qt::LeftButton, {}, QPoint(5, f.rb_xls->height() / 2));
+    ASSERT_TRUE(f.rb_xls->isChecked());
+    QTest::mouseClick(f.BitBtn10, Qt::LeftButton);
+    EXPECT_EQ(s.ui.m.texts(), QStringList({"请选择Dbf或Xls文件格式", "请先打开Xls文件"}));
+
+    // A wrong sheet name: the message names it, the grid stays empty.
+    f.edit_sheet->setText("sheet9");
+    pickInDialog(s.dir.file("客户.xls"));
+    QTest::mouseClick(f.BitBtn11, Qt::LeftButton);
+    EXPECT_TRUE(f.lab_dataconvert->text().contains("没有工作表 sheet9"))
+        << f.lab_dataconvert->text().toStdString();
+    EXPECT_EQ(f.DBG_dataconvert->model()->rowCount(), 0);
+
+    f.edit_sheet->setText("sheet1");
+    pickInDialog(s.dir.file("客户.xls"));
+    QTest::mouseClick(f.BitBtn11, Qt::LeftButton);
+    EXPECT_EQ(f.edit_xlsfile->text(), s.dir.file("客户.xls"));
+    EXPECT_EQ(f.edit_hs->text(), "4");
+    ASSERT_EQ(f.DBG_dataconvert->model()->rowCount(), 4);
+    // With the cursor moved to the last row the import starts there and reads that row once.
+    const auto clickRow = [&](int r) {
+        QTest::mouseClick(f.DBG_dataconvert->viewport(), Qt::LeftButton, {},
+                          f.DBG_dataconvert->visualRect(f.DBG_dataconvert->model()->index(r, 0)).center());
+        ASSERT_EQ(f.DBG_dataconvert->currentIndex().row(), r);
+    };
+    clickRow(3);
+    QTest::mouseClick(f.BitBtn10, Qt::LeftButton);
+    EXPECT_EQ(f.lab_dataconvert->text(), "插入 1, 跳过 0, 失败 0");
+    clickRow(0);
+    QTest::mouseClick(f.BitBtn10, Qt::LeftButton);
+    EXPECT_EQ(f.lab_dataconvert->text(), "插入 1, 跳过 3, 失败 0");
+    if (const QByteArray out = qgetenv("QRN_SCREEN_OUT"); !out.isEmpty())
+        f.grab().save(QString::fromUtf8(out));
+    ClientDataSet& c = frmqrndm->CdsQrntemp2;
+    ASSERT_TRUE(Openwithsql(
+        c, "SELECT MC, DHHM FROM QRNYHZL WHERE GLHH IN ('1001', '1002') AND DH = :d ORDER BY GLHH",
+        {{"d", pstr_user.DH}}));
+    ASSERT_EQ(c.recordCount(), 2);
+    c.next();
+    EXPECT_EQ(c.text("DHHM"), "13800138000");
+
+    // A dBase table through its own picker and radio button.
+    writeDbf(s.dir.file("yh.dbf"), {"glhh", "mc", "dz", "dhhm1", "dhhm2", "bz1"},
+             {{"D7", "王五", "", "", "", ""}});
+    pickInDialog(s.dir.file("yh.dbf"));
+    QTest::mouseClick(f.BitBtn9, Qt::LeftButton);
+    EXPECT_EQ(f.edit_hs->text(), "1");
+    QTest::mouseClick(f.rb_dbf, Qt::LeftButton, {}, QPoint(5, f.rb_dbf->height() / 2));
+    QTest::mouseClick(f.BitBtn10, Qt::LeftButton);
+    EXPECT_EQ(f.lab_dataconvert->text(), "插入 1, 跳过 0, 失败 0");
+    QTest::mouseClick(f.findChild<QPushButton*>("BitBtn8"), Qt::LeftButton);
+    EXPECT_FALSE(f.isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DataConvertE2E, ::testing::ValuesIn(qrn::test::engines()),

@@ -190,8 +190,7 @@ TEST_P(MainWindowTest, ToolBarDoubleClickTradesTheAnalysisReportsForTheTools) {
     QRN_START_SERVER(sys);
     DeskRun run(sys);
     Tfrmqrnmain& w = *run.win;
-    // 数据转换 stays hidden until its form is installed.
-    const QStringList tools{"qrnmain_other", "qrnmain_help10", "qrnmain_help4"};
+    const QStringList tools{"qrnmain_other", "qrnmain_help10", "qrnmain_help3", "qrnmain_help4"};
     const auto shown = [&] {
         QStringList names;
         for (const QString& n : {"qrnmain_other", "qrnmain_help10", "qrnmain_help3", "qrnmain_help4"})
