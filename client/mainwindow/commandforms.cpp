@@ -10,12 +10,12 @@
 #include "qrnlp.h"
 #include "qrnsmsweb.h"
 #include "qrntc.h"
-#include "xszlsd.h"
 #include "sqlexplorer.h"
 #include "wzzd.h"
 #include "wzzdgc.h"
 #include "wzzdlrpanel.h"
 #include "wzzdmodel.h"
+#include "xszlsd.h"
 #include "xtcs.h"
 
 namespace qrn::client {
@@ -67,7 +67,9 @@ QHash<QString, CommandFormOpener> installCommandForms() {
     f.insert(QStringLiteral("Tfrmqrntc"), [](const QString&, const QString&, int) { showqrntc(); });
     f.insert(QStringLiteral("Tfrmqrnyhzllist/ldzljd"),
              [](const QString& code, const QString& c, int) { showqrnyhzllist(code, c); });
-    // Still to come with their forms: Tfrmqrnldzllist/ldzldataup, Tfrmxtcs/dataconvert.
+    f.insert(QStringLiteral("Tfrmqrnldzllist/ldzldataup"),
+             [](const QString& code, const QString& c, int) { showqrnldzllist(code, c); });
+    // Still to come with its form: Tfrmxtcs/dataconvert.
     return f;
 }
 
