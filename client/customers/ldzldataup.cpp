@@ -39,6 +39,13 @@ bool keyOf(const QVariant& v, qint64* key) {
     return true;
 }
 
+// A customer key as uploadyhzl gives it ("525", or a number text of another form).
+qint64 keyText(const QString& hh) {
+    qint64 k = 0;
+    keyOf(hh, &k);
+    return k;
+}
+
 Sources sourcesOf(const db::ResultSet& rs) {
     Sources s;
     for (int r = 0; r < rs.rows.size(); ++r) {
@@ -218,7 +225,7 @@ UploadCounts uploadtransactions(const db::ResultSet& rows, const QString& dh) {
             ++n.skipped;
             continue;
         }
-        ds.setValue(QStringLiteral("HH"), w.hh.toLongLong());
+        ds.setValue(QStringLiteral("HH"), keyText(w.hh));
         copyNamed(ds, rows, w.src, kLdzlCopied);
         ds.post();
         ++(w.replaces ? n.replaced : n.copied);
@@ -258,7 +265,7 @@ UploadCounts uploadcalls(const db::ResultSet& rows, const QString& dh, const QSt
             ++n.skipped;
             continue;
         }
-        ds.setValue(QStringLiteral("HH"), hh.toLongLong());
+        ds.setValue(QStringLiteral("HH"), keyText(hh));
         copyNamed(ds, rows, r, kLdlsCopied);
         ds.setValue(QStringLiteral("DH"), userdh);
         ds.post();

@@ -60,6 +60,9 @@ LdzlDataupPanel::LdzlDataupPanel(QWidget* parent) : QWidget(parent) {
     row1->addWidget(new QLabel(QStringLiteral("接收单位"), this));
     DBL_dataupdw = lookupcombo(this, QStringLiteral("DBL_dataupdw"), m.cds_xtcs, QStringLiteral("MCMC"));
     DBL_dataupdw->setMinimumContentsLength(8);
+    for (int r = 0; r < m.cds_xtcs.recordCount(); ++r)
+        if (m.cds_xtcs.value(r, QStringLiteral("DH")).toString().trimmed() == pstr_user.DH.trimmed())
+            DBL_dataupdw->setCurrentIndex(DBL_dataupdw->findData(r));
     row1->addWidget(DBL_dataupdw);
     v->addLayout(row1);
 
