@@ -25,6 +25,7 @@
 #include "formparts.h"
 #include "gridhelpers.h"
 #include "gridlayout.h"
+#include "ldzldatauppanel.h"
 #include "ldzlquery.h"
 #include "lookupbox.h"
 #include "messenger.h"
@@ -100,6 +101,9 @@ Tfrmqrnldzllist::Tfrmqrnldzllist(QWidget* parent) : QDialog(parent) {
         w->hide();
         top->addWidget(w);
     }
+    pan_dataup = new LdzlDataupPanel(this);
+    pan_dataup->hide();
+    top->addWidget(pan_dataup, 1);
     top->addWidget(DBG_Ldzl, 1);
 }
 
@@ -417,6 +421,11 @@ void Tfrmqrnldzllist::FormShow() {
     drawldzlrow(list(), *DBG_Ldzl);
     maskvipamounts(*DBG_Ldzl, list());
     const bool queryOnly = mode == QLatin1String("ldzlcx") || mode == QLatin1String("gcldzlcx");
+    if (mode == QLatin1String("ldzldataup")) {
+        DBG_Ldzl->hide();
+        pan_dataup->show();
+        pan_dataup->FormShow();
+    }
     if (mode == QLatin1String("gcldzlrz") || mode == QLatin1String("gcldzlcx")) {
         fillChecklists(works);
         works.pan->show();
@@ -637,6 +646,7 @@ void Tfrmqrnldzllist::closesteps() {
         closed_ = true;
         saveGridLayout(*DBG_Ldzl, appdir,
                        grid::standardLayoutKeys(QStringLiteral("qrnldzllist"), QStringLiteral("DBG_ldzl")));
+        if (mode == QLatin1String("ldzldataup")) pan_dataup->closesteps();
         DBG_Ldzl->setFooterVisible(false);
         Tfrmqrndm& m = *frmqrndm;
         for (ClientDataSet* d :

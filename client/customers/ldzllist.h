@@ -22,6 +22,7 @@ class QrnGrid;
 namespace qrn::client {
 
 class ClientDataSet;
+class LdzlDataupPanel;
 struct LdzlQueryInput;
 
 // One query and posting panel, branch ("") or works ("gc").
@@ -68,6 +69,7 @@ class Tfrmqrnldzllist : public QDialog {
     QCheckBox* cb_delerzbz;
     QPushButton *btnldzldeletecx, *btnldzldelete, *btnldzldeleteall, *BitBtn3;
     QWidget* pan_popyhzl;
+    LdzlDataupPanel* pan_dataup;  // the upload pages of mode "ldzldataup"
     grid::QrnGrid* DBG_Ldzl;
     QString mode;
 

@@ -55,11 +55,6 @@ class Pass {
     bool ok_ = false;
 };
 
-void copyNamed(ClientDataSet& ds, const db::ResultSet& rs, int r, const QStringList& names) {
-    for (const QString& n : names)
-        if (rs.indexOf(n) >= 0) ds.setValue(n, rs.value(r, n));
-}
-
 QString text(const db::ResultSet& rs, int r, const char* name) {
     return rs.value(r, QLatin1String(name)).toString();
 }
@@ -322,6 +317,11 @@ void ver2Calls(PassCounts& n, QString* error) {
 }
 
 }  // namespace
+
+void copyNamed(ClientDataSet& ds, const db::ResultSet& rs, int r, const QStringList& names) {
+    for (const QString& n : names)
+        if (rs.indexOf(n) >= 0) ds.setValue(n, rs.value(r, n));
+}
 
 QString oldspcode(const QString& code) {
     QString kept;

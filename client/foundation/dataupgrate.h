@@ -29,6 +29,12 @@ struct UpgradeResult {
     QString error;  // the first pass that stopped, with why; empty when every pass ran
 };
 
+class ClientDataSet;
+
+// Sets the fields names of ds's current row from row r of older rows rs, value by value; a name
+// that rs lacks is left alone.
+void copyNamed(ClientDataSet& ds, const db::ResultSet& rs, int r, const QStringList& names);
+
 // The current goods code of a first-edition code; "0" when there is none.
 QString oldspcode(const QString& code);
 

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QRandomGenerator>
+#include <QStandardItemModel>
 
 #include "datasetmodel.h"
 #include "helpers.h"
@@ -151,6 +152,24 @@ void drawldzlrow(ClientDataSet& ds, grid::QrnGrid& grid) {
                           ds.value(row, QStringLiteral("PRINTBZ")), ds.value(row, QStringLiteral("FKFS")));
         return {c.font, c.background};
     });
+}
+
+QStringList showresultset(QStandardItemModel& model, const db::ResultSet& rs) {
+    model.clear();
+    QStringList names;
+    for (const db::Column& c : rs.columns) names << c.name.toUpper();
+    model.setHorizontalHeaderLabels(names);
+    for (int c = 0; c < names.size(); ++c) model.setHeaderData(c, Qt::Horizontal, names[c], kFieldNameRole);
+    for (const QVariantList& r : rs.rows) {
+        QList<QStandardItem*> items;
+        for (const QVariant& x : r) {
+            auto* it = new QStandardItem;
+            it->setData(x, Qt::EditRole);
+            items << it;
+        }
+        model.appendRow(items);
+    }
+    return names;
 }
 
 }  // namespace qrn::client

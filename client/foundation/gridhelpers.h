@@ -4,7 +4,10 @@
 #include <QString>
 
 #include "clientdataset.h"
+#include "database.h"
 #include "qrngrid.h"
+
+class QStandardItemModel;
 
 namespace qrn::client {
 
@@ -26,6 +29,10 @@ QString hidezerosum(grid::QrnGrid& grid, int first);
 // Selects count rows downward from the current one (0: asks for the number; below 0: every
 // row). The number of rows now selected, as text.
 QString selectrows(ClientDataSet& ds, grid::QrnGrid& grid, int count);
+
+// Puts rows read straight from a database (the older one) into model: one column per result
+// column, named by its upper-case field name. The field names, in order.
+QStringList showresultset(QStandardItemModel& model, const db::ResultSet& rs);
 
 // Colours the rows of a transaction list by LOCKED, RZBZ, PRINTBZ and FKFS.
 void drawldzlrow(ClientDataSet& ds, grid::QrnGrid& grid);

@@ -11,6 +11,7 @@
 
 #include "dataupgrate.h"
 #include "formparts.h"
+#include "gridhelpers.h"
 #include "messenger.h"
 #include "qrndbold.h"
 #include "qrngrid.h"
@@ -82,19 +83,7 @@ void Tfrmxtcs::bntdataupgraterefreshClick() {
         lab_dataupgrate->setText(QStringLiteral("wpqrn_old: ") + err);
         return;
     }
-    for (const db::Column& c : rs.columns) oldColumns_ << c.name.toUpper();
-    oldModel_->setHorizontalHeaderLabels(oldColumns_);
-    for (int c = 0; c < oldColumns_.size(); ++c)
-        oldModel_->setHeaderData(c, Qt::Horizontal, oldColumns_[c], grid::kFieldNameRole);
-    for (const QVariantList& r : rs.rows) {
-        QList<QStandardItem*> items;
-        for (const QVariant& x : r) {
-            auto* it = new QStandardItem;
-            it->setData(x, Qt::EditRole);
-            items << it;
-        }
-        oldModel_->appendRow(items);
-    }
+    oldColumns_ = showresultset(*oldModel_, rs);
     DBG_dataupgrate->setCurrentIndex(oldModel_->index(0, 0));
     lab_dataupgrate->setText(QStringLiteral("%1 行").arg(rs.rows.size()));
 }

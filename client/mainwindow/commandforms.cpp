@@ -69,7 +69,8 @@ QHash<QString, CommandFormOpener> installCommandForms() {
     f.insert(QStringLiteral("Tfrmqrntc"), [](const QString&, const QString&, int) { showqrntc(); });
     f.insert(QStringLiteral("Tfrmqrnyhzllist/ldzljd"),
              [](const QString& code, const QString& c, int) { showqrnyhzllist(code, c); });
-    // Still to come with its form: Tfrmqrnldzllist/ldzldataup.
+    f.insert(QStringLiteral("Tfrmqrnldzllist/ldzldataup"),
+             [](const QString& code, const QString& c, int) { showqrnldzllist(code, c); });
     return f;
 }
 

@@ -7,13 +7,14 @@ namespace qrn::schema {
 
 namespace {
 
-// The 51 columns of a transaction line, in the order of the client's transaction-list dataset.
+// The 52 columns of a transaction line, in the order of the client's transaction-list dataset.
+// SDXH is the key of the older database's row that an upload copied (empty for rows entered here).
 const char* const kLdzlColumns =
     "XH HH PCH D, DH V2, DJHM XDHM V20, DHHM V15, GLHH V20, MC V60, VIPBZ V8, JYDATA DT, TIM V8,"
     "SPCODE V13, SPNAME V20, UNIT V2, MODEL V20, TM V13, SL DJ JE ZJE SS TC JKE D, JSR SSY V10,"
     "JYLX FKFS V4, DJLX V1, DJLXSM V8, SPCODEH V13, SPNAMEH V20, SPCODE1 V13, SL1 RZBZ JSBZ LOCKED PRINTBZ D,"
     "SPHMFROM SPHMTO V15, BZ V100, SHFS V4, XDDATA DT, BZ1 V100, SMSNUM V16, DDBZ HTS D, DZ V60,"
-    "DRDH V2, SPNAME1 V20, SSTC D";
+    "DRDH V2, SPNAME1 V20, SSTC SDXH D";
 
 TableDef qrnldzl() {
     // The locked lines of a unit's day, found directly (the posting's day check). LOCKED leads, so
@@ -85,7 +86,7 @@ TableDef ygzlmsg() {
 TableDef qrnldls() {
     return makeTable("QRNLDLS",
                      "XH D, LDDATA DT, TIM V8, DHHM V15, DH V2, HH D, GLHH V20, SM V60, DM V8, STATUS V4,"
-                     "SCTIM V8, SSY V10, DZ V60, FKFS V4, DY V20",
+                     "SCTIM V8, SSY V10, DZ V60, FKFS V4, DY V20, SDXH D",
                      "XH, DH, HH, DHHM");
 }
 

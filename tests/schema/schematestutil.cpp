@@ -77,7 +77,9 @@ QString createOlderDatabase(db::Database& db) {
                 "QPSL{1-5} PP{1-5} YDSLLS YDSLLS{1-5} HXDATE{1-5} HXPD{1-5}",
                 "PP V13, DJ D, YD I, JJ KP ZP JP QP I, FETIONSENDID V11");
         else if (t.name == "QRNLDZL")
-            tables << older(t.name, "SMSNUM SSTC DDBZ DZ DRDH HTS SPNAME1 BZ1 SHFS XDDATA");
+            tables << older(t.name, "SMSNUM SSTC DDBZ DZ DRDH HTS SPNAME1 BZ1 SHFS XDDATA SDXH");
+        else if (t.name == "QRNLDLS")
+            tables << older(t.name, "SDXH");
         else if (t.name == "QRNXTCS")
             tables << older(t.name,
                             "PAPERNAME PAPERWIDTH PAPERHEIGHT FETIONSENDID FETIONPASS FETIONHOSTID NEWBZ "

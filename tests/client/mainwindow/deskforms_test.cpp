@@ -39,6 +39,7 @@
 #include "frmqrnreportzgs.h"
 #include "jjtx.h"
 #include "modiqrnpassword.h"
+#include "qrndbold.h"
 #include "qrngrid.h"
 #include "qrnlp.h"
 #include "qrnsmsdhhm.h"
@@ -251,6 +252,12 @@ std::vector<FormRow> formRows() {
          [&m] { return left(m.CdsQrnldls.active(), "calls open"); }},
         {"Tfrmqrnldzllist ldzlrz", [](DeskRun&) { showqrnldzllist("ldzlrz", "交易记录"); }, "^cb_|^rb_"},
         {"Tfrmqrnldzllist ldzlcx", [](DeskRun&) { showqrnldzllist("ldzlcx", "交易查询"); }, "^cb_|^rb_"},
+        {"Tfrmqrnldzllist ldzldataup", [](DeskRun&) { showqrnldzllist("ldzldataup", "数据上传"); },
+         "^cb_|^rb_", [](QWidget* f) { click(f, "btnyhzlcx"); },
+         [&m] {
+             return left(qrndbold().isOpen(), "older database open") +
+                    left(m.cds_xtcsold.active(), "units open");
+         }},
         {"Tfrmqrnsdj", [](DeskRun&) { showqrnsdj(); }, "^cb_|^rb_"},
         {"Tfrmqrnlp sp", [](DeskRun&) { showqrnlp("sp", "收票"); }, "^cb_|^rb_"},
         {"Tfrmqrnlp mp", [](DeskRun&) { showqrnlp("mp", "售票"); }, "^cb_|^rb_"},
