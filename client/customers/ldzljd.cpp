@@ -410,7 +410,7 @@ void Tldzljdboard::btnjdprintClick(bool design) {
                 QStringLiteral("UPDATE QRNLDZL SET DDBZ = 0, PCH = 0 WHERE XH = %1 AND DDBZ = 9 AND PCH = %2")
                     .arg(QString::number(b.value(QStringLiteral("XH")).toDouble(), 'f', 0),
                          QString::number(b.value(QStringLiteral("PCH")).toDouble(), 'f', 0)));
-            if (r2 != QLatin1String("Y")) failures << r2;
+            if (r2 != kResultYes) failures << r2;
         }
     }
     savecds(b);

@@ -364,7 +364,7 @@ bool Tfrmxszllist::btnjdrzClick() {
                                                 daytext(l.value(r, QStringLiteral("JYDATA")).toDate()));
             // "" is a line whose document an earlier line of the pass posted already. A refusal
             // (shown by callchangekc) stops the pass: the lines after it stay as they were.
-            if (answer != QLatin1String("Y") && !answer.isEmpty()) {
+            if (answer != kResultYes && !answer.isEmpty()) {
                 done = false;
                 break;
             }
