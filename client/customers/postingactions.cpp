@@ -7,8 +7,9 @@
 #include "clientdataset.h"
 #include "customerhooks.h"
 #include "dataaccess.h"
-#include "formparts.h"
 #include "definevar.h"
+#include "formparts.h"
+#include "ldzlstatus.h"
 #include "messenger.h"
 #include "qrndm.h"
 #include "reportperiod.h"
@@ -65,9 +66,7 @@ bool unpostRow(ClientDataSet& list) {
                                    QStringLiteral("cancel"), QStringLiteral("0"), QStringLiteral("0"),
                                    QStringLiteral("no"), where, daytext(rowDay(list)));
     if (r != kResultYes) return false;
-    list.setValue(QStringLiteral("RZBZ"), 0);
-    list.post();
-    list.mergeChangeLog();  // the server holds RZBZ 0 already
+    markunposted(list);
     return true;
 }
 
