@@ -92,6 +92,61 @@ QString releasefrombatch(const QVariant& xh, const QVariant& pch) {
             .arg(QString::number(xh.toDouble(), 'f', 0), QString::number(pch.toDouble(), 'f', 0)));
 }
 
+void setlinedispatchstate(ClientDataSet& set, const QString& djlxsm, int code) {
+    set.edit();
+    set.setValue(QStringLiteral("JSBZ"), code);
+    set.setValue(QStringLiteral("DJLXSM"), djlxsm);
+    set.post();
+    savecds(set);
+}
+
+void setorderdispatchstate(ClientDataSet& t, const QVariant& hh, const QString& djhm, const QString& djlxsm,
+                           int code) {
+    setonrows(t, QStringLiteral("SELECT * FROM QRNLDZL WHERE HH = :hh AND DJHM = :djhm"),
+              {{QStringLiteral("hh"), hh.toDouble()}, {QStringLiteral("djhm"), djhm}},
+              {{QStringLiteral("DJLXSM"), djlxsm}, {QStringLiteral("JSBZ"), code}});
+}
+
+namespace {
+// Sets values on every line of the order and applies them at once: "" or the refusal.
+QString setorder(const QVariant& hh, const QString& djhm, const QString& dh, const QVariantMap& values) {
+    ClientDataSet t;
+    if (!scratchquery(
+            t, QStringLiteral("SELECT * FROM QRNLDZL WHERE HH = :hh AND DJHM = :djhm AND DH = :dh"),
+            {{QStringLiteral("hh"), hh}, {QStringLiteral("djhm"), djhm}, {QStringLiteral("dh"), dh}}))
+        return t.lastError().isEmpty() ? QStringLiteral("查询失败") : t.lastError();
+    t.fetchAll();
+    if (t.isEmpty()) return QStringLiteral("没有找到单据 ") + djhm;
+    for (int r = 0; r < t.recordCount(); ++r) {
+        t.setRecNo(r);
+        t.edit();
+        for (auto it = values.begin(); it != values.end(); ++it) t.setValue(it.key(), it.value());
+        t.post();
+    }
+    const ApplyOutcome o = t.applyUpdates(0);
+    if (o.ok()) return {};
+    return !o.error.isEmpty() ? o.error : o.messages.join(QLatin1Char('\n'));
+}
+}  // namespace
+
+QString putonrun(const QVariant& hh, const QString& djhm, const QString& dh, const QString& xdhm,
+                 const QString& car, const QString& driver) {
+    return setorder(hh, djhm, dh,
+                    {{QStringLiteral("DDBZ"), 1},
+                     {QStringLiteral("XDHM"), xdhm},
+                     {QStringLiteral("SPHMFROM"), car},
+                     {QStringLiteral("SPHMTO"), driver},
+                     {QStringLiteral("SMSNUM"), QStringLiteral("已调度")}});
+}
+
+QString takeoffrun(const QVariant& hh, const QString& djhm, const QString& dh) {
+    return setorder(hh, djhm, dh,
+                    {{QStringLiteral("XDHM"), QStringLiteral("0")},
+                     {QStringLiteral("SPHMFROM"), QStringLiteral("0")},
+                     {QStringLiteral("SPHMTO"), QStringLiteral("0")},
+                     {QStringLiteral("DDBZ"), 0}});
+}
+
 void markunposted(ClientDataSet& list) {
     list.setValue(QStringLiteral("RZBZ"), 0);
     list.post();

@@ -33,6 +33,20 @@ void putinbatch(ClientDataSet& b, qint64 pch, const QString& ssy);
 // A line of a batch taken out of it, while it still carries that batch: the answer of exesql.
 QString releasefrombatch(const QVariant& xh, const QVariant& pch);
 
+// The dispatch state of an order (the station messages' 送出, 无人, 取消 ...): DJLXSM the state
+// word, JSBZ its code. On the current line of a list, saved; then on every line of the order
+// (hh, djhm) read into t, applied whatever the outcome.
+void setlinedispatchstate(ClientDataSet& set, const QString& djlxsm, int code);
+void setorderdispatchstate(ClientDataSet& t, const QVariant& hh, const QString& djhm, const QString& djlxsm,
+                           int code);
+
+// The order's lines (hh, djhm of unit dh) put on the vehicle run xdhm with car and driver
+// (DDBZ 1, "已调度"), or taken off their run (DDBZ 0): "" or the refusal. One apply, so all lines
+// or none.
+QString putonrun(const QVariant& hh, const QString& djhm, const QString& dh, const QString& xdhm,
+                 const QString& car, const QString& driver);
+QString takeoffrun(const QVariant& hh, const QString& djhm, const QString& dh);
+
 // The current line's posting flag cleared on the client, after the server cancelled its posting.
 void markunposted(ClientDataSet& list);
 
