@@ -3,10 +3,10 @@
 
 #include <QDateTime>
 
-#include "callhandler.h"
 #include "clientdataset.h"
 #include "dataaccess.h"
 #include "filterterms.h"
+#include "helpers.h"
 #include "login.h"
 #include "numtext.h"
 #include "qrndm.h"

@@ -25,6 +25,7 @@
 #include "documentactions.h"
 #include "formparts.h"
 #include "gridhelpers.h"
+#include "ldzlstatus.h"
 #include "messenger.h"
 #include "numtext.h"
 #include "qrndm.h"
@@ -398,19 +399,13 @@ void Tldzljdboard::btnjdprintClick(bool design) {
     for (int r = 0; r < b.recordCount(); ++r) {
         b.setRecNo(r);
         if (chosen.contains(r)) {
-            b.edit();
-            b.setValue(QStringLiteral("DDBZ"), 9);
-            b.setValue(QStringLiteral("PCH"), double(pch));
-            b.setValue(QStringLiteral("SSY"), ssy);
-            b.post();
+            putinbatch(b, pch, ssy);
         } else if (b.value(QStringLiteral("DDBZ")).toInt() == 9) {
             // Only while the row still carries the batch the board showed: a row that another
             // station put into a batch after the board's query keeps that batch.
-            const QString r2 = callexesql(
-                QStringLiteral("UPDATE QRNLDZL SET DDBZ = 0, PCH = 0 WHERE XH = %1 AND DDBZ = 9 AND PCH = %2")
-                    .arg(QString::number(b.value(QStringLiteral("XH")).toDouble(), 'f', 0),
-                         QString::number(b.value(QStringLiteral("PCH")).toDouble(), 'f', 0)));
-            if (r2 != QLatin1String("Y")) failures << r2;
+            const QString r2 =
+                releasefrombatch(b.value(QStringLiteral("XH")), b.value(QStringLiteral("PCH")));
+            if (r2 != kResultYes) failures << r2;
         }
     }
     savecds(b);

@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QString>
 
+#include "daylocks.h"
+
 namespace qrn::client {
 
 class ClientDataSet;
@@ -34,13 +36,5 @@ bool deletecurrent(ClientDataSet& list);
 bool deletelistedrow(ClientDataSet& list, bool withPosted);
 // Walks the list from its first row; returns the number of rows deleted.
 int deletelistedall(ClientDataSet& list, bool withPosted);
-
-// The remote lockedandunlocked for one unit; "Y" or the server's text.
-QString lockedandunlocked(const QString& dh, const QDate& from, const QDate& to, bool lock);
-// "加锁"/"解锁" of one unit with its messages. True on "Y".
-bool lockunit(const QString& dh, const QDate& from, const QDate& to, bool lock, bool showUnit);
-// "加锁"/"解锁" of every unit of cds_xtcs after the question; each failing unit is reported.
-// True when every unit answered "Y".
-bool lockallunits(const QDate& from, const QDate& to, bool lock);
 
 }  // namespace qrn::client

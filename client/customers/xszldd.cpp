@@ -26,6 +26,7 @@
 #include "fieldbinder.h"
 #include "formparts.h"
 #include "gridhelpers.h"
+#include "ldzlstatus.h"
 #include "messenger.h"
 #include "numtext.h"
 #include "qrndm.h"
@@ -44,25 +45,6 @@ bool noteLoaded() { return note().active() && !note().isEmpty(); }
 
 // Sets values on every QRNLDZL row of the order (hh, djhm) of unit dh, in one apply with bound
 // values: "" or why not.
-QString setorder(const QVariant& hh, const QString& djhm, const QString& dh, const QVariantMap& values) {
-    ClientDataSet t;
-    if (!scratchquery(
-            t, QStringLiteral("SELECT * FROM QRNLDZL WHERE HH = :hh AND DJHM = :djhm AND DH = :dh"),
-            {{QStringLiteral("hh"), hh}, {QStringLiteral("djhm"), djhm}, {QStringLiteral("dh"), dh}}))
-        return t.lastError().isEmpty() ? QStringLiteral("查询失败") : t.lastError();
-    t.fetchAll();
-    if (t.isEmpty()) return QStringLiteral("没有找到单据 ") + djhm;
-    for (int r = 0; r < t.recordCount(); ++r) {
-        t.setRecNo(r);
-        t.edit();
-        for (auto it = values.begin(); it != values.end(); ++it) t.setValue(it.key(), it.value());
-        t.post();
-    }
-    const ApplyOutcome o = t.applyUpdates(0);
-    if (o.ok()) return {};
-    return !o.error.isEmpty() ? o.error : o.messages.join(QLatin1Char('\n'));
-}
-
 const QString kRunRows =
     QStringLiteral(" FROM QRNLDZL A WHERE A.XDHM = :xdhm AND A.DH = :dh AND DDBZ = 1 AND SHFS = '送货' AND ");
 
@@ -318,13 +300,8 @@ void Tfrmxszldd::btnxszlddaddClick() {
     ClientDataSet& p = pending();
     if (!p.active() || p.isEmpty()) return;
     const int row = p.recNo();
-    const QString err =
-        setorder(p.value(QStringLiteral("HH")), p.text(QStringLiteral("DJHM")).trimmed(), pstr_user.DH,
-                 {{QStringLiteral("DDBZ"), 1},
-                  {QStringLiteral("XDHM"), note().text(QStringLiteral("DJHM")).trimmed()},
-                  {QStringLiteral("SPHMFROM"), car},
-                  {QStringLiteral("SPHMTO"), driver},
-                  {QStringLiteral("SMSNUM"), QStringLiteral("已调度")}});
+    const QString err = putonrun(p.value(QStringLiteral("HH")), p.text(QStringLiteral("DJHM")).trimmed(),
+                                 pstr_user.DH, note().text(QStringLiteral("DJHM")).trimmed(), car, driver);
     if (!err.isEmpty()) showmsg(err, 5, kMsgNo);
     btnxszlddcxClick();
     if (!p.isEmpty()) p.setRecNo(qMin(row, p.recordCount() - 1));
@@ -334,11 +311,7 @@ void Tfrmxszldd::btnxszldddeleClick() {
     ClientDataSet& l = loaded();
     if (!l.active() || l.isEmpty()) return;
     const QString err =
-        setorder(l.value(QStringLiteral("HH")), l.text(QStringLiteral("DJHM")).trimmed(), pstr_user.DH,
-                 {{QStringLiteral("XDHM"), QStringLiteral("0")},
-                  {QStringLiteral("SPHMFROM"), QStringLiteral("0")},
-                  {QStringLiteral("SPHMTO"), QStringLiteral("0")},
-                  {QStringLiteral("DDBZ"), 0}});
+        takeoffrun(l.value(QStringLiteral("HH")), l.text(QStringLiteral("DJHM")).trimmed(), pstr_user.DH);
     if (!err.isEmpty()) showmsg(err, 5, kMsgNo);
     btnxszlddcxClick();
 }

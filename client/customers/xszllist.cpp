@@ -23,8 +23,8 @@
 #include "documentactions.h"
 #include "formparts.h"
 #include "gridhelpers.h"
+#include "ldzlstatus.h"
 #include "messenger.h"
-#include "numtext.h"
 #include "picklist.h"
 #include "qrndm.h"
 #include "qrngrid.h"
@@ -297,10 +297,7 @@ void Tfrmxszllist::bsSkinButton1Click() {
         if (!needsdefaultreturn(l.text(QStringLiteral("SPCODE")), l.text(QStringLiteral("JYLX")),
                                 l.value(QStringLiteral("HTS")).toDouble()))
             continue;
-        l.setValue(QStringLiteral("SPCODEH"), l.value(QStringLiteral("SPCODE")));
-        // Whole buckets, halves to the even neighbour.
-        l.setValue(QStringLiteral("HTS"), qint64(roundHalfEven(l.value(QStringLiteral("SL")).toDouble(), 0)));
-        l.post();
+        setdefaultreturn(l);
         // A refused save would be refused again for every further line: the pass stops at it.
         if (!savecds(l)) break;
     }
@@ -364,7 +361,7 @@ bool Tfrmxszllist::btnjdrzClick() {
                                                 daytext(l.value(r, QStringLiteral("JYDATA")).toDate()));
             // "" is a line whose document an earlier line of the pass posted already. A refusal
             // (shown by callchangekc) stops the pass: the lines after it stay as they were.
-            if (answer != QLatin1String("Y") && !answer.isEmpty()) {
+            if (answer != kResultYes && !answer.isEmpty()) {
                 done = false;
                 break;
             }

@@ -10,10 +10,10 @@
 #include "definevar.h"
 #include "documentactions.h"
 #include "gbktext.h"
+#include "ldzlstatus.h"
 #include "messenger.h"
 #include "numtext.h"
 #include "qrndm.h"
-#include "scratchquery.h"
 #include "smsobject.h"
 
 namespace qrn::client {
@@ -25,51 +25,6 @@ QString cut(const QString& text, int bytes) { return gbkLeft(text, bytes); }
 struct Cells {
     int no = 4, name = 20, kind = 6, qty = 5, amount = 6;
 };
-
-// The order's rows with this HH and DJHM, moved to unit dh with the mark of a sent order; the
-// values they had go to restore. One apply, so all rows or none.
-bool markrows(const QVariant& hh, const QString& djhm, const QString& dh, QString* error,
-              QList<QVariantList>* restore) {
-    ClientDataSet t;
-    if (!scratchquery(t, QStringLiteral("SELECT * FROM QRNLDZL WHERE HH = :hh AND DJHM = :djhm"),
-                      {{QStringLiteral("hh"), hh}, {QStringLiteral("djhm"), djhm}})) {
-        *error = t.lastError();
-        return false;
-    }
-    t.fetchAll();
-    for (int r = 0; r < t.recordCount(); ++r) {
-        t.setRecNo(r);
-        if (restore)
-            restore->append({t.value(QStringLiteral("XH")), t.value(QStringLiteral("JSBZ")),
-                             t.value(QStringLiteral("DH")), t.value(QStringLiteral("DJLXSM"))});
-        t.edit();
-        t.setValue(QStringLiteral("JSBZ"), 2);
-        t.setValue(QStringLiteral("DH"), dh);
-        t.setValue(QStringLiteral("DJLXSM"), QStringLiteral("已发单"));
-        t.post();
-    }
-    const ApplyOutcome o = t.applyUpdates(0);
-    if (o.ok()) return true;
-    *error = !o.error.isEmpty() ? o.error : o.messages.join(QLatin1Char('\n'));
-    return false;
-}
-
-// Puts the rows back as they were before markrows.
-void restorerows(const QList<QVariantList>& rows) {
-    for (const QVariantList& r : rows) {
-        ClientDataSet t;
-        if (!scratchquery(t, QStringLiteral("SELECT * FROM QRNLDZL WHERE XH = :xh"),
-                          {{QStringLiteral("xh"), r[0]}}) ||
-            t.isEmpty())
-            continue;
-        t.edit();
-        t.setValue(QStringLiteral("JSBZ"), r[1]);
-        t.setValue(QStringLiteral("DH"), r[2]);
-        t.setValue(QStringLiteral("DJLXSM"), r[3]);
-        t.post();
-        t.applyUpdates(0);
-    }
-}
 
 // The message row, or its status, through the message dataset: "" or the refusal.
 QString applymessage(ClientDataSet& m) {
@@ -193,7 +148,7 @@ ForwardOutcome forwardorder(const ForwardChoice& choice, const QDate& pickedDay,
         } else {
             QList<QVariantList> before;
             QString markErr;
-            if (!markrows(hh, djhm, dh, &markErr, &before)) {
+            if (!marksent(hh, djhm, dh, &markErr, &before)) {
                 showmsg(markErr, 2, kMsgNo);
                 m.deleteRecord();
                 applymessage(m);
@@ -203,7 +158,7 @@ ForwardOutcome forwardorder(const ForwardChoice& choice, const QDate& pickedDay,
                 m.post();
                 const QString raise = applymessage(m);
                 if (!raise.isEmpty()) {
-                    restorerows(before);
+                    restoresent(before);
                     showmsg(kMessageFailed + raise, 5, kMsgNo);
                 }
             }

@@ -106,4 +106,15 @@ QString checktabcol(const QString& table) {
 
 QString zeroifempty(const QString& text) { return text.isEmpty() ? QStringLiteral("0") : text; }
 
+void setonrows(ClientDataSet& t, const QString& sql, const QVariantMap& params, const QVariantMap& values) {
+    if (!Openwithsql(t, sql, params)) return;
+    for (int r = 0; r < t.recordCount(); ++r) {
+        t.setRecNo(r);
+        for (auto it = values.begin(); it != values.end(); ++it) t.setValue(it.key(), it.value());
+        t.post();
+    }
+    t.applyUpdates(-1);
+    t.close();
+}
+
 }  // namespace qrn::client

@@ -23,6 +23,10 @@ bool Openwithsql(ClientDataSet& ds, const QString& sql, const QVariantMap& param
 // logged with the command text and stay in the change log. True when everything was applied.
 bool savecds(ClientDataSet& ds);
 
+// Sets values on every row that sql (with params) reads into t and applies them, allowing every
+// error; the outcome is not examined. t is closed after.
+void setonrows(ClientDataSet& t, const QString& sql, const QVariantMap& params, const QVariantMap& values);
+
 // The remote exesql: "Y", else the database's text (or the transport's when the call failed).
 QString callexesql(const QString& sql);
 

@@ -51,4 +51,9 @@ RowColors ldzlRowColors(const QVariant& locked, const QVariant& rzbz, const QVar
     return c;
 }
 
+QString hhText(const QVariant& v) {
+    const QString t = v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 0);
+    return t.isEmpty() ? QStringLiteral("0") : t;
+}
+
 }  // namespace qrn::client

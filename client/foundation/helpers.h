@@ -27,4 +27,7 @@ struct RowColors {
 RowColors ldzlRowColors(const QVariant& locked, const QVariant& rzbz, const QVariant& printbz,
                         const QVariant& fkfs);
 
+// A customer key HH as text, "0" when empty.
+QString hhText(const QVariant& v);
+
 }  // namespace qrn::client

@@ -5,6 +5,7 @@
 
 #include "dataaccess.h"
 #include "definevar.h"
+#include "ldzlstatus.h"
 #include "qrndm.h"
 
 namespace qrn::client {
@@ -69,16 +70,7 @@ DocumentSums documentSums(const QString& hh, const QString& dh, const QString& d
 bool setprintbz() {
     ClientDataSet& l = frmqrndm->CdsQrnldzl;
     if (!l.active()) return false;
-    l.first();
-    const int n = l.recordCount();
-    for (int i = 0; i < n; ++i) {
-        l.setValue(QStringLiteral("PRINTBZ"), 1);
-        l.post();
-        l.next();
-    }
-    const bool ok = savecds(l);
-    l.first();
-    return ok;
+    return markprinted(l);
 }
 
 }  // namespace qrn::client

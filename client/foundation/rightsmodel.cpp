@@ -155,7 +155,7 @@ bool verifyAdminPassword(const QString& typed) {
     r.action = QStringLiteral("verifyadmin");
     r.password = typed.trimmed();
     QString result;
-    return frmqrndm->server().password(r, &result) && result == QLatin1String("Y");
+    return frmqrndm->server().password(r, &result) && result == kResultYes;
 }
 
 }  // namespace qrn::client

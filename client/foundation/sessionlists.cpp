@@ -157,4 +157,16 @@ void setCodeTableFormOpener(std::function<void(const QString& caption)> open) {
     codeTableOpener() = std::move(open);
 }
 
+namespace {
+std::function<void(const QString&)>& phraseTarget() {
+    static std::function<void(const QString&)> t;
+    return t;
+}
+}  // namespace
+
+void setSmsPhraseTarget(std::function<void(const QString& phrase)> target) {
+    phraseTarget() = std::move(target);
+}
+const std::function<void(const QString& phrase)>& smsPhraseTarget() { return phraseTarget(); }
+
 }  // namespace qrn::client

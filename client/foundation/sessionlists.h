@@ -20,6 +20,10 @@ void loadxtcs();
 void showbzdm(const QString& category, const QString& caption);
 // The opener of that form (set by the forms library); without one only the reload happens.
 void setCodeTableFormOpener(std::function<void(const QString& caption)> open);
+// Where a phrase picked in the code table's mode SMSSELECT goes (the SMS console's message box);
+// nothing until the console installs it.
+void setSmsPhraseTarget(std::function<void(const QString& phrase)> target);
+const std::function<void(const QString& phrase)>& smsPhraseTarget();
 
 // The unit codes listed in a GLFW text ("'01','02'").
 QStringList glfwUnits(const QString& glfw);

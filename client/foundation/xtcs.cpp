@@ -23,9 +23,9 @@
 #include "qrndbold.h"
 #include "qrndm.h"
 #include "qrngrid.h"
-#include "qrnmain.h"
 #include "rights.h"
 #include "settings.h"
+#include "skins.h"
 #include "xtcsops.h"
 
 namespace qrn::client {

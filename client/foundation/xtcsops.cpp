@@ -80,7 +80,7 @@ bool savePassword(const QString& newText) {
     r.newPassword = newText.trimmed();
     QString result;
     const bool ok =
-        !r.newPassword.isEmpty() && frmqrndm->server().password(r, &result) && result == QLatin1String("Y");
+        !r.newPassword.isEmpty() && frmqrndm->server().password(r, &result) && result == kResultYes;
     if (ok) {
         // The session and a reconnection's login go on with the new password.
         pstr_user.MM = newText.trimmed();

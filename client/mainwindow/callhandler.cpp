@@ -26,11 +26,6 @@
 
 namespace qrn::client {
 
-QString hhText(const QVariant& v) {
-    const QString t = v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 0);
-    return t.isEmpty() ? QStringLiteral("0") : t;
-}
-
 namespace {
 
 // The customers of a caller's number. On the server they are found by the index of single

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <functional>
 
+#include "helpers.h"
+
 namespace qrn::client {
 
 class DeskView;
@@ -17,8 +19,6 @@ inline const QString kSafetyStockWarning =
     QStringLiteral("该客户现存水票数量小于安全存量,注意和客户联系购买水票");
 inline const QString kAutoOrderNote = QStringLiteral("来电自动下单");
 
-// A customer key HH as text, "0" when empty.
-QString hhText(const QVariant& v);
 // The next status mark of a call-list row: "" and "下单" become "送出", "送出" "无人", "无人" "".
 QString nextCallStatus(const QString& status);
 // text padded with blanks and cut to bytes GBK bytes.

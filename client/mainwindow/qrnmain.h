@@ -9,6 +9,7 @@
 #include "callhandler.h"
 #include "deskview.h"
 #include "orderdesk.h"
+#include "skins.h"
 #include "statusbitmaps.h"
 
 class QAction;
@@ -254,10 +255,6 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
 // The online mark of a staff row: image 0 for DMONLINE 1, else (empty too) image 1.
 QPixmap onlinePicture(const StatusBitmaps& b, const QVariant& dmonline);
 
-// Loads the skin file (a Qt style sheet) into the application, applied to every form at once, and
-// stores its name as 皮肤文件; a missing file changes nothing. True when it was loaded.
-bool setskin(const QString& path, const QString& name);
-
 // Heights of the customer panel pal_yhzl: as designed, and in the full-panel view (满屏) with
 // and without the help line.
 inline constexpr int kCustomerPanelHeight = 250;
@@ -270,10 +267,6 @@ inline const QString kHelpLine = QStringLiteral(
 inline const QString kReconnectMessage =
     QStringLiteral("套接字错误,系统尝试重新连接系统,可能需要较长时间...");
 inline const QString kQuitQuestion = QStringLiteral("真的退出吗?选择'是(Y)'退出,选择'否(N)'最小化");
-
-// The skin setting of the window's creation: with 设置皮肤 "1" the skin named by 皮肤文件 is
-// loaded, "Modern" for a name shorter than 3 bytes; a name of exactly 3 bytes loads nothing.
-void applyskinsetting();
 
 // The caption of the main window for a unit name.
 QString mainCaption(const QString& unitName);

@@ -11,6 +11,7 @@
 #include "formopeners.h"
 #include "gbktext.h"
 #include "helpers.h"
+#include "ldzlstatus.h"
 #include "messenger.h"
 #include "orderdesk.h"
 #include "qrndm.h"
@@ -254,42 +255,21 @@ void StationMessages::deleteDay(const QDate& day) {
     if (clearHistory) clearHistory();
 }
 
-namespace {
-
-// Sets values on every row that sql (with params) reads and applies them; the result is not
-// examined, as the order's three tables are written one after the other without a guard.
-void updateRows(ClientDataSet& t, const QString& sql, const QVariantMap& params, const QVariantMap& values) {
-    if (!Openwithsql(t, sql, params)) return;
-    for (int r = 0; r < t.recordCount(); ++r) {
-        t.setRecNo(r);
-        for (auto it = values.begin(); it != values.end(); ++it) t.setValue(it.key(), it.value());
-        t.post();
-    }
-    t.applyUpdates(-1);
-    t.close();
-}
-
-}  // namespace
-
 void StationMessages::setshzt(ClientDataSet& set, const QString& djlxsm, const QString& status, int code) {
     if (!set.active() || set.isEmpty()) return;
     const QVariant hh = set.value(QStringLiteral("HH"));
     const QString djhm = set.text(QStringLiteral("DJHM")), ssy = set.text(QStringLiteral("SSY"));
     const QString dhhm = set.text(QStringLiteral("DHHM"));
     const QVariant jydata = set.value(QStringLiteral("JYDATA"));
-    set.edit();
-    set.setValue(QStringLiteral("JSBZ"), code);
-    set.setValue(QStringLiteral("DJLXSM"), djlxsm);
-    set.post();
-    savecds(set);
+    setlinedispatchstate(set, djlxsm, code);
     const QString sctim = status == QStringLiteral("取消") ? QString() : now();
     const QVariantMap order{{QStringLiteral("hh"), hh.toDouble()}, {QStringLiteral("djhm"), djhm}};
+    // The order's three tables are written one after the other without a guard.
     ClientDataSet& t = dm_.CdsQrntemp2;
-    updateRows(t, QStringLiteral("SELECT * FROM QRNLDZL WHERE HH = :hh AND DJHM = :djhm"), order,
-               {{QStringLiteral("DJLXSM"), djlxsm}, {QStringLiteral("JSBZ"), code}});
-    updateRows(t, QStringLiteral("SELECT * FROM YGZLMSG WHERE HH = :hh AND DJHM = :djhm"), order,
-               {{QStringLiteral("NEWBZ"), code}});
-    updateRows(
+    setorderdispatchstate(t, hh, djhm, djlxsm, code);
+    setonrows(t, QStringLiteral("SELECT * FROM YGZLMSG WHERE HH = :hh AND DJHM = :djhm"), order,
+              {{QStringLiteral("NEWBZ"), code}});
+    setonrows(
         t, QStringLiteral("SELECT * FROM QRNLDLS WHERE (HH = :hh OR DHHM = :dhhm) AND LDDATA = :day"),
         {{QStringLiteral("hh"), hh.toDouble()},
          {QStringLiteral("dhhm"), dhhm},

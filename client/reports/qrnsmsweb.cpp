@@ -20,7 +20,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "bzdmwh.h"
 #include "clientdataset.h"
 #include "dataaccess.h"
 #include "definevar.h"

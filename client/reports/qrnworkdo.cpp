@@ -11,6 +11,7 @@
 #include "definevar.h"
 #include "fieldbinder.h"
 #include "gridhelpers.h"
+#include "ldzlstatus.h"
 #include "qrndm.h"
 #include "qrngrid.h"
 #include "statusbitmaps.h"
@@ -84,9 +85,7 @@ Tfrmqrnworkdo::~Tfrmqrnworkdo() = default;
 void Tfrmqrnworkdo::setstate(int jsbz) {
     ClientDataSet& d = due();
     if (!d.active() || d.isEmpty()) return;
-    d.setValue(QStringLiteral("JSBZ"), jsbz);
-    d.post();
-    savecds(d);
+    setworkstate(d, jsbz);
 }
 
 void Tfrmqrnworkdo::pop_knowClick() { setstate(1); }

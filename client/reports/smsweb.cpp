@@ -8,6 +8,7 @@
 #include "dataaccess.h"
 #include "definevar.h"
 #include "gbktext.h"
+#include "ldzlstatus.h"
 #include "login.h"
 #include "qrndm.h"
 #include "smsobject.h"
@@ -187,13 +188,7 @@ SmsBatch smsbatch(ClientDataSet& queue, bool voice, const QString& text,
             const QString body = voice ? queue.text(QStringLiteral("BZ")) : text;
             const QString reply = send(queue.text(QStringLiteral("DHHM")).trimmed(), body);
             const QString s = smsreplystate(reply);
-            queue.edit();
-            queue.setValue(QStringLiteral("DJLXSM"), s);
-            queue.setValue(QStringLiteral("RZBZ"), s == kSmsSent ? 3 : 0);
-            // SMSNUM holds 16 bytes: the message number, or the code and its reason.
-            queue.setValue(QStringLiteral("SMSNUM"), gbkLeft(reply, 16));
-            queue.setValue(QStringLiteral("FKFS"), voice ? QStringLiteral("语音") : QStringLiteral("文字"));
-            queue.post();
+            setsmsstate(queue, s, s == kSmsSent, reply, voice);
             (s == kSmsSent ? b.sent : s == kSmsUnknown ? b.unknown : b.failed)++;
         }
         // Each visited row is saved at once, so a later failure cannot take an earlier result with it.

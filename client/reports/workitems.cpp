@@ -6,6 +6,7 @@
 #include "dataaccess.h"
 #include "definevar.h"
 #include "filterterms.h"
+#include "ldzlstatus.h"
 #include "qrndm.h"
 
 namespace qrn::client {
@@ -108,9 +109,7 @@ bool printordernotice(const QString& xh, const QString& hh, const QString& djhm,
 
 void markorderreceived(const QString& hh, const QString& djhm) {
     const QString where = orderwhere(hh, djhm);
-    const QString r = callexesql(QStringLiteral("UPDATE QRNLDZL SET SPHMFROM = ") +
-                                 sqlLiteral(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))) +
-                                 QStringLiteral(", DJLXSM = '已接收', JSBZ = 3") + where);
+    const QString r = markreceived(where);
     if (r == kResultYes)
         callexesql(QStringLiteral("UPDATE YGZLMSG SET NEWBZ = 3, FROMSM = ") + sqlLiteral(pstr_user.SM) +
                    where);

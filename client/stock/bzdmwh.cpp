@@ -22,6 +22,7 @@
 #include "qrndm.h"
 #include "qrngrid.h"
 #include "rights.h"
+#include "sessionlists.h"
 #include "settings.h"
 #include "sqltext.h"
 
@@ -30,11 +31,6 @@ namespace qrn::client {
 namespace {
 
 const QStringList kTypeModes = {"GCJYLXCL", "GCJYLXCP", "GCJYLXKT", "GCJYLXQT", "JYLXJH", "JYLX", "JYLXQT", "FKFS"};
-
-std::function<void(const QString&)>& phraseTarget() {
-    static std::function<void(const QString&)> t;
-    return t;
-}
 
 int screenWidth() {
     const QScreen* s = QGuiApplication::primaryScreen();
@@ -53,8 +49,6 @@ QString bzdmInsertSql(qint64 xh, int bh, const QString& dm, const QString& bm, c
     return QStringLiteral("insert into qrnbzdm (xh,bh,dm,bm,sm,bz,fieldname,qybz,dj,sstc) values (") +
            v.join(QLatin1Char(',')) + QLatin1Char(')');
 }
-
-void setSmsPhraseTarget(std::function<void(const QString& phrase)> target) { phraseTarget() = std::move(target); }
 
 Tfrmbzdmwh::Tfrmbzdmwh(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmbzdmwh"));
@@ -241,7 +235,7 @@ void Tfrmbzdmwh::LB_smClick(const QString& item) {
 void Tfrmbzdmwh::DBG_otherDblClick() {
     ClientDataSet& ds = frmqrndm->CdsQrnbzdm;
     if (mode != QLatin1String("SMSSELECT") || !ds.active() || ds.isEmpty()) return;
-    if (phraseTarget()) phraseTarget()(ds.text(QStringLiteral("BZ")));
+    if (const auto& target = smsPhraseTarget()) target(ds.text(QStringLiteral("BZ")));
 }
 
 void showbzdmwh(const QString& caption, QWidget* parent) {

@@ -4,7 +4,6 @@
 // empty category gets its default rows first; mode "SMSSELECT" picks an SMS phrase.
 #include <QDialog>
 #include <QStringList>
-#include <functional>
 
 class QListWidget;
 class QPushButton;
@@ -51,10 +50,6 @@ class Tfrmbzdmwh : public QDialog {
 // The insert of one default code row (DM kept as it is, the other texts trimmed and quoted).
 QString bzdmInsertSql(qint64 xh, int bh, const QString& dm, const QString& bm, const QString& sm, const QString& bz,
                       const QString& fieldname, const QString& qybz, double dj, double sstc);
-
-// Where a phrase picked in mode SMSSELECT goes (the SMS console's message box); nothing until
-// the console installs it.
-void setSmsPhraseTarget(std::function<void(const QString& phrase)> target);
 
 // Opens the form modally in the mode of pstr_bbdm with the caption (the code-table opener of
 // showbzdm).

@@ -165,7 +165,7 @@ bool setstaffpassword(double xh, const QString& password) {
     r.xh = qint64(xh);
     r.newPassword = password;
     QString result;
-    return frmqrndm->server().password(r, &result) && result == QLatin1String("Y");
+    return frmqrndm->server().password(r, &result) && result == kResultYes;
 }
 
 QString staffWithoutGuarantorSql() {

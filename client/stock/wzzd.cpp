@@ -16,10 +16,10 @@
 #include <QVBoxLayout>
 
 #include "clientdataset.h"
-#include "customerforms.h"
 #include "dataaccess.h"
 #include "definevar.h"
 #include "exportxls.h"
+#include "formopeners.h"
 #include "formparts.h"
 #include "gridhelpers.h"
 #include "messenger.h"
@@ -433,7 +433,8 @@ void Tfrmwzzd::btnwzzdxlsClick() {
 
 void Tfrmwzzd::btnjylxClick() {
     if (rightshook(btnjylx)) return;
-    showqrnldzllist(QStringLiteral("ldzlrz"), QStringLiteral("交易入帐"), {}, this);
+    if (const auto& open = formOpeners().openTransactionListIn)
+        open(QStringLiteral("ldzlrz"), QStringLiteral("交易入帐"), {}, this);
     pstr_bbdm.BBDM = mode;
 }
 

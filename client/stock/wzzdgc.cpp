@@ -14,12 +14,12 @@
 #include <QVBoxLayout>
 
 #include "dataaccess.h"
+#include "daylocks.h"
 #include "definevar.h"
 #include "exportxls.h"
 #include "formparts.h"
 #include "gridhelpers.h"
 #include "messenger.h"
-#include "postingactions.h"
 #include "qrndm.h"
 #include "qrngrid.h"
 #include "reportpanel.h"

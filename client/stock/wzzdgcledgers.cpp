@@ -11,11 +11,11 @@
 #include <QPushButton>
 
 #include "dataaccess.h"
+#include "daylocks.h"
 #include "definevar.h"
 #include "exportxls.h"
 #include "gridhelpers.h"
 #include "messenger.h"
-#include "postingactions.h"
 #include "qrndm.h"
 #include "qrngrid.h"
 #include "reportpanel.h"

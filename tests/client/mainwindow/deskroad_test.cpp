@@ -30,6 +30,7 @@
 #include "deskrun.h"
 #include "filterdialog.h"
 #include "formopeners.h"
+#include "installopeners.h"
 #include "qrngrid.h"
 #include "reportprint.h"
 #include "reportqrn.h"

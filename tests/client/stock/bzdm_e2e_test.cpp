@@ -10,6 +10,7 @@
 #include "dataaccess.h"
 #include "definevar.h"
 #include "qrndm.h"
+#include "sessionlists.h"
 #include "settings.h"
 
 using namespace qrn::client;

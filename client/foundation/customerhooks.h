@@ -77,7 +77,11 @@ struct CustomerHooks {
     std::function<void(const QString& hh)> showcustomer;
 };
 
+// The hooks, filled on first use with the foundation's routines and then by the installer that
+// the main window registers (the forms of the other folders).
 CustomerHooks& customerhooks();
+using FolderHooksInstaller = void (*)(CustomerHooks&);
+void setFolderHooksInstaller(FolderHooksInstaller installer);
 
 // Makes a Ctrl-click on any named control of form open the rights editor instead of acting,
 // once the rights editor is installed.

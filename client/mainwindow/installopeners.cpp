@@ -1,23 +1,29 @@
-#include "formopeners.h"
+#include "installopeners.h"
 
 #include <QObject>
 
 #include "bzdmwh.h"
 #include "customerforms.h"
+#include "customerhooks.h"
 #include "dataaccess.h"
 #include "definevar.h"
 #include "filterdialog.h"
 #include "numbering.h"
 #include "qrndm.h"
+#include "qrnlp.h"
 #include "qrnsmsweb.h"
+#include "qrntc.h"
 #include "reportfunctions.h"
 #include "rights.h"
 #include "sessionlists.h"
 #include "smsobject.h"
-#include "xszldd.h"
 #include "workforms.h"
+#include "wzzd.h"
+#include "wzzdgc.h"
 #include "wzzdmodel.h"
+#include "xszldd.h"
 #include "yhzlbmp.h"
+#include "yhzljj.h"
 
 namespace qrn::client {
 
@@ -74,6 +80,8 @@ FormOpeners installedFormOpeners() {
     o.openUnfinishedList = [](const QString& caption) {
         showqrnldzllist(QStringLiteral("ldzlrz"), caption, pstr_bbdm.BBMC);
     };
+    o.openTransactionListIn = [](const QString& mode, const QString& caption, const QString& title,
+                                 QWidget* parent) { showqrnldzllist(mode, caption, title, parent); };
     setCodeTableFormOpener([](const QString& caption) { showbzdmwh(caption); });
     // The unit choice of a call-centre server's new card number: the master-data form's picker.
     setGlhhUnitChooser([] { showwzzdmodel(QStringLiteral("glhhdw"), QStringLiteral("增加客户单位选择")); });
@@ -84,11 +92,28 @@ FormOpeners installedFormOpeners() {
     return o;
 }
 
-FormOpeners& formOpeners() {
-    static FormOpeners o = installedFormOpeners();
-    // The unit choice of a call-centre server's new card number: the master-data form's picker.
-    setGlhhUnitChooser([] { showwzzdmodel(QStringLiteral("glhhdw"), QStringLiteral("增加客户单位选择")); });
-    return o;
+void installFolderHooks(CustomerHooks& h) {
+    // The day-book viewers from the posting list: the works codes and the station day book.
+    h.opendaybook = [](const QString& code, const QString& caption) {
+        if (isworksdaybookcode(code))
+            showwzzdgc(code, caption);
+        else if (code == QLatin1String("kccx"))
+            showwzzd(code, caption, nullptr, true);
+    };
+    h.expandtc = [](const QString& glhh, const QString& hh, const QString& mc, const QString& fkfs,
+                    const QString& tcbh, double sl) { expandtc(glhh, hh, mc, fkfs, tcbh, sl); };
+    h.opendispatch = [] { showxszldd(); };
+    h.openticketform = [](const TicketCall& call) { showqrnlp(call); };
+    h.openyhzljj = [](const QString& caption, const QString& kind) { showyhzljj(caption, kind); };
 }
+
+namespace {
+// Registered before main, so that the first use of either table finds the forms of this build.
+const bool kRegistered = [] {
+    setFormOpenersInstaller(&installedFormOpeners);
+    setFolderHooksInstaller(&installFolderHooks);
+    return true;
+}();
+}  // namespace
 
 }  // namespace qrn::client

@@ -1,12 +1,13 @@
 #pragma once
-// The forms and routines the main window opens or calls that live in other folders (the document
-// form, the customer card, the transaction list, numbering, rights). Their owners install them
-// here when the program starts; until one is installed the desk does without it: a form does not
-// open, a routine gives its empty answer.
+// The forms and routines that one folder of the client opens or calls in another (the document
+// form, the customer card, the transaction list, numbering, rights). The main window installs
+// them when the program starts (installopeners.h); until one is installed the caller does
+// without it: a form does not open, a routine gives its empty answer.
 #include <QString>
 #include <functional>
 
 class QObject;
+class QWidget;
 
 namespace qrn::grid {
 class QrnGrid;
@@ -41,6 +42,10 @@ struct FormOpeners {
     std::function<void(const QString& caption, const QString& birthday)> openSmsWeb;
     // Tfrmqrnldzllist in mode "ldzlrz" over the rows in CdsQrnldzlcx, modal, with a caption.
     std::function<void(const QString& caption)> openUnfinishedList;
+    // Tfrmqrnldzllist in a mode, modal, with a caption and title over parent (the day book's
+    // posting button).
+    std::function<void(const QString& mode, const QString& caption, const QString& title, QWidget* parent)>
+        openTransactionListIn;
     // Tfrmqrnworkdo, the schedule-handling list over CdsQrnldzlcx1, modal, with a caption.
     std::function<void(const QString& caption)> openWorkList;
     // The reminder list in the mode of pstr_bbdm, modal, with a caption; query: its query command
@@ -73,9 +78,9 @@ struct FormOpeners {
     std::function<QString(const QString& number, const QString& text)> sendSms;
 };
 
-// The one registry; owners assign its members.
+// The one registry, filled on its first use by the installer that the main window registers.
 FormOpeners& formOpeners();
-// The forms and routines as the program installs them (tests put them back with it).
-FormOpeners installedFormOpeners();
+using FormOpenersInstaller = FormOpeners (*)();
+void setFormOpenersInstaller(FormOpenersInstaller installer);
 
 }  // namespace qrn::client

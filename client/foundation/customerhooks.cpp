@@ -1,9 +1,6 @@
 // The hooks of the customer and document forms.
 #include "customerhooks.h"
 
-#include "qrntc.h"
-#include "xszldd.h"
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -15,19 +12,16 @@
 #include "messenger.h"
 #include "numbering.h"
 #include "qrngrid.h"
-#include "qrnlp.h"
 #include "reportprint.h"
 #include "reportqrn.h"
 #include "rights.h"
-#include "wzzd.h"
-#include "wzzdgc.h"
-#include "yhzljj.h"
 
 namespace qrn::client {
 
 namespace {
 // The routines of the client foundation that stand behind the hooks until a caller (a test,
-// another form) installs its own.
+// another form) installs its own. The forms of the other folders are added by the main window's
+// installer (installFolderHooks).
 CustomerHooks foundationHooks() {
     CustomerHooks h;
     h.checkmodipass = [] { return qrn::client::checkmodipass(); };
@@ -41,18 +35,6 @@ CustomerHooks foundationHooks() {
                    const QString& djlxsm) { newldzl(hh, dh, djlx, djlxsm, mode); };
     h.newyhzl = [](const QString& dhhm) { newyhzl(dhhm); };
     h.applyright = [](QWidget* form) { applyrights(form); };
-    // The day-book viewers from the posting list: the works codes and the station day book.
-    h.opendaybook = [](const QString& code, const QString& caption) {
-        if (isworksdaybookcode(code))
-            showwzzdgc(code, caption);
-        else if (code == QLatin1String("kccx"))
-            showwzzd(code, caption, nullptr, true);
-    };
-    h.expandtc = [](const QString& glhh, const QString& hh, const QString& mc, const QString& fkfs,
-                    const QString& tcbh, double sl) { expandtc(glhh, hh, mc, fkfs, tcbh, sl); };
-    h.opendispatch = [] { showxszldd(); };
-    h.openticketform = [](const TicketCall& call) { showqrnlp(call); };
-    h.openyhzljj = [](const QString& caption, const QString& kind) { showyhzljj(caption, kind); };
     // A list or card through the report host's template (Shift held: the designer).
     h.printtemplate = [](const QString& file, const QString& ver1, const QString& ver2) {
         if (!frmreportqrn) return;
@@ -70,10 +52,18 @@ CustomerHooks foundationHooks() {
     };
     return h;
 }
+
+FolderHooksInstaller folderHooks = nullptr;
 }  // namespace
 
+void setFolderHooksInstaller(FolderHooksInstaller installer) { folderHooks = installer; }
+
 CustomerHooks& customerhooks() {
-    static CustomerHooks h = foundationHooks();
+    static CustomerHooks h = [] {
+        CustomerHooks d = foundationHooks();
+        if (folderHooks) folderHooks(d);
+        return d;
+    }();
     return h;
 }
 
