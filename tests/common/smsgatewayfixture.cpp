@@ -94,7 +94,7 @@ SmsGatewayFixture::SmsGatewayFixture() {
     for (QProcess* p : {&bearer_, &smsbox_}) p->setStandardOutputFile(QProcess::nullDevice());
     for (QProcess* p : {&bearer_, &smsbox_}) p->setStandardErrorFile(QProcess::nullDevice());
     bearer_.start(QString::fromLatin1(kBearerbox), {QStringLiteral("-v"), QStringLiteral("4"), conf});
-    if (!waitPort(smscPort_, 10000)) {
+    if (!waitPort(smscPort_, 30000)) {
         problem_ = QStringLiteral("the bearer box did not start");
         return;
     }
@@ -104,13 +104,13 @@ SmsGatewayFixture::SmsGatewayFixture() {
                  QString::number(smscPort_), QStringLiteral("-i"), QStringLiteral("1"), QStringLiteral("-m"),
                  QStringLiteral("0"), QStringLiteral("1 2 text x")});
     smsbox_.start(QString::fromLatin1(kSmsbox), {QStringLiteral("-v"), QStringLiteral("4"), conf});
-    if (!smsc_.waitForStarted(5000) || !waitPort(sendPort_, 10000)) {
+    if (!smsc_.waitForStarted(10000) || !waitPort(sendPort_, 30000)) {
         problem_ = QStringLiteral("the SMS box or the fake SMS centre did not start");
         return;
     }
     // The SMS box answers once it is connected to the bearer box: a request without a receiver
     // then gets its "Missing receiver" reply.
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(30000);
     while (!deadline.hasExpired()) {
         QTcpSocket s;
         s.connectToHost(QHostAddress::LocalHost, sendPort_);

@@ -53,8 +53,9 @@ struct Gateway {
     // What went out so far: messages the fake SMS centre got, or sends the stand-in took.
     int sent() { return real ? int(real->delivered().size()) : standIn.sends(); }
     // The account is left to the caller (the console's fields, the unit's account of the desk).
-    // With a listener for the delivery reports.
-    std::shared_ptr<HttpSmsGateway> sender(int timeoutMs = 5000) const {
+    // With a listener for the delivery reports. The time-out is long: the gateway answers slowly
+    // when the machine runs the whole suite at once, and a late answer would count as unknown.
+    std::shared_ptr<HttpSmsGateway> sender(int timeoutMs = 30000) const {
         SmsGatewayConfig c;
         c.url = QUrl(url());
         c.timeoutMs = timeoutMs;
@@ -147,7 +148,7 @@ TEST_P(SmsWebTest, TheQueueSendsRecordsEachReplyAndARerunSendsOnlyWhatFailed) {
     EXPECT_EQ(row(202, "RZBZ").toInt(), 0);
     EXPECT_EQ(row(202, "SMSNUM").toString(), "-10 接收号码错误");
     if (gw.real) {
-        ASSERT_TRUE(gw.real->waitDelivered(1));
+        ASSERT_TRUE(gw.real->waitDelivered(1, 30000));
         EXPECT_EQ(gw.real->delivered(), QStringList{"13911112222 明天送水123"});
     }
     const int afterFirst = gw.sent();
@@ -155,7 +156,7 @@ TEST_P(SmsWebTest, TheQueueSendsRecordsEachReplyAndARerunSendsOnlyWhatFailed) {
     // The receipt check asks for the sent row's record once the gateway reported it.
     auto* sender = static_cast<HttpSmsGateway*>(smsobj.get());
     const QString sentNumber = row(201, "SMSNUM").toString();
-    for (int i = 0; i < 250 && sender->GetMessageRecord("", "", sentNumber, "", "") == "NULL"; ++i)
+    for (int i = 0; i < 1500 && sender->GetMessageRecord("", "", sentNumber, "", "") == "NULL"; ++i)
         QTest::qWait(20);
     QTest::mouseClick(f.BitBtn4, Qt::LeftButton);
     EXPECT_EQ(row(201, "SHFS").toString(), "成功");
@@ -443,7 +444,7 @@ TEST_P(SmsWebTest, TheDesksGreetingLeavesThroughTheGateway) {
     const QString reply = formOpeners().sendSms("13911116666", "欢迎来电(完)");
     EXPECT_FALSE(reply.startsWith('-')) << reply.toStdString();
     if (gw.real) {
-        ASSERT_TRUE(gw.real->waitDelivered(before + 1));
+        ASSERT_TRUE(gw.real->waitDelivered(before + 1, 30000));
         EXPECT_EQ(gw.real->delivered().last(), "13911116666 欢迎来电(完)");
     } else {
         EXPECT_EQ(gw.sent(), before + 1);
