@@ -6,7 +6,6 @@
 // whole newcall.
 // Run: QRN_BIN_DIR=build/bin build/bench/bench_newcall
 #include <benchmark/benchmark.h>
-
 #include <malloc.h>
 
 #include <QApplication>
@@ -27,8 +26,8 @@ using namespace qrn::client;
 namespace {
 
 const int kCustomers = qEnvironmentVariableIntValue("QRN_BENCH_CUSTOMERS") > 0
-                          ? qEnvironmentVariableIntValue("QRN_BENCH_CUSTOMERS")
-                          : 1000000;
+                           ? qEnvironmentVariableIntValue("QRN_BENCH_CUSTOMERS")
+                           : 1000000;
 using Clock = std::chrono::steady_clock;
 
 // The main window, noting when the desk has set the selected customer's debt: the last step of
@@ -132,8 +131,12 @@ double percentile95(const std::vector<double>& v) {
 
 void BM_NewcallCachedIndex(benchmark::State& state) { newcallTo(state, "1"); }
 void BM_NewcallServerQuery(benchmark::State& state) { newcallTo(state, "0"); }
-// Heap memory in use by this process in MiB.
-double heapMiB() { return double(mallinfo2().uordblks) / (1024 * 1024); }
+// Heap memory in use by this process in MiB: the arena's blocks and the large blocks that malloc
+// maps by themselves (the index's row and view vectors).
+double heapMiB() {
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024 * 1024);
+}
 
 // Loading the whole customer index into the desk (the cached state): the time, and the client's
 // memory that the loaded index holds (counter index_mib).

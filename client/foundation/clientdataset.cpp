@@ -1,6 +1,8 @@
 #include "clientdataset.h"
 
 #include <algorithm>
+#include <future>
+#include <iterator>
 
 #include "gbktext.h"
 #include "numtext.h"
@@ -83,18 +85,34 @@ void ClientDataSet::setColumns(const QVector<wire::Column>& cols) {
         if (dataFieldIndex(l.name) < 0) fields_.push_back(l);
 }
 
-void ClientDataSet::appendRows(const QVector<QVariantList>& rows) {
-    rows_.reserve(rows_.size() + size_t(rows.size()));
+std::vector<ClientDataSet::Row> ClientDataSet::packRows(const QVector<QVariantList>& rows, qint64 firstId,
+                                                        int fields) {
+    std::vector<Row> out;
+    out.reserve(size_t(rows.size()));
+    QVariantList padded;
     for (const auto& values : rows) {
         Row r;
-        r.id = nextId_++;
-        r.values = values;
-        while (r.values.size() < dataFields_) r.values.append(QVariant());
-        rows_.push_back(std::move(r));
+        r.id = firstId++;
+        if (values.size() < fields) {
+            padded = values;
+            while (padded.size() < fields) padded.append(QVariant());
+            r.values = PackedValues(padded);
+        } else {
+            r.values = PackedValues(values);
+        }
+        out.push_back(std::move(r));
     }
+    return out;
 }
 
-bool ClientDataSet::fetchMore() {
+void ClientDataSet::appendRows(const QVector<QVariantList>& rows) {
+    std::vector<Row> packed = packRows(rows, nextId_, dataFields_);
+    nextId_ += rows.size();
+    rows_.reserve(rows_.size() + packed.size());
+    std::move(packed.begin(), packed.end(), std::back_inserter(rows_));
+}
+
+bool ClientDataSet::readPacket(QVector<QVariantList>* rows) {
     if (!more_ || !remote_) return false;
     wire::FetchResult res;
     if (!remote_->fetch(cursor_, packet_ > 0 ? packet_ : -1, &res)) {
@@ -105,17 +123,51 @@ bool ClientDataSet::fetchMore() {
     }
     more_ = res.more;
     if (res.rows.isEmpty()) return false;
+    *rows = std::move(res.rows);
+    return true;
+}
+
+bool ClientDataSet::fetchMore() {
     const qint64 keep = bookmark();
-    appendRows(res.rows);
+    QVector<QVariantList> rows;
+    if (!readPacket(&rows)) return false;
+    appendRows(rows);
     rebuildView(keep);
     emitReset();
     return true;
 }
 
 bool ClientDataSet::fetchAll() {
-    while (more_)
-        if (!fetchMore() && lastFailure_ != RemoteFailure::None) return false;
-    return true;
+    // While the next packet is read, a worker packs the last one into rows (and frees its
+    // values); the view is built once after the last packet, not once per packet.
+    const qint64 keep = bookmark();
+    std::vector<std::future<std::vector<Row>>> packing;
+    bool failed = false;
+    while (more_ && !failed) {
+        QVector<QVariantList> rows;
+        if (!readPacket(&rows)) {
+            failed = lastFailure_ != RemoteFailure::None;
+            continue;
+        }
+        const qint64 firstId = nextId_;
+        nextId_ += rows.size();
+        packing.push_back(
+            std::async(std::launch::async, [rows = std::move(rows), firstId, n = dataFields_]() mutable {
+                std::vector<Row> packed = packRows(rows, firstId, n);
+                rows = {};
+                return packed;
+            }));
+    }
+    for (auto& page : packing) {
+        std::vector<Row> packed = page.get();
+        rows_.reserve(rows_.size() + packed.size());
+        std::move(packed.begin(), packed.end(), std::back_inserter(rows_));
+    }
+    if (!packing.empty()) {
+        rebuildView(keep);
+        emitReset();
+    }
+    return !failed;
 }
 
 // --- fields
@@ -248,26 +300,25 @@ int ClientDataSet::rowIndexOf(qint64 id) const {
 
 // --- values
 
-const QVariantList* ClientDataSet::currentValues(int row) const {
-    if (row < 0 || row >= recordCount()) return nullptr;
-    const Row& r = rows_[size_t(view_[size_t(row)])];
-    if (state_ != DataSetState::Browse && r.id == editRow_) return &editBuffer_;
-    return &r.values;
-}
-
 QVariant ClientDataSet::fieldOfValues(const QVariantList& values, int fi) const {
     if (fi < 0 || fi >= fieldCount()) return {};
     if (fi < dataFields_) return fi < values.size() ? values[fi] : QVariant();
-    return lookupValue(fields_[size_t(fi)], values);
+    return lookupValue(fields_[size_t(fi)], [&values](int i) { return values.value(i); });
 }
 
-QVariant ClientDataSet::lookupValue(const FieldDef& f, const QVariantList& values) const {
+QVariant ClientDataSet::fieldOfValues(const PackedValues& values, int fi) const {
+    if (fi < 0 || fi >= fieldCount()) return {};
+    if (fi < dataFields_) return values.value(fi);
+    return lookupValue(fields_[size_t(fi)], [&values](int i) { return values.value(i); });
+}
+
+QVariant ClientDataSet::lookupValue(const FieldDef& f, const std::function<QVariant(int)>& dataValue) const {
     if (!f.lookupDataSet || !f.lookupDataSet->active()) return {};
     QVariantList keys;
     for (const QString& k : f.keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const int i = dataFieldIndex(k.trimmed());
         if (i < 0) return {};
-        keys << values.value(i);
+        keys << dataValue(i);
     }
     QVariant v = f.lookupDataSet->lookup(f.lookupKeyFields, keys, f.resultField);
     if (f.size > 0 && v.typeId() == QMetaType::QString) v = gbkLeft(v.toString(), f.size);
@@ -275,8 +326,10 @@ QVariant ClientDataSet::lookupValue(const FieldDef& f, const QVariantList& value
 }
 
 QVariant ClientDataSet::valueAt(int row, int fi) const {
-    const QVariantList* values = currentValues(row);
-    return values ? fieldOfValues(*values, fi) : QVariant();
+    if (row < 0 || row >= recordCount()) return {};
+    const Row& r = rows_[size_t(view_[size_t(row)])];
+    if (state_ != DataSetState::Browse && r.id == editRow_) return fieldOfValues(editBuffer_, fi);
+    return fieldOfValues(r.values, fi);
 }
 
 QVariant ClientDataSet::value(int row, const QString& field) const { return valueAt(row, fieldIndex(field)); }
@@ -315,7 +368,7 @@ bool ClientDataSet::edit() {
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return true;
     if (state_ != DataSetState::Browse || cur_ < 0) return false;
     const Row& r = rows_[size_t(view_[size_t(cur_)])];
-    editBuffer_ = r.values;
+    editBuffer_ = r.values.toList();
     editRow_ = r.id;
     state_ = DataSetState::Edit;
     return true;
@@ -329,13 +382,15 @@ bool ClientDataSet::newRow(bool atEnd) {
     if (!active() || !post()) return false;
     Row r;
     r.id = nextId_++;
-    for (int i = 0; i < dataFields_; ++i) r.values.append(QVariant());
+    QVariantList empty;
+    for (int i = 0; i < dataFields_; ++i) empty.append(QVariant());
+    r.values = PackedValues(empty);
     r.status = RowStatus::Inserted;
     const qint64 id = r.id;
     int at = int(rows_.size());
     if (!atEnd && cur_ >= 0) at = view_[size_t(cur_)];
     rows_.insert(rows_.begin() + at, std::move(r));
-    editBuffer_ = rows_[size_t(at)].values;
+    editBuffer_ = empty;
     editRow_ = id;
     state_ = DataSetState::Insert;
     rebuildView(id);
@@ -356,18 +411,18 @@ bool ClientDataSet::post() {
     bool changed = false;
     QVariantList before;
     if (was == DataSetState::Insert) {
-        r.values = editBuffer_;
+        r.values = PackedValues(editBuffer_);
         r.seq = nextSeq_++;
         changed = true;
-    } else if (editBuffer_ != r.values) {
-        before = r.values;
+    } else if (QVariantList stored = r.values.toList(); editBuffer_ != stored) {
+        before = std::move(stored);
         if (r.status == RowStatus::Unmodified) {
             r.original = r.values;
             r.status = RowStatus::Modified;
         }
-        r.values = editBuffer_;
+        r.values = PackedValues(editBuffer_);
         r.seq = nextSeq_++;
-        if (r.status == RowStatus::Modified && r.values == r.original) {
+        if (r.status == RowStatus::Modified && editBuffer_ == r.original.toList()) {
             r.status = RowStatus::Unmodified;
             r.original.clear();
         }
@@ -417,7 +472,7 @@ bool ClientDataSet::deleteRecord() {
     const int ri = view_[size_t(cur_)];
     Row& r = rows_[size_t(ri)];
     if (r.status != RowStatus::Inserted)
-        deleted_.push_back({r.status == RowStatus::Modified ? r.original : r.values, nextSeq_++});
+        deleted_.push_back({(r.status == RowStatus::Modified ? r.original : r.values).toList(), nextSeq_++});
     const int keepRow = cur_;
     rows_.erase(rows_.begin() + ri);
     rebuildView(0);

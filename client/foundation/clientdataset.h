@@ -12,10 +12,12 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QVector>
+#include <functional>
 #include <vector>
 
 #include "appserver.h"
 #include "filterexpr.h"
+#include "packedvalues.h"
 
 namespace qrn::client {
 
@@ -204,8 +206,8 @@ class ClientDataSet : public QObject {
     enum class RowStatus { Unmodified, Inserted, Modified };
     struct Row {
         qint64 id = 0;
-        QVariantList values;
-        QVariantList original;
+        PackedValues values;
+        PackedValues original;
         RowStatus status = RowStatus::Unmodified;
         qint64 seq = 0;  // order of the last change
     };
@@ -221,6 +223,10 @@ class ClientDataSet : public QObject {
     bool newRow(bool atEnd);
     void setColumns(const QVector<wire::Column>& cols);
     void appendRows(const QVector<QVariantList>& rows);
+    // The rows of values as unchanged rows with keys from firstId on, each of fields values.
+    static std::vector<Row> packRows(const QVector<QVariantList>& rows, qint64 firstId, int fields);
+    // Reads the next packet; false when it brought no rows or failed.
+    bool readPacket(QVector<QVariantList>* rows);
     void closeCursor();
     void rebuildView(qint64 keepBookmark);
     void bindFilter();
@@ -229,9 +235,10 @@ class ClientDataSet : public QObject {
     // cannot have changed, so that no new pass over all rows is needed.
     bool viewMayChange(const Row& r, const QVariantList& old);
     int rowIndexOf(qint64 id) const;
-    const QVariantList* currentValues(int row) const;
-    QVariant lookupValue(const FieldDef& f, const QVariantList& values) const;
+    // The data value of field i (< dataFields_) of a row whose values come from dataValue.
+    QVariant lookupValue(const FieldDef& f, const std::function<QVariant(int)>& dataValue) const;
     QVariant fieldOfValues(const QVariantList& values, int fieldIndex) const;
+    QVariant fieldOfValues(const PackedValues& values, int fieldIndex) const;
     QStringList activeSortFields(bool* descending, bool* caseInsensitive) const;
     void emitReset();
     void emitRow(int row);

@@ -47,16 +47,23 @@ void ClientDataSet::bindFilter() {
 // computed.
 class ClientDataSet::RowValues final : public FilterExpr::Row {
   public:
-    RowValues(const ClientDataSet& ds, const QVariantList& values) : ds_(ds), values_(values) {}
+    RowValues(const ClientDataSet& ds, const QVariantList& values) : ds_(ds), list_(&values) {}
+    RowValues(const ClientDataSet& ds, const PackedValues& values) : ds_(ds), packed_(&values) {}
     const QVariant& value(int fi, QVariant& scratch) const override {
-        if (fi < ds_.dataFields_ && fi < values_.size()) return values_[fi];
-        scratch = ds_.fieldOfValues(values_, fi);
+        if (list_) {
+            if (fi < ds_.dataFields_ && fi < list_->size()) return (*list_)[fi];
+            scratch = ds_.fieldOfValues(*list_, fi);
+            return scratch;
+        }
+        if (fi < ds_.dataFields_) return packed_->at(fi, scratch);
+        scratch = ds_.fieldOfValues(*packed_, fi);
         return scratch;
     }
 
   private:
     const ClientDataSet& ds_;
-    const QVariantList& values_;
+    const QVariantList* list_ = nullptr;
+    const PackedValues* packed_ = nullptr;
 };
 
 bool ClientDataSet::passes(const Row& r) const {
@@ -112,14 +119,24 @@ void ClientDataSet::rebuildView(qint64 keep) {
     for (const QString& f : sort)
         if (const int fi = fieldIndex(f); fi >= 0) keys.push_back(fi);
     if (!keys.empty()) {
-        std::stable_sort(view_.begin(), view_.end(), [&](int x, int y) {
-            for (int fi : keys) {
-                const int c = compareValues(fieldOfValues(rows_[size_t(x)].values, fi),
-                                            fieldOfValues(rows_[size_t(y)].values, fi), ci);
+        // Each row's sort values are read once, not once per comparison.
+        const size_t k = keys.size();
+        std::vector<QVariant> sortValues(view_.size() * k);
+        for (size_t i = 0; i < view_.size(); ++i)
+            for (size_t j = 0; j < k; ++j)
+                sortValues[i * k + j] = fieldOfValues(rows_[size_t(view_[i])].values, keys[j]);
+        std::vector<int> order(view_.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+            for (size_t j = 0; j < k; ++j) {
+                const int c = compareValues(sortValues[size_t(x) * k + j], sortValues[size_t(y) * k + j], ci);
                 if (c != 0) return desc ? c > 0 : c < 0;
             }
             return false;
         });
+        std::vector<int> sorted(view_.size());
+        for (size_t i = 0; i < order.size(); ++i) sorted[i] = view_[size_t(order[i])];
+        view_ = std::move(sorted);
     }
     int row = current ? rowOfBookmark(current) : -1;
     if (row < 0) row = view_.empty() ? -1 : 0;
@@ -261,16 +278,21 @@ bool ClientDataSet::copyRows(const ClientDataSet& master, FilterExpr* condition)
     }
     setColumns(cols);
     if (condition) condition->bind([this](const QString& name) { return fieldIndex(name); });
-    QVector<QVariantList> rows;
-    rows.reserve(condition ? 16 : master.recordCount());
+    if (!condition) rows_.reserve(master.rows_.size());
     // The master's rows as they stand (its pending edit included), in its natural order.
     for (const Row& r : master.rows_) {
         if (master.state_ == DataSetState::Insert && r.id == master.editRow_) continue;
-        const QVariantList& values =
-            master.state_ == DataSetState::Edit && r.id == master.editRow_ ? master.editBuffer_ : r.values;
-        if (!condition || condition->matches(RowValues(*this, values))) rows.append(values);
+        Row copy;
+        if (master.state_ == DataSetState::Edit && r.id == master.editRow_) {
+            if (condition && !condition->matches(RowValues(*this, master.editBuffer_))) continue;
+            copy.values = PackedValues(master.editBuffer_);
+        } else {
+            if (condition && !condition->matches(RowValues(*this, r.values))) continue;
+            copy.values = r.values;
+        }
+        copy.id = nextId_++;
+        rows_.push_back(std::move(copy));
     }
-    appendRows(rows);
     state_ = DataSetState::Browse;
     rebuildView(0);
     first();

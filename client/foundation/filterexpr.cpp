@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct FilterExpr::Node {
     QVariant literal;      // Text, Number: the value
     std::vector<std::unique_ptr<Node>> kids;
     LikePattern like;
+    std::vector<double> numbers;  // In: its items sorted, when every item is a number
 
     explicit Node(Kind k) : kind(k) {}
 };
@@ -291,6 +293,14 @@ class Parser {
                 advance();
                 break;
             }
+            // A long list of numbers (keys) is searched by halving instead of item by item.
+            const bool allNumbers = std::all_of(n->kids.begin() + 1, n->kids.end(),
+                                                [](const NodePtr& k) { return k->kind == Node::Number; });
+            if (allNumbers && n->kids.size() > 16) {
+                for (size_t i = 1; i < n->kids.size(); ++i)
+                    n->numbers.push_back(n->kids[i]->literal.toDouble());
+                std::sort(n->numbers.begin(), n->numbers.end());
+            }
         } else if (isKeyword("LIKE")) {
             advance();
             NodePtr pattern = operand();
@@ -495,6 +505,11 @@ class Evaluator {
                 Operand a;
                 value(*n.kids[0], a);
                 if (a.v().isNull()) return false;
+                if (!n.numbers.empty()) {
+                    bool ok = false;
+                    const double x = numberOf(a.v(), &ok);
+                    return ok && std::binary_search(n.numbers.begin(), n.numbers.end(), x);
+                }
                 for (size_t i = 1; i < n.kids.size(); ++i) {
                     Operand b;
                     value(*n.kids[i], b);

@@ -7,8 +7,10 @@
 #include "definevar.h"
 #include "deskflags.h"
 #include "deskview.h"
+#include "filterexpr.h"
 #include "formopeners.h"
 #include "messenger.h"
+#include "numtext.h"
 #include "qrndm.h"
 #include "sessionlists.h"
 #include "settings.h"
@@ -116,6 +118,18 @@ const QStringList& searchFields() {
     return f;
 }
 
+const QStringList& OrderDesk::indexColumns() {
+    static const QStringList c = QStringLiteral(
+                                     // keys, unit, party type and the grid
+                                     "XH HH GLHH DH LX SHFS MC DZ DHHM BZ DY KHLX FKFS KHDATE SSDATE "
+                                     // the balance panel
+                                     "YDSL JJSL JPSL ZPSL YJ QPSL CPSL XJDATE PP1 PP2 "
+                                     // the call handler, orders, work items and the birthday prompt
+                                     "VIPBZ LOCKED HTBH SMSHM SSY AQCS SRRQ")
+                                     .split(QLatin1Char(' '));
+    return c;
+}
+
 OrderDesk::OrderDesk(Tfrmqrndm& dm, DeskView& view) : dm_(dm), view_(view) {}
 
 QString OrderDesk::role() const { return setting(QStringLiteral("呼叫中心")); }
@@ -154,7 +168,11 @@ void OrderDesk::loadyhzl(const QString& mode, const DeskCondition& condition) {
     if (inMemory()) {
         // In pages of rows, each answer far below the frame limit, however many customers there are.
         idx.setPacketRecords(kIndexPageRows);
-        if (Openwithsql(idx, QStringLiteral("SELECT * FROM QRNYHZL WHERE ") + all.text + order, all.params))
+        const QString columns = indexColumns().join(QStringLiteral(", "));
+        if (Openwithsql(idx,
+                        QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM QRNYHZL WHERE ") +
+                            all.text + order,
+                        all.params))
             idx.fetchAll();
         idx.setPacketRecords(-1);
     } else {
@@ -199,7 +217,7 @@ void OrderDesk::cxyhzl(const QString& hint, const DeskCondition& condition, cons
         if (!idx.active()) return;
         // One refresh of the grid for the new filter, not one per step.
         idx.disableControls();
-        idx.setFilter(all.asFilter());
+        idx.setFilter(cachedFilter(all));
         idx.setFiltered(true);
         idx.enableControls();
     } else {
@@ -233,6 +251,27 @@ void OrderDesk::cxyhzl(const QString& hint, const DeskCondition& condition, cons
         idx.enableControls();
     }
     idx.first();
+}
+
+QString OrderDesk::cachedFilter(const DeskCondition& condition) {
+    const QString filter = condition.asFilter();
+    FilterExpr probe;
+    const ClientDataSet& idx = dm_.CdsQrnyhzlindex;
+    if (!probe.parse(filter) || probe.bind([&idx](const QString& f) { return idx.fieldIndex(f); }).isEmpty())
+        return filter;
+    // The condition names a column the index does not hold (the filter dialog offers every
+    // column): the server says which customers pass, and the index shows those of its rows.
+    ClientDataSet& keys = dm_.CdsQrntemp2;
+    keys.setPacketRecords(-1);
+    if (!Openwithsql(keys, QStringLiteral("SELECT XH FROM QRNYHZL WHERE ") + condition.text,
+                     condition.params))
+        return QStringLiteral("1=0");
+    QStringList xh;
+    xh.reserve(keys.recordCount());
+    for (int i = 0; i < keys.recordCount(); ++i)
+        xh << numtostr(keys.value(i, QStringLiteral("XH")).toDouble());
+    keys.close();
+    return xh.isEmpty() ? QStringLiteral("1=0") : QStringLiteral("XH IN (") + xh.join(QLatin1Char(',')) + ')';
 }
 
 bool OrderDesk::searchCondition(const QString& field, const QString& text, DeskCondition* out) {

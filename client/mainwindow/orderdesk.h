@@ -36,6 +36,9 @@ class OrderDesk {
   public:
     // Rows of the customer index per answer of the server when it is loaded whole.
     static constexpr int kIndexPageRows = 5000;
+    // The customer columns the cached index holds: those the desk's grids, balance panel, call
+    // handler and commands read. The customer card reads its full row by key when it opens.
+    static const QStringList& indexColumns();
 
     OrderDesk(Tfrmqrndm& dm, DeskView& view);
 
@@ -98,6 +101,8 @@ class OrderDesk {
 
   private:
     void showSearchResult();
+    // The condition as a filter over the cached index.
+    QString cachedFilter(const DeskCondition& condition);
     enum class RowOp { Change, Delete };
     bool supplierMode() const;
     bool mayTouchRow(ClientDataSet& rows, RowOp op);

@@ -390,3 +390,51 @@ TEST_F(DataSetTest, DisabledControlsHoldTheirSignalsBack) {
     ds.enableControls();
     EXPECT_EQ(reset.count(), 1);
 }
+
+// Rows are stored packed: every value comes back with its type and null state, whatever its size.
+TEST(PackedValuesTest, ValuesComeBackAsStored) {
+    const QString wide(40000, QChar(0x6c34));  // 80,000 bytes: the offsets no longer fit 16 bits
+    const QVariantList values{QVariant(),
+                              QVariant(QMetaType::fromType<QString>()),
+                              QVariant(QMetaType::fromType<double>()),
+                              QString(),
+                              QStringLiteral(""),
+                              QStringLiteral("东街1号"),
+                              1.25,
+                              qint64(1) << 40,
+                              7,
+                              true,
+                              false,
+                              QDate(2024, 2, 29),
+                              QDate(),
+                              QDateTime(QDate(2024, 3, 1), QTime(8, 30, 5), Qt::LocalTime),
+                              QByteArray("odd"),
+                              QByteArray(),
+                              wide};
+    const PackedValues packed(values);
+    ASSERT_EQ(packed.size(), values.size());
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant v = packed.value(i);
+        EXPECT_EQ(v.typeId(), values[i].typeId()) << i;
+        EXPECT_EQ(v.isNull(), values[i].isNull()) << i;
+        EXPECT_EQ(v, values[i]) << i;
+        QVariant scratch;
+        EXPECT_EQ(packed.at(i, scratch), values[i]) << i;
+    }
+    EXPECT_TRUE(packed.value(0).toString().isNull());
+    EXPECT_TRUE(packed.value(3).toString().isNull());
+    EXPECT_FALSE(packed.value(4).toString().isNull());
+    EXPECT_EQ(packed.value(14).toByteArray().size(), 3);
+    EXPECT_FALSE(packed.value(values.size()).isValid());
+    EXPECT_EQ(PackedValues(packed).toList(), values);
+}
+
+// A value of another kind (here a time in UTC) keeps the row as a list: nothing is changed.
+TEST(PackedValuesTest, OtherValuesKeepTheirRowAsItIs) {
+    const QDateTime utc(QDate(2024, 3, 1), QTime(8, 0), Qt::UTC);
+    const QVariantList values{QStringLiteral("A"), utc, QVariant(uint(3))};
+    const PackedValues packed(values);
+    EXPECT_EQ(packed.toList(), values);
+    EXPECT_EQ(packed.value(1).toDateTime().timeSpec(), Qt::UTC);
+    EXPECT_EQ(packed.value(2).typeId(), QMetaType::UInt);
+}

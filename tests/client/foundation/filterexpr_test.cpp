@@ -152,3 +152,19 @@ TEST(FilterExpr, UnknownFieldsAndSyntaxErrors) {
     }
     EXPECT_EQ(qrn::sqlLiteral("it's"), "'it''s'");
 }
+
+// A long list of numbers (keys) is searched another way; it must answer as the comparisons do.
+TEST(FilterExpr, LongListsOfNumbersAnswerAsTheirComparisons) {
+    QStringList items{"12.5", "10", "12", "-4"};
+    for (int i = 1; i <= 40; ++i) items << QString::number(i * 100 + 1);  // 3001 among them
+    for (const QString& field : kRow.keys()) {
+        QStringList each;
+        for (const QString& k : items) each << field + " = " + k;
+        const QString list = "(" + items.join(", ") + ")";
+        EXPECT_EQ(eval(field + " in " + list), eval(each.join(" or "))) << field.toStdString();
+        EXPECT_EQ(eval(field + " not in " + list), eval("not (" + each.join(" or ") + ")"))
+            << field.toStdString();
+    }
+    EXPECT_TRUE(eval("SPCODE in (" + items.join(", ") + ")"));
+    EXPECT_FALSE(eval("SM in (" + items.join(", ") + ")"));
+}

@@ -75,6 +75,13 @@ void clickRow(qrn::grid::QrnGrid& g, int row) {
     QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, r.center());
 }
 
+// The card numbers of the customer index's rows, in their order.
+QStringList cardsOf(const ClientDataSet& idx) {
+    QStringList c;
+    for (int r = 0; r < idx.recordCount(); ++r) c << idx.value(r, "GLHH").toString();
+    return c;
+}
+
 // Picks the entry text of a combo box by opening its list and activating the entry with Enter.
 void pickByKeys(QComboBox* box, const QString& text) {
     box->showPopup();
@@ -202,11 +209,7 @@ TEST_P(DeskRoadTest, SearchFilterCardAndKeysThroughTheDesksControls) {
     const QString& pdf = road.pdf;
     Tfrmqrnmain& w = *road.run.win;
     ClientDataSet& idx = road.run.dm->CdsQrnyhzlindex;
-    const auto cards = [&] {
-        QStringList c;
-        for (int r = 0; r < idx.recordCount(); ++r) c << idx.value(r, "GLHH").toString();
-        return c;
-    };
+    const auto cards = [&] { return cardsOf(idx); };
     ASSERT_EQ(cards(), (QStringList{"A001", "A002"}));
 
     // The search field picked from its list, the card typed, Enter searches.
@@ -288,6 +291,51 @@ TEST_P(DeskRoadTest, SearchFilterCardAndKeysThroughTheDesksControls) {
     w.Edit1->setFocus();
     QTest::keyClick(w.Edit1, Qt::Key_F12);
     EXPECT_EQ(caption, "出仓单录入");
+}
+
+// With the customer index cached (it holds the desk's columns only), the desk's readers still find
+// what they read: every column of the customer grid and the balance panel in the index, 高级查询 by
+// a column it does not hold answered by the server, and 修改 showing the card's full row.
+TEST_P(DeskRoadTest, CachedIndexServesTheGridPanelFilterAndCard) {
+    QRN_START_SERVER(sys);
+    Road road(sys);
+    Tfrmqrnmain& w = *road.run.win;
+    ClientDataSet& idx = road.run.dm->CdsQrnyhzlindex;
+    const auto cards = [&] { return cardsOf(idx); };
+    road.run.sql("UPDATE QRNYHZL SET YDSL = 7, LXR = '王经理' WHERE HH = 102");
+    setSetting("客户端一次读取客户资料", "1");
+    QTest::mouseClick(w.btnqrnmainrefreshyhzl, Qt::LeftButton);
+    ASSERT_EQ(cards(), (QStringList{"A001", "A002"}));
+    EXPECT_FALSE(idx.hasField("LXR"));
+    for (const QString& f : w.DBG_Yhzl->fieldOrder()) EXPECT_TRUE(idx.hasField(f)) << f.toStdString();
+    clickRow(*w.DBG_Yhzl, 0);
+    EXPECT_EQ(w.dbl_pp1->text(), "纯净水");
+    clickRow(*w.DBG_Yhzl, 1);
+    EXPECT_EQ(w.pal_pop->findChild<QLabel*>("yhzl_ydsl")->text(), "7");
+
+    formOpeners().openFilter = [](const QString&) { return QStringLiteral("(YE < -5)"); };
+    QTest::mouseClick(w.btnsearch, Qt::LeftButton);
+    EXPECT_EQ(cards(), QStringList{"A002"});
+    formOpeners().openFilter = [](const QString&) { return QStringLiteral("(YE > 1000)"); };
+    QTest::mouseClick(w.btnsearch, Qt::LeftButton);
+    EXPECT_TRUE(cards().isEmpty());
+
+    // The search box filters the cached rows again; 修改 on A002 shows his stored row whole.
+    w.Edit1->clear();
+    QTest::mouseClick(w.btnsearchok, Qt::LeftButton);
+    ASSERT_EQ(cards().size(), 2);
+    clickRow(*w.DBG_Yhzl, 1);
+    QString contact;
+    onModal<Tfrmqrnyhzl>([&](Tfrmqrnyhzl& card) {
+        auto* lxr = qobject_cast<QLineEdit*>(card.editor("LXR"));
+        ASSERT_TRUE(lxr);
+        contact = lxr->text();
+        card.close();
+    });
+    QTest::mouseClick(w.btnqrnmainchangeyhzl, Qt::LeftButton);
+    EXPECT_EQ(contact, "王经理");
+    EXPECT_EQ(idx.text("GLHH"), "A002");
+    EXPECT_EQ(cards().size(), 2);
 }
 
 TEST_P(DeskRoadTest, ColumnRightsReachTheModeSwitchAndTheTransactionList) {
