@@ -4,6 +4,7 @@
 // Run: build/bench/bench_reports (PostgreSQL too when QRN_PG_HOST names a running cluster).
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QVariant>
 #include <map>
@@ -129,6 +130,13 @@ Bench& bench(Engine e) {
     }
     b.problem = qrn::server::createdb(*b.test->db(), QStringLiteral("bench-pw"));
     if (b.problem.isEmpty()) b.problem = fill(*b.test->db());
+    // QRN_BENCH_KEEP=file: a copy of the filled SQLite database, to study its plans in the shell.
+    if (const QString keep = qEnvironmentVariable("QRN_BENCH_KEEP");
+        b.problem.isEmpty() && e == Engine::SQLite && !keep.isEmpty()) {
+        b.test->db()->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        QFile::remove(keep);
+        QFile::copy(b.test->config().file, keep);
+    }
     if (b.problem.isEmpty())
         b.session = std::make_unique<qrn::server::Session>(b.test->dir().path(), b.test->connectAgain());
     return b;

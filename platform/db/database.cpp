@@ -388,8 +388,12 @@ int bindSqlite(sqlite3_stmt* st, int i, const QVariant& v) {
                 st, i, v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8().constData(),
                 -1, SQLITE_TRANSIENT);
         default: {
-            const QString t = v.toString();
-            return sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+            // As UTF-8, the database's own encoding: SQLite would otherwise translate the text itself
+            // when the statement runs, a byte at a time.
+            const QByteArray t = v.metaType().id() == QMetaType::QString
+                                     ? static_cast<const QString*>(v.constData())->toUtf8()
+                                     : v.toString().toUtf8();
+            return sqlite3_bind_text(st, i, t.isNull() ? "" : t.constData(), int(t.size()), SQLITE_TRANSIENT);
         }
     }
 }

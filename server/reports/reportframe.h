@@ -141,6 +141,20 @@ class ReportRun {
     bool withStatement_ = false;
 };
 
+// A column of a temporary table of keys: DOUBLE PRECISION or VARCHAR.
+enum class TempType { Number, Text };
+struct TempColumn {
+    const char* name;
+    TempType type;
+};
+
+// Empties (or creates) the connection's temporary table and fills it with rows: on SQLite
+// through one prepared insert, on PostgreSQL in one statement of one array per column, followed
+// by an ANALYZE so that its planner knows their number. Joined to, it stands for an IN list of
+// bound values of any length.
+bool fillTempTable(ReportRun& run, const QString& table, std::initializer_list<TempColumn> columns,
+                   const QVector<QVariantList>& rows);
+
 // The lines (alias L) of unit dh on the days from..to.
 Sql unitDays(const QString& dh, const QDate& from, const QDate& to);
 
