@@ -164,7 +164,10 @@ void runReport(benchmark::State& state, Engine e, const char* bbdm, const char* 
         freshPeriod(*b.session->db());
         state.ResumeTiming();
         const QString r = qrn::server::genreport(*b.session, a);
-        if (r != QLatin1String("Y")) state.SkipWithError(qPrintable(r));
+        if (r != QLatin1String("Y")) {
+            state.SkipWithError(qPrintable(r));
+            break;
+        }
     }
 }
 

@@ -911,6 +911,10 @@ std::unique_ptr<Statement> Database::prepare(const QString& sql, QString* error)
         return std::make_unique<SqliteStatement>(h, st);
     }
     if (pg_conn* c = engine_ == Engine::PostgreSQL ? pgHandle(db_) : nullptr) {
+        if (sql.count(QLatin1Char('?')) > kMaxStatementValues) {
+            *error = QStringLiteral("more than %1 values in one statement").arg(kMaxStatementValues);
+            return nullptr;
+        }
         auto st = std::make_unique<PgStatement>(c, pgSentText(sql, false).toUtf8());
         if (!st->error().isEmpty()) {
             *error = st->error();

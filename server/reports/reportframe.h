@@ -127,8 +127,10 @@ class ReportRun {
     QString finish();
 
   private:
-    static constexpr int kMaxBoundValues = 30000;
-    static constexpr int kMaxRowsPerInsert = 100;
+    // Values of one insert statement: within what a prepared statement on PostgreSQL takes
+    // (db::kMaxStatementValues).
+    static constexpr int kMaxBoundValues = db::kMaxStatementValues;
+    static constexpr int kMaxRowsPerInsert = 1000;
     // Inserts n rows of one column list, perRun rows (n a multiple of it) to a run of the statement.
     bool insertRows(const QString& table, const Row* rows, int n, const double* keys, int perRun);
     void failed(const QString& dbText, const QString& sql);

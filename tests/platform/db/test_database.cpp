@@ -79,10 +79,15 @@ TEST_P(DatabaseTest, PreparedStatementStoresWhatQtBindingStores) {
         ASSERT_EQ(d->exec(insert, viaQt), "");
     }
     EXPECT_NE(st->run(rows[0].mid(0, 3)), "") << "too few values";
+    // A statement larger than PostgreSQL's client library describes is refused, not run: the
+    // connection goes on.
+    const QString huge =
+        "INSERT INTO T (XH) VALUES (?)" + QString(",(?)").repeated(qrn::db::kMaxStatementValues);
+    EXPECT_EQ(d->prepare(huge, &err) == nullptr, GetParam() == Engine::PostgreSQL);
     ResultSet a, b;
     ASSERT_EQ(d->select("SELECT * FROM T WHERE XH < 100 ORDER BY XH", {}, &a), "");
     ASSERT_EQ(d->select("SELECT * FROM T WHERE XH > 100 ORDER BY XH", {}, &b), "");
-    ASSERT_EQ(a.rows.size(), rows.size());
+    ASSERT_EQ(a.rows.size(), rows.size()) << "the connection is still open";
     ASSERT_EQ(b.rows.size(), rows.size());
     for (int r = 0; r < a.rows.size(); ++r)
         for (int c = 1; c < a.columns.size(); ++c)
