@@ -36,11 +36,13 @@ Sql consumption(const QString& dh, const Period& p, const QString& select) {
     return q.days(QStringLiteral("L.JYDATA"), p.from, p.to);
 }
 
-// Adds the prepaid lines up to the period's end of the customers that customers selects.
+// Adds the prepaid lines up to the period's end of the customers that customers selects. DJLX is
+// compared as an expression, so that SQLite (without statistics) takes the index of the few
+// prepaid kinds rather than that of class X, nearly every line.
 bool readBills(ReportRun& run, const Period& p, const Sql& customers, Bills* out) {
     Sql q(
         QStringLiteral("SELECT P.HH, P.SPCODE, P.JYDATA, P.XH, P.DJHM FROM QRNLDZL P"
-                       " WHERE P.DJLX = 'X' AND P.JYLX IN "));
+                       " WHERE P.DJLX || '' = 'X' AND P.JYLX IN "));
     q.in(kPrepaid) << QStringLiteral(" AND P.JYDATA < ");
     q.bind(p.to.addDays(1)) << QStringLiteral(" AND P.HH IN (");
     q = q + customers;
@@ -105,12 +107,14 @@ bool readBillPrices(ReportRun& run, const GoodsTable& goods, const QSet<QString>
     for (const QString& d : djhms) numbers.append({d});
     if (!fillTempTable(run, QStringLiteral("QRN_BILLDJHM"), {{"DJHM", TempType::Text}}, numbers))
         return false;
-    Sql q(
-        QStringLiteral("SELECT B.DJHM, B.SPCODE, B.JYLX, SUM(B.SL), SUM(B.JE) FROM QRNLDZL B"
-                       " WHERE B.DJLX = 'X' AND B.JYLX IN "));
-    q.in(kPrepaid + QStringList{QStringLiteral("赠送")}) << QStringLiteral(
-        " AND B.DJHM IN (SELECT N.DJHM FROM QRN_BILLDJHM N)"
-        " GROUP BY B.DJHM, B.SPCODE, B.JYLX");
+    // The bills' lines are found by their numbers, the temporary table leading (CROSS JOIN keeps
+    // SQLite's order): SQLite, which has no statistics, would otherwise walk the DJLX index,
+    // nearly every line ever written, and test each one against the numbers.
+    Sql q(QStringLiteral(
+        "SELECT B.DJHM, B.SPCODE, B.JYLX, SUM(B.SL), SUM(B.JE) FROM QRN_BILLDJHM N CROSS JOIN QRNLDZL B"
+        " WHERE B.DJHM = N.DJHM AND B.DJLX || '' = 'X' AND B.JYLX IN "));
+    q.in(kPrepaid + QStringList{QStringLiteral("赠送")})
+        << QStringLiteral(" GROUP BY B.DJHM, B.SPCODE, B.JYLX");
     db::ResultSet rs;
     if (!run.select(q, &rs)) return false;
     for (const auto& r : rs.rows) {
