@@ -3,7 +3,10 @@
 // period: the report tables are emptied and the lines' net revenue cleared before it (not timed).
 // Run: build/bench/bench_reports (PostgreSQL too when QRN_PG_HOST names a running cluster).
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <QFile>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVariant>
 #include <map>
@@ -129,6 +132,13 @@ Bench& bench(Engine e) {
     }
     b.problem = qrn::server::createdb(*b.test->db(), QStringLiteral("bench-pw"));
     if (b.problem.isEmpty()) b.problem = fill(*b.test->db());
+    // QRN_BENCH_KEEP=file: a copy of the filled SQLite database, to study its plans in the shell.
+    if (const QString keep = qEnvironmentVariable("QRN_BENCH_KEEP");
+        b.problem.isEmpty() && e == Engine::SQLite && !keep.isEmpty()) {
+        b.test->db()->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        QFile::remove(keep);
+        QFile::copy(b.test->config().file, keep);
+    }
     if (b.problem.isEmpty())
         b.session = std::make_unique<qrn::server::Session>(b.test->dir().path(), b.test->connectAgain());
     return b;
@@ -156,8 +166,112 @@ void runReport(benchmark::State& state, Engine e, const char* bbdm, const char* 
         freshPeriod(*b.session->db());
         state.ResumeTiming();
         const QString r = qrn::server::genreport(*b.session, a);
-        if (r != QLatin1String("Y")) state.SkipWithError(qPrintable(r));
+        if (r != QLatin1String("Y")) {
+            state.SkipWithError(qPrintable(r));
+            break;
+        }
     }
+}
+
+// The floor of the customer daily sales on SQLite: what the report asks of the engine, run
+// through SQLite's own interface in one transaction: its delete, its three SELECTs read to the
+// end value by value, and the insert of its rows (taken from a run of the report beforehand and
+// bound from ready UTF-8 texts and numbers). The report's own time over this is the cost of
+// building the rows.
+void floorKhxsrmxhz(benchmark::State& state) {
+    Bench& b = bench(Engine::SQLite);
+    if (!b.problem.isEmpty()) {
+        state.SkipWithError(qPrintable(b.problem));
+        return;
+    }
+    qrn::db::Database& db = *b.session->db();
+    const qrn::server::ReportArgs a{"01", "20240101", "20240131", {}, {}, "bb_khxsrmxhz", ""};
+    freshPeriod(db);
+    if (qrn::server::genreport(*b.session, a) != QLatin1String("Y")) {
+        state.SkipWithError("the report failed");
+        return;
+    }
+    qrn::db::ResultSet rows;
+    db.select(QStringLiteral("SELECT * FROM BB_KHXSRMXHZ ORDER BY XH"), {}, &rows);
+    struct Value {
+        int type;  // SQLITE_NULL, SQLITE_FLOAT or SQLITE_TEXT
+        double number;
+        QByteArray text;
+    };
+    std::vector<std::vector<Value>> values;
+    for (const QVariantList& r : rows.rows) {
+        std::vector<Value>& out = values.emplace_back();
+        for (const QVariant& v : r) {
+            if (v.isNull())
+                out.push_back({SQLITE_NULL, 0, {}});
+            else if (v.metaType().id() == QMetaType::QString)
+                out.push_back({SQLITE_TEXT, 0, v.toString().toUtf8()});
+            else
+                out.push_back({SQLITE_FLOAT, v.toDouble(), {}});
+        }
+    }
+    QString insert = QStringLiteral("INSERT INTO BB_KHXSRMXHZ (");
+    for (int i = 0; i < rows.columns.size(); ++i) insert += (i ? "," : "") + rows.columns[i].name;
+    insert += QStringLiteral(") VALUES (?") + QStringLiteral(",?").repeated(rows.columns.size() - 1) + ")";
+    const QByteArray period =
+        " FROM QRNLDZL L WHERE L.DH = '01' AND L.JYDATA >= '2024-01-01' AND L.JYDATA < '2024-02-01'";
+    const QByteArray selects[] = {
+        "SELECT L.HH, L.SPCODE, MAX(L.SPNAME)" + period + " GROUP BY L.HH, L.SPCODE ORDER BY L.HH, L.SPCODE",
+        "SELECT Y.HH, Y.DY, Y.GLHH, Y.DZ, Y.MC FROM QRNYHZL Y WHERE Y.DH = '01' AND Y.HH IN (SELECT L.HH" +
+            period + ") ORDER BY Y.XH",
+        "SELECT L.HH, L.SPCODE, L.JYDATA, SUM(L.SL)" + period +
+            " AND L.DJLX = 'B' AND L.JYLX IN ('出仓','赠送','送货') AND L.SPCODE IN (SELECT M.SPCODE FROM "
+            "QRNWZZDMODEL M WHERE M.BBCOL9 > 0) GROUP BY L.HH, L.SPCODE, L.JYDATA",
+    };
+    sqlite3* h = *static_cast<sqlite3* const*>(db.handle().driver()->handle().constData());
+    auto run = [&](const QByteArray& sql, auto&& bindAndStep) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) return false;
+        const bool ok = bindAndStep(st);
+        sqlite3_finalize(st);
+        return ok;
+    };
+    auto readAll = [](sqlite3_stmt* st) {
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+                    benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+                else
+                    benchmark::DoNotOptimize(sqlite3_column_double(st, c));
+        return rc == SQLITE_DONE;
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshPeriod(db);
+        state.ResumeTiming();
+        bool ok = sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                  sqlite3_exec(h, "DELETE FROM BB_KHXSRMXHZ WHERE DATABB = '2024010120240131' AND DH = '01'",
+                               nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (const QByteArray& sql : selects) ok = ok && run(sql, readAll);
+        ok = ok && run(insert.toUtf8(), [&](sqlite3_stmt* st) {
+                 for (const std::vector<Value>& r : values) {
+                     for (int i = 0; i < int(r.size()); ++i) {
+                         if (r[i].type == SQLITE_NULL)
+                             sqlite3_bind_null(st, i + 1);
+                         else if (r[i].type == SQLITE_TEXT)
+                             sqlite3_bind_text(st, i + 1, r[i].text.constData(), int(r[i].text.size()),
+                                               SQLITE_STATIC);
+                         else
+                             sqlite3_bind_double(st, i + 1, r[i].number);
+                     }
+                     if (sqlite3_step(st) != SQLITE_DONE) return false;
+                     sqlite3_reset(st);
+                 }
+                 return true;
+             });
+        ok = sqlite3_exec(h, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+        if (!ok) {
+            state.SkipWithError(sqlite3_errmsg(h));
+            break;
+        }
+    }
+    state.counters["rows"] = double(values.size());
 }
 
 struct Report {
@@ -201,6 +315,10 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(3)
                 ->UseRealTime();
+    benchmark::RegisterBenchmark("floor_khxsrmxhz/SQLite", floorKhxsrmxhz)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3)
+        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -13,6 +14,8 @@
 #include <QSqlResult>
 #include <QUuid>
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 
 #include "dialect.h"
 
@@ -388,8 +391,12 @@ int bindSqlite(sqlite3_stmt* st, int i, const QVariant& v) {
                 st, i, v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8().constData(),
                 -1, SQLITE_TRANSIENT);
         default: {
-            const QString t = v.toString();
-            return sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+            // As UTF-8, the database's own encoding: SQLite would otherwise translate the text itself
+            // when the statement runs, a byte at a time.
+            const QByteArray t = v.metaType().id() == QMetaType::QString
+                                     ? static_cast<const QString*>(v.constData())->toUtf8()
+                                     : v.toString().toUtf8();
+            return sqlite3_bind_text(st, i, t.isNull() ? "" : t.constData(), int(t.size()), SQLITE_TRANSIENT);
         }
     }
 }
@@ -433,6 +440,105 @@ class QtStatement : public Statement {
   private:
     Database& db_;
     QSqlQuery q_;
+};
+
+// A statement prepared on PostgreSQL's own connection and run with its values as parameters:
+// no statement text per run (Qt sends every run as EXECUTE with the values written into it,
+// which both sides parse). Every value goes as text in the type that PostgreSQL infers for its
+// place (the column's), read by that type's own input; a fractional number bound to an integer
+// column is rounded half away from zero first, as PostgreSQL rounds the number Qt would write.
+class PgStatement : public Statement {
+  public:
+    PgStatement(pg_conn* conn, const QByteArray& text) : conn_(conn) {
+        static std::atomic<unsigned> counter{0};
+        name_ = "qrn_st_" + QByteArray::number(++counter);
+        PGresult* r = PQprepare(conn_, name_.constData(), text.constData(), 0, nullptr);
+        if (PQresultStatus(r) == PGRES_COMMAND_OK) {
+            PQclear(r);
+            r = PQdescribePrepared(conn_, name_.constData());
+            if (PQresultStatus(r) == PGRES_COMMAND_OK)
+                for (int i = 0; i < PQnparams(r); ++i) integer_.append(isInteger(PQparamtype(r, i)));
+        }
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+            error_ = resultError(r);
+            name_.clear();
+        }
+        PQclear(r);
+    }
+    ~PgStatement() override {
+        // In a failed transaction PostgreSQL refuses; the name, never used again, stays with the
+        // session.
+        if (!name_.isEmpty()) PQclear(PQexec(conn_, ("DEALLOCATE " + name_).constData()));
+    }
+    const QString& error() const { return error_; }
+
+    QString run(const QVariant* values, int n) override {
+        if (n != integer_.size())
+            return QStringLiteral("%1 values for %2 placeholders").arg(n).arg(integer_.size());
+        texts_.resize(n);
+        QVector<const char*> params(n, nullptr);
+        QVector<int> lengths(n, 0), formats(n, 0);
+        for (int i = 0; i < n; ++i) {
+            const QVariant& v = values[i];
+            if (v.isNull()) continue;
+            QByteArray& t = texts_[i];
+            switch (v.metaType().id()) {
+                case QMetaType::Bool:
+                    t = v.toBool() ? "t" : "f";
+                    break;
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::Short:
+                case QMetaType::LongLong:
+                case QMetaType::ULongLong:
+                    t = QByteArray::number(v.toLongLong());
+                    break;
+                case QMetaType::Double:
+                case QMetaType::Float: {
+                    double d = v.toDouble();
+                    if (integer_[i] && std::isfinite(d)) d = std::round(d);
+                    t = std::isnan(d)   ? QByteArray("NaN")
+                        : std::isinf(d) ? QByteArray(d > 0 ? "Infinity" : "-Infinity")
+                                        : QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+                    break;
+                }
+                case QMetaType::QByteArray:
+                    t = v.toByteArray();
+                    formats[i] = 1;
+                    break;
+                case QMetaType::QDate:
+                    t = v.toDate().toString(Qt::ISODate).toLatin1();
+                    break;
+                case QMetaType::QDateTime:
+                    t = v.toDateTime().toString(Qt::ISODateWithMs).toLatin1();
+                    break;
+                default:
+                    t = v.toString().toUtf8();
+            }
+            params[i] = t.constData();
+            lengths[i] = int(t.size());
+        }
+        PGresult* r = PQexecPrepared(conn_, name_.constData(), n, params.constData(), lengths.constData(),
+                                     formats.constData(), 0);
+        const ExecStatusType st = PQresultStatus(r);
+        const QString err = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK ? QString() : resultError(r);
+        PQclear(r);
+        return err;
+    }
+
+  private:
+    static bool isInteger(Oid type) { return type == 20 || type == 21 || type == 23; }  // int8, int2, int4
+    QString resultError(const PGresult* r) const {
+        QString t = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        if (t.isEmpty()) t = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        return t.isEmpty() ? QStringLiteral("database error") : t;
+    }
+
+    pg_conn* conn_;
+    QByteArray name_;
+    QString error_;
+    QVector<bool> integer_;  // per parameter: its place is an integer column
+    QVector<QByteArray> texts_;
 };
 
 QString readPasswordFile(const QString& path, QString* error) {
@@ -803,6 +909,18 @@ std::unique_ptr<Statement> Database::prepare(const QString& sql, QString* error)
             return nullptr;
         }
         return std::make_unique<SqliteStatement>(h, st);
+    }
+    if (pg_conn* c = engine_ == Engine::PostgreSQL ? pgHandle(db_) : nullptr) {
+        if (sql.count(QLatin1Char('?')) > kMaxStatementValues) {
+            *error = QStringLiteral("more than %1 values in one statement").arg(kMaxStatementValues);
+            return nullptr;
+        }
+        auto st = std::make_unique<PgStatement>(c, pgSentText(sql, false).toUtf8());
+        if (!st->error().isEmpty()) {
+            *error = st->error();
+            return nullptr;
+        }
+        return st;
     }
     auto q = std::make_unique<QtStatement>(*this);
     if (!q->query().prepare(sql)) {

@@ -199,6 +199,10 @@ class Cursor {
     QString fetch(int n, QVector<QVariantList>* rows, bool* more);
 };
 
+// The most values a prepared Statement takes on PostgreSQL: the client library refuses the
+// description of a statement with more than some 7,500 parameters (and drops the connection).
+inline constexpr int kMaxStatementValues = 7000;
+
 // A statement without rows, prepared once and run with new values each time. On SQLite the
 // values are bound to the engine's own statement (no Qt result around it); on PostgreSQL through
 // a prepared Qt query. Values are bound as Database::bindable gives them.

@@ -1,5 +1,6 @@
 // Net revenue ZJE of the transaction lines, rewritten by the profit reports.
 #include <QSet>
+#include <algorithm>
 
 #include "numtext.h"
 #include "profit.h"
@@ -35,11 +36,13 @@ Sql consumption(const QString& dh, const Period& p, const QString& select) {
     return q.days(QStringLiteral("L.JYDATA"), p.from, p.to);
 }
 
-// Adds the prepaid lines up to the period's end of the customers that customers selects.
+// Adds the prepaid lines up to the period's end of the customers that customers selects. DJLX is
+// compared as an expression, so that SQLite (without statistics) takes the index of the few
+// prepaid kinds rather than that of class X, nearly every line.
 bool readBills(ReportRun& run, const Period& p, const Sql& customers, Bills* out) {
     Sql q(
         QStringLiteral("SELECT P.HH, P.SPCODE, P.JYDATA, P.XH, P.DJHM FROM QRNLDZL P"
-                       " WHERE P.DJLX = 'X' AND P.JYLX IN "));
+                       " WHERE P.DJLX || '' = 'X' AND P.JYLX IN "));
     q.in(kPrepaid) << QStringLiteral(" AND P.JYDATA < ");
     q.bind(p.to.addDays(1)) << QStringLiteral(" AND P.HH IN (");
     q = q + customers;
@@ -96,24 +99,31 @@ bool readBillPrices(ReportRun& run, const GoodsTable& goods, const QSet<QString>
         double money = 0, qty = 0, gift = 0;
     };
     QHash<QString, Sums> sums;
-    QVariantList all;
-    for (const QString& d : djhms) all.append(d);
-    for (const QVariantList& part : chunks(all)) {
-        Sql q(
-            QStringLiteral("SELECT B.DJHM, B.SPCODE, B.JYLX, SUM(B.SL), SUM(B.JE) FROM QRNLDZL B"
-                           " WHERE B.DJLX = 'X' AND B.JYLX IN "));
-        q.in(kPrepaid + QStringList{QStringLiteral("赠送")}) << QStringLiteral(" AND B.DJHM IN ");
-        q.inValues(part) << QStringLiteral(" GROUP BY B.DJHM, B.SPCODE, B.JYLX");
-        db::ResultSet rs;
-        if (!run.select(q, &rs)) return false;
-        for (const auto& r : rs.rows) {
-            Sums& s = sums[text(r[0])];
-            if (r[2].toString() == QStringLiteral("赠送")) {
-                s.gift += num(r[3]) * goods.value(text(r[1])).dj;
-            } else {
-                s.qty += num(r[3]);
-                s.money += num(r[4]);
-            }
+    if (djhms.isEmpty()) return true;
+    // The bills' numbers go into a temporary table rather than IN lists of bound values, whose
+    // binding cost grows with the square of their length.
+    QVector<QVariantList> numbers;
+    numbers.reserve(djhms.size());
+    for (const QString& d : djhms) numbers.append({d});
+    if (!fillTempTable(run, QStringLiteral("QRN_BILLDJHM"), {{"DJHM", TempType::Text}}, numbers))
+        return false;
+    // The bills' lines are found by their numbers, the temporary table leading (CROSS JOIN keeps
+    // SQLite's order): SQLite, which has no statistics, would otherwise walk the DJLX index,
+    // nearly every line ever written, and test each one against the numbers.
+    Sql q(QStringLiteral(
+        "SELECT B.DJHM, B.SPCODE, B.JYLX, SUM(B.SL), SUM(B.JE) FROM QRN_BILLDJHM N CROSS JOIN QRNLDZL B"
+        " WHERE B.DJHM = N.DJHM AND B.DJLX || '' = 'X' AND B.JYLX IN "));
+    q.in(kPrepaid + QStringList{QStringLiteral("赠送")})
+        << QStringLiteral(" GROUP BY B.DJHM, B.SPCODE, B.JYLX");
+    db::ResultSet rs;
+    if (!run.select(q, &rs)) return false;
+    for (const auto& r : rs.rows) {
+        Sums& s = sums[text(r[0])];
+        if (r[2].toString() == QStringLiteral("赠送")) {
+            s.gift += num(r[3]) * goods.value(text(r[1])).dj;
+        } else {
+            s.qty += num(r[3]);
+            s.money += num(r[4]);
         }
     }
     for (auto it = sums.begin(); it != sums.end(); ++it)
@@ -121,36 +131,21 @@ bool readBillPrices(ReportRun& run, const GoodsTable& goods, const QSet<QString>
     return true;
 }
 
-// The pairs into QRN_NEWZJE: on SQLite one prepared insert per pair; PostgreSQL takes them all in
-// one statement as two arrays (one round trip instead of one per line), and its planner learns
-// their number.
-bool fillNewValues(ReportRun& run, const QVector<QVariantList>& pairs) {
-    if (run.session().db()->engine() == db::Engine::SQLite)
-        return run.execEach(QStringLiteral("INSERT INTO QRN_NEWZJE (XH, V) VALUES (?, ?)"), pairs);
-    QStringList keys, values;
-    for (const QVariantList& p : pairs) {
-        keys << QString::number(p[0].toDouble(), 'g', 17);
-        values << QString::number(p[1].toDouble(), 'g', 17);
-    }
-    Sql q(QStringLiteral("INSERT INTO QRN_NEWZJE (XH, V) SELECT * FROM unnest(CAST("));
-    q.bind(QLatin1Char('{') + keys.join(QLatin1Char(',')) + QLatin1Char('}'))
-        << QStringLiteral(" AS DOUBLE PRECISION[]), CAST(");
-    q.bind(QLatin1Char('{') + values.join(QLatin1Char(',')) + QLatin1Char('}'))
-        << QStringLiteral(" AS DOUBLE PRECISION[]))");
-    return run.exec(q) && run.exec(Sql(QStringLiteral("ANALYZE QRN_NEWZJE")));
-}
-
 // Writes ZJE = set + value on the lines grouped by value ("SL * ", "COALESCE(JE, 0) - "): the keys
-// and their values go into a temporary table, joined to the lines in one UPDATE.
+// and their values go into a temporary table, joined to the lines in one UPDATE. The pairs go in
+// in the order of the keys, so that the UPDATE visits the lines in the order they were written
+// (page by page, not at random).
 bool writeGroups(ReportRun& run, const QString& set, const QHash<double, QVariantList>& byValue) {
-    QVector<QVariantList> pairs;
+    QVector<std::pair<double, double>> sorted;
     for (auto it = byValue.begin(); it != byValue.end(); ++it)
-        for (const QVariant& xh : *it) pairs.append({xh, it.key()});
-    if (pairs.isEmpty()) return true;
-    return run.exec(
-               Sql(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS QRN_NEWZJE (XH DOUBLE PRECISION, V DOUBLE "
-                                  "PRECISION)"))) &&
-           run.exec(Sql(QStringLiteral("DELETE FROM QRN_NEWZJE"))) && fillNewValues(run, pairs) &&
+        for (const QVariant& xh : *it) sorted.append({num(xh), it.key()});
+    if (sorted.isEmpty()) return true;
+    std::sort(sorted.begin(), sorted.end());
+    QVector<QVariantList> pairs;
+    pairs.reserve(sorted.size());
+    for (const auto& [xh, v] : sorted) pairs.append({xh, v});
+    return fillTempTable(run, QStringLiteral("QRN_NEWZJE"),
+                         {{"XH", TempType::Number}, {"V", TempType::Number}}, pairs) &&
            run.exec(Sql(QStringLiteral("UPDATE QRNLDZL SET ZJE = ") + set +
                         QStringLiteral("N.V FROM QRN_NEWZJE N WHERE QRNLDZL.XH = N.XH")));
 }

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QSqlError>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -61,24 +62,43 @@ struct Row::Layout {
     QStringList columns;
     QHash<QString, int> index;
     std::map<QString, std::unique_ptr<Layout>> next;
+    // The layout taken last from this one: rows of a report add their columns in one order, so
+    // the next column is nearly always the hint's last one, found without the lock or the map.
+    std::atomic<Layout*> hint{nullptr};
+
+    Layout(QStringList c, QHash<QString, int> i) : columns(std::move(c)), index(std::move(i)) {}
+
+    // The layout after column when this one's hint adds it, else null.
+    Layout* hinted(const QString& column) const {
+        Layout* h = hint.load(std::memory_order_acquire);
+        return h && h->columns.constLast() == column ? h : nullptr;
+    }
 
     Layout* with(const QString& column) {
         static std::mutex growing;
         const std::lock_guard<std::mutex> lock(growing);
         std::unique_ptr<Layout>& l = next[column];
         if (!l) {
-            l = std::make_unique<Layout>(Layout{columns, index, {}});
+            l = std::make_unique<Layout>(columns, index);
             l->index.insert(column, int(l->columns.size()));
             l->columns.append(column);
         }
+        hint.store(l.get(), std::memory_order_release);
         return l.get();
+    }
+
+    // Columns that a row started here is likely to end with: the length of the hint chain.
+    int expectedWidth() const {
+        const Layout* l = this;
+        while (const Layout* h = l->hint.load(std::memory_order_acquire)) l = h;
+        return int(l->columns.size());
     }
 };
 
 namespace {
 
 Row::Layout* emptyLayout() {
-    static Row::Layout empty;
+    static Row::Layout empty({}, {});
     return &empty;
 }
 
@@ -93,12 +113,18 @@ const QStringList& Row::columns() const { return layout_->columns; }
 int Row::indexOf(const QString& column) const { return layout_->index.value(column, -1); }
 
 void Row::set(const QString& column, const QVariant& value) {
-    const int i = indexOf(column);
-    if (i >= 0) {
-        values_[i] = value;
-        return;
+    // A column the hint adds is not in the row yet (a layout's children add new columns only).
+    Layout* next = layout_->hinted(column);
+    if (!next) {
+        const int i = indexOf(column);
+        if (i >= 0) {
+            values_[i] = value;
+            return;
+        }
+        next = layout_->with(column);
     }
-    layout_ = layout_->with(column);
+    if (values_.isEmpty()) values_.reserve(layout_->expectedWidth());
+    layout_ = next;
     values_.append(value);
 }
 
@@ -222,9 +248,7 @@ bool ReportRun::insertAll(const QString& table, const QVector<Row>& rows) {
         const int perStatement =
             oneByOne ? 1 : qBound(1, kMaxBoundValues / int(rows[i].columns().size() + 1), kMaxRowsPerInsert);
         int j = i + 1;
-        while (j < rows.size() && (oneByOne || j - i < perStatement) &&
-               rows[j].sameColumns(rows[i]))
-            ++j;
+        while (j < rows.size() && (oneByOne || j - i < perStatement) && rows[j].sameColumns(rows[i])) ++j;
         QVector<double> keys;
         for (int k = i; k < j; ++k) keys.append(nextXh());
         if (!ok() || !insertRows(table, rows.constData() + i, j - i, keys.constData(), oneByOne ? 1 : j - i))
@@ -283,6 +307,58 @@ QString ReportRun::finish() {
     }
     if (tx_) tx_->rollback();
     return error_;
+}
+
+namespace {
+
+// One PostgreSQL array literal of the column's values ("{1,2}", "{\"a\",NULL}").
+QString arrayLiteral(const QVector<QVariantList>& rows, int column, TempType type) {
+    QString out = QStringLiteral("{");
+    for (int r = 0; r < rows.size(); ++r) {
+        if (r) out += QLatin1Char(',');
+        const QVariant& v = rows[r][column];
+        if (v.isNull()) {
+            out += QStringLiteral("NULL");
+        } else if (type == TempType::Number) {
+            out += QString::number(v.toDouble(), 'g', 17);
+        } else {
+            QString t = v.toString();
+            t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+            out += QLatin1Char('"') + t + QLatin1Char('"');
+        }
+    }
+    return out + QLatin1Char('}');
+}
+
+}  // namespace
+
+bool fillTempTable(ReportRun& run, const QString& table, std::initializer_list<TempColumn> columns,
+                   const QVector<QVariantList>& rows) {
+    QStringList names, defs, casts;
+    for (const TempColumn& c : columns) {
+        const QString type =
+            c.type == TempType::Number ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("VARCHAR(200)");
+        names << QLatin1String(c.name);
+        defs << QLatin1String(c.name) + QLatin1Char(' ') + type;
+        casts << QStringLiteral("CAST(? AS ") + type + QStringLiteral("[])");
+    }
+    if (!run.exec(Sql(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") + table + QStringLiteral(" (") +
+                      defs.join(QStringLiteral(", ")) + QLatin1Char(')'))) ||
+        !run.exec(Sql(QStringLiteral("DELETE FROM ") + table)))
+        return false;
+    if (rows.isEmpty()) return true;
+    const QString insert = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                           names.join(QLatin1Char(',')) + QLatin1Char(')');
+    if (run.session().db()->engine() == db::Engine::SQLite)
+        return run.execEach(insert + QStringLiteral(" VALUES (?") +
+                                QStringLiteral(",?").repeated(names.size() - 1) + QLatin1Char(')'),
+                            rows);
+    Sql q(insert + QStringLiteral(" SELECT * FROM unnest(") + casts.join(QStringLiteral(", ")) +
+          QLatin1Char(')'));
+    int i = 0;
+    for (const TempColumn& c : columns) q.params.append(arrayLiteral(rows, i++, c.type));
+    return run.exec(q) && run.exec(Sql(QStringLiteral("ANALYZE ") + table));
 }
 
 Sql unitDays(const QString& dh, const QDate& from, const QDate& to) {

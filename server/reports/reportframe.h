@@ -127,8 +127,10 @@ class ReportRun {
     QString finish();
 
   private:
-    static constexpr int kMaxBoundValues = 30000;
-    static constexpr int kMaxRowsPerInsert = 100;
+    // Values of one insert statement: within what a prepared statement on PostgreSQL takes
+    // (db::kMaxStatementValues).
+    static constexpr int kMaxBoundValues = db::kMaxStatementValues;
+    static constexpr int kMaxRowsPerInsert = 1000;
     // Inserts n rows of one column list, perRun rows (n a multiple of it) to a run of the statement.
     bool insertRows(const QString& table, const Row* rows, int n, const double* keys, int perRun);
     void failed(const QString& dbText, const QString& sql);
@@ -140,6 +142,20 @@ class ReportRun {
     QString error_;
     bool withStatement_ = false;
 };
+
+// A column of a temporary table of keys: DOUBLE PRECISION or VARCHAR.
+enum class TempType { Number, Text };
+struct TempColumn {
+    const char* name;
+    TempType type;
+};
+
+// Empties (or creates) the connection's temporary table and fills it with rows: on SQLite
+// through one prepared insert, on PostgreSQL in one statement of one array per column, followed
+// by an ANALYZE so that its planner knows their number. Joined to, it stands for an IN list of
+// bound values of any length.
+bool fillTempTable(ReportRun& run, const QString& table, std::initializer_list<TempColumn> columns,
+                   const QVector<QVariantList>& rows);
 
 // The lines (alias L) of unit dh on the days from..to.
 Sql unitDays(const QString& dh, const QDate& from, const QDate& to);

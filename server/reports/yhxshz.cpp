@@ -63,8 +63,11 @@ QString genyhxshz(Session& s, const ReportArgs& a) {
     for (const auto& r : sums.rows) {
         Row& row = products[num(r[0])][text(r[1])];
         if (row.columns().isEmpty()) {
+            // The heading's columns, empty: one column list for every row, so that the rows go in
+            // large statements (an empty column is what an unnamed one holds).
             row.set(QStringLiteral("DH"), a.dh);
             row.set(QStringLiteral("HH"), num(r[0]));
+            for (const char* c : {"GLHH", "DZ", "KHLX", "MC"}) row.set(QLatin1String(c), QVariant());
             row.set(QStringLiteral("DHHM"), QString());
             zeroCounters(row);
         }

@@ -54,6 +54,47 @@ TEST_P(DatabaseTest, BoundValuesComeBackTyped) {
     EXPECT_TRUE(d->tables().contains("T"));
 }
 
+// A prepared statement stores what the same values bound through Qt store: numbers into every
+// column type (a fraction into an integer column too), text with quotes and an empty text,
+// nulls, days and times, and a column whose values change type from row to row.
+TEST_P(DatabaseTest, PreparedStatementStoresWhatQtBindingStores) {
+    QRN_OPEN_TEST_DB(t);
+    Database* d = t.db();
+    makeTables(d);
+    const QString insert = "INSERT INTO T (XH, MC, DM, JE, JYDATE, JYTIME, SL) VALUES (?, ?, ?, ?, ?, ?, ?)";
+    const QDateTime when(QDate(2026, 12, 21), QTime(8, 30, 5));
+    const QVector<QVariantList> rows = {
+        {1.0, QStringLiteral("桶'装\"水"), QStringLiteral("01"), 12.345, QDate(2024, 2, 29), when, 2.5},
+        {2.0, QString(""), QVariant(), -0.005, QVariant(), QVariant(), 3},
+        {3.0, 42, 7.25, 1e7, QDate(2024, 1, 1), QVariant(), -2.5},
+        {4.0, QVariant(), QStringLiteral("x"), 3, QVariant(), when, QVariant()},
+    };
+    QString err;
+    const std::unique_ptr<qrn::db::Statement> st = d->prepare(insert, &err);
+    ASSERT_TRUE(st) << err.toStdString();
+    for (const QVariantList& r : rows) {
+        ASSERT_EQ(st->run(r), "");
+        QVariantList viaQt = r;
+        viaQt[0] = r[0].toDouble() + 100;
+        ASSERT_EQ(d->exec(insert, viaQt), "");
+    }
+    EXPECT_NE(st->run(rows[0].mid(0, 3)), "") << "too few values";
+    // A statement larger than PostgreSQL's client library describes is refused, not run: the
+    // connection goes on.
+    const QString huge =
+        "INSERT INTO T (XH) VALUES (?)" + QString(",(?)").repeated(qrn::db::kMaxStatementValues);
+    EXPECT_EQ(d->prepare(huge, &err) == nullptr, GetParam() == Engine::PostgreSQL);
+    ResultSet a, b;
+    ASSERT_EQ(d->select("SELECT * FROM T WHERE XH < 100 ORDER BY XH", {}, &a), "");
+    ASSERT_EQ(d->select("SELECT * FROM T WHERE XH > 100 ORDER BY XH", {}, &b), "");
+    ASSERT_EQ(a.rows.size(), rows.size()) << "the connection is still open";
+    ASSERT_EQ(b.rows.size(), rows.size());
+    for (int r = 0; r < a.rows.size(); ++r)
+        for (int c = 1; c < a.columns.size(); ++c)
+            EXPECT_EQ(a.rows[r][c], b.rows[r][c])
+                << "row " << r << " column " << a.columns[c].name.toStdString();
+}
+
 TEST_P(DatabaseTest, ErrorsAreTextAndTransactionsRollBack) {
     QRN_OPEN_TEST_DB(t);
     Database* d = t.db();

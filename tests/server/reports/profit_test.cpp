@@ -87,6 +87,22 @@ TEST_P(Profit, NetRevenueAndProductProfit) {
     }
 }
 
+// A bill's number is matched as it stands, whatever characters it holds (quotes, commas, braces
+// and backslashes, which a list of numbers handed to the database must carry intact).
+TEST_P(Profit, BillNumbersOfAnyTextPriceTheirConsumption) {
+    QRN_OPEN_REPORT_DB(t);
+    t.goods("101", "桶装水", 4);
+    t.line(
+        {.jylx = "预收", .day = kBefore, .spcode = "101", .sl = 10, .je = 50, .hh = 1, .djhm = "D\"1,{\\}"});
+    t.line(
+        {.jylx = "预收", .day = kBefore, .spcode = "101", .sl = 10, .je = 70, .hh = 2, .djhm = "D'2 NULL"});
+    const double first = t.line({.jylx = "收票", .day = kJan10, .spcode = "101", .sl = 2, .hh = 1});
+    const double second = t.line({.jylx = "送货", .day = kJan10, .spcode = "101", .sl = 1, .hh = 2});
+    ASSERT_EQ(t.run("bb_spxshz", "20240101", "20240131"), "Y");
+    EXPECT_DOUBLE_EQ(zje(t, first), 10) << "2 x 5.00, not 2 x the cost price 4";
+    EXPECT_DOUBLE_EQ(zje(t, second), 7);
+}
+
 TEST_P(Profit, ExpensesSpreadInCodeOrderAndHalfEvenPrices) {
     QRN_OPEN_REPORT_DB(t);
     for (const char* sp : {"103", "101", "102"}) {
