@@ -26,17 +26,20 @@ TableDef qrnldzl() {
 }
 
 TableDef qrnyhzl() {
-    return makeTable(
-        "QRNYHZL",
-        "XH HH D, GLHH BBGLHH V20, SDHH D, JDSHH V30, DH V2, LX I, KHLX V10, KHFS V20, MC DZ V60,"
-        "DY LD V20, DHHM V75, SMSHM V20, HTBH V15, LXR V20, SRRQ V5, VIPBZ V8, XHBZ V10, LOCKED I,"
-        "BZ BZ1 V100, FKFS SHFS V4, YPFS V10, YJRQ I, SSY V10, YWJL V20, YWTC SSTC D, SSPD XJPD I,"
-        "KHDATE QYDATE YXDATA XHDATA SSDATE XJDATE JJDATE DT, YE YJ D,"
-        "YDSL YDSLLS CPSL AQCS KPSL ZPSL JPSL QPSL QPS JJSL SJSL MJSL YJSL XFJE XFJF ZSSL I,"
-        "SSR V20, CURRDATE DT,"
-        "PP{1-5} V13, DJ{1-5} ZTDJ{1-5} SSTC{1-5} N9.3, YD{1-5} QPSL{1-5} YDSLLS{1-5} I,"
-        "HXDATE{1-5} DT, HXPD{1-5} I",
-        "U:XH, HH, GLHH, DH, DHHM, MC, DZ, SHFS, KHLX, DY, LX");
+    // A customer by number within a unit (the debt box of every call): without statistics SQLite
+    // takes the DH index for "HH = ? AND DH = ?" and walks every customer of the unit.
+    return withLookupIndexes(
+        makeTable("QRNYHZL",
+                  "XH HH D, GLHH BBGLHH V20, SDHH D, JDSHH V30, DH V2, LX I, KHLX V10, KHFS V20, MC DZ V60,"
+                  "DY LD V20, DHHM V75, SMSHM V20, HTBH V15, LXR V20, SRRQ V5, VIPBZ V8, XHBZ V10, LOCKED I,"
+                  "BZ BZ1 V100, FKFS SHFS V4, YPFS V10, YJRQ I, SSY V10, YWJL V20, YWTC SSTC D, SSPD XJPD I,"
+                  "KHDATE QYDATE YXDATA XHDATA SSDATE XJDATE JJDATE DT, YE YJ D,"
+                  "YDSL YDSLLS CPSL AQCS KPSL ZPSL JPSL QPSL QPS JJSL SJSL MJSL YJSL XFJE XFJF ZSSL I,"
+                  "SSR V20, CURRDATE DT,"
+                  "PP{1-5} V13, DJ{1-5} ZTDJ{1-5} SSTC{1-5} N9.3, YD{1-5} QPSL{1-5} YDSLLS{1-5} I,"
+                  "HXDATE{1-5} DT, HXPD{1-5} I",
+                  "U:XH, HH, GLHH, DH, DHHM, MC, DZ, SHFS, KHLX, DY, LX"),
+        "HH+DH");
 }
 
 TableDef qrnyhzljj() {
