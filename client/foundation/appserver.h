@@ -4,6 +4,7 @@
 // fakes in its place.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "requests.h"
 #include "results.h"
@@ -22,6 +23,24 @@ class AppServer {
     // Each false with failure() and error() set.
     virtual bool open(const wire::OpenRequest& r, wire::OpenResult* out) = 0;
     virtual bool fetch(qint64 cursor, int packet, wire::FetchResult* out) = 0;
+    // A page of rows as fetched: decoding it (on any thread) gives its rows, or false with the
+    // reason when they break the protocol.
+    using FetchedPage = std::function<bool(wire::FetchResult* out, QString* error)>;
+    // Every remaining page of cursor, handed to page() in order; false when a fetch failed (the
+    // pages before it stay handed over). The connection asks for the next page before the current
+    // one is decoded.
+    virtual bool fetchRest(qint64 cursor, int packet, const std::function<void(FetchedPage&&)>& page) {
+        for (;;) {
+            wire::FetchResult res;
+            if (!fetch(cursor, packet, &res)) return false;
+            const bool more = res.more;
+            page([res = std::move(res)](wire::FetchResult* out, QString*) mutable {
+                *out = std::move(res);
+                return true;
+            });
+            if (!more) return true;
+        }
+    }
     virtual bool close(qint64 cursor) = 0;
     virtual bool apply(const wire::ApplyRequest& r, wire::ApplyResult* out) = 0;
     // A remote method of Iclass_qrn by name, with text arguments.

@@ -138,36 +138,51 @@ bool ClientDataSet::fetchMore() {
 }
 
 bool ClientDataSet::fetchAll() {
-    // While the next packet is read, a worker packs the last one into rows (and frees its
-    // values); the view is built once after the last packet, not once per packet.
+    // Workers decode each page into rows (and free what they read) while the next page is read;
+    // the view is built once after the last page, not once per page.
+    if (!more_ || !remote_) return true;
     const qint64 keep = bookmark();
-    std::vector<std::future<std::vector<Row>>> packing;
-    bool failed = false;
-    while (more_ && !failed) {
-        QVector<QVariantList> rows;
-        if (!readPacket(&rows)) {
-            failed = lastFailure_ != RemoteFailure::None;
+    struct Packed {
+        std::vector<Row> rows;
+        QString error;  // the page broke the protocol
+    };
+    std::vector<std::future<Packed>> packing;
+    const auto page = [&](AppServer::FetchedPage&& decode) {
+        packing.push_back(std::async(std::launch::async, [decode = std::move(decode), n = dataFields_] {
+            Packed out;
+            wire::FetchResult res;
+            if (!decode(&res, &out.error)) return out;
+            out.rows = packRows(res.rows, 0, n);
+            return out;
+        }));
+    };
+    bool ok = remote_->fetchRest(cursor_, packet_ > 0 ? packet_ : -1, page);
+    if (!ok) {
+        lastError_ = remote_->error();
+        lastFailure_ = remote_->failure();
+    }
+    more_ = false;
+    bool added = false, broken = false;
+    for (auto& packed : packing) {
+        Packed p = packed.get();
+        if (broken) continue;  // the pages after a broken one are dropped with it
+        if (!p.error.isEmpty()) {
+            ok = false;
+            broken = true;
+            lastError_ = QStringLiteral("broken answer from the server: ") + p.error;
+            lastFailure_ = RemoteFailure::Connection;
             continue;
         }
-        const qint64 firstId = nextId_;
-        nextId_ += rows.size();
-        packing.push_back(
-            std::async(std::launch::async, [rows = std::move(rows), firstId, n = dataFields_]() mutable {
-                std::vector<Row> packed = packRows(rows, firstId, n);
-                rows = {};
-                return packed;
-            }));
+        for (Row& r : p.rows) r.id = nextId_++;
+        rows_.reserve(rows_.size() + p.rows.size());
+        std::move(p.rows.begin(), p.rows.end(), std::back_inserter(rows_));
+        added = added || !p.rows.empty();
     }
-    for (auto& page : packing) {
-        std::vector<Row> packed = page.get();
-        rows_.reserve(rows_.size() + packed.size());
-        std::move(packed.begin(), packed.end(), std::back_inserter(rows_));
-    }
-    if (!packing.empty()) {
+    if (added) {
         rebuildView(keep);
         emitReset();
     }
-    return !failed;
+    return ok;
 }
 
 // --- fields

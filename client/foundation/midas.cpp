@@ -107,13 +107,23 @@ bool Midas::open(const wire::OpenRequest& r, wire::OpenResult* out) {
     return true;
 }
 
-bool Midas::fetch(qint64 cursor, int packet, wire::FetchResult* out) {
+bool Midas::cursorLost() {
     // A cursor belongs to one server process: after a reconnection it is gone.
-    if (!wire_->isConnected()) {
-        up_ = false;
-        return fail(RemoteFailure::Connection, QStringLiteral("the connection to the server was lost"));
-    }
-    return takeResult(wire_->fetch(cursor, packet, out));
+    if (wire_->isConnected()) return false;
+    up_ = false;
+    fail(RemoteFailure::Connection, QStringLiteral("the connection to the server was lost"));
+    return true;
+}
+
+bool Midas::fetch(qint64 cursor, int packet, wire::FetchResult* out) {
+    return !cursorLost() && takeResult(wire_->fetch(cursor, packet, out));
+}
+
+bool Midas::fetchRest(qint64 cursor, int packet, const std::function<void(FetchedPage&&)>& page) {
+    const auto fetched = [&page](wire::FetchPage&& p) {
+        page([p = std::move(p)](wire::FetchResult* out, QString* error) { return p.decode(out, error); });
+    };
+    return !cursorLost() && takeResult(wire_->fetchRest(cursor, packet, fetched));
 }
 
 bool Midas::close(qint64 cursor) {

@@ -44,6 +44,7 @@ class Midas : public AppServer {
 
     bool open(const wire::OpenRequest& r, wire::OpenResult* out) override;
     bool fetch(qint64 cursor, int packet, wire::FetchResult* out) override;
+    bool fetchRest(qint64 cursor, int packet, const std::function<void(FetchedPage&&)>& page) override;
     bool close(qint64 cursor) override;
     bool apply(const wire::ApplyRequest& r, wire::ApplyResult* out) override;
     bool call(const QString& method, const QStringList& args, QString* result) override;
@@ -56,6 +57,8 @@ class Midas : public AppServer {
     bool ensureConnected();
     bool fail(RemoteFailure f, const QString& text);
     bool takeResult(bool ok);
+    // True, with the failure set, when the connection of the open cursors is gone.
+    bool cursorLost();
 
     std::unique_ptr<wire::Client> wire_;
     QString host_;

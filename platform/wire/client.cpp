@@ -50,30 +50,46 @@ bool Client::decodeMap(QByteArrayView body, QCborMap* response, QString* error) 
 bool Client::exchange(QCborMap request, const Decode& decode, QCborMap* response) {
     failure_ = Failure::None;
     error_.clear();
-    const auto broken = [this](const QString& text) {
-        lost(text);
+    qint64 id = 0;
+    const QDeadlineTimer deadline(timeoutMs_);
+    return send(std::move(request), &id, deadline) && receive(id, decode, response, deadline);
+}
+
+bool Client::send(QCborMap request, qint64* id, const QDeadlineTimer& deadline) {
+    if (!socket_.isOpen()) {
+        lost(QStringLiteral("not connected to the server"));
         return false;
-    };
-    if (!socket_.isOpen()) return broken(QStringLiteral("not connected to the server"));
-    const qint64 id = nextId_++;
-    request.insert(QLatin1String("id"), id);
+    }
+    *id = nextId_++;
+    request.insert(QLatin1String("id"), *id);
     const QByteArray frame = encodeFrame(request);
     if (frame.size() - kFrameHeaderSize > kMaxFrameSize) {
         fail(Failure::Refused, QStringLiteral("request too large (more than 64 MiB)"));
         return false;
     }
-    const QDeadlineTimer deadline(timeoutMs_);
     QString why;
-    if (!socket_.send(frame, deadline, &why))
-        return broken(QStringLiteral("the connection to the server was lost (cannot send: %1)").arg(why));
+    if (!socket_.send(frame, deadline, &why)) {
+        lost(QStringLiteral("the connection to the server was lost (cannot send: %1)").arg(why));
+        return false;
+    }
+    return true;
+}
+
+bool Client::receive(qint64 id, const Decode& decode, QCborMap* response, const QDeadlineTimer& deadline,
+                     QByteArray* keep) {
     QByteArray body;
     if (!waitForBody(&body, deadline)) return false;
-    if (!decode(body, response, &why)) return broken(QStringLiteral("broken answer from the server: ") + why);
+    QString why;
+    if (!decode(body, response, &why)) {
+        lost(QStringLiteral("broken answer from the server: ") + why);
+        return false;
+    }
     if (!checkResponse(*response, id)) return false;
     if (!response->value(QLatin1String("ok")).toBool()) {
         failure_ = Failure::Refused;
         error_ = response->value(QLatin1String("error")).toString();
     }
+    if (keep) *keep = std::move(body);
     return true;
 }
 
@@ -159,6 +175,32 @@ bool Client::open(const OpenRequest& r, OpenResult* out) {
 bool Client::fetch(qint64 cursor, int packet, FetchResult* out) {
     return runRows(buildFetch({cursor, packet}),
                    [&](RowsResponse* m, QString* e) { return parseFetchResult(m, out, e); });
+}
+
+bool Client::fetchRest(qint64 cursor, int packet, const std::function<void(FetchPage&&)>& page) {
+    failure_ = Failure::None;
+    error_.clear();
+    qint64 id = 0;
+    // Each page waits as long as a request of its own.
+    QDeadlineTimer deadline(timeoutMs_);
+    if (!send(buildFetch({cursor, packet}), &id, deadline)) return false;
+    for (;;) {
+        // The answer's fields without its rows say whether to ask for the next page; the rows are
+        // decoded by whoever takes the page.
+        FetchPage p;
+        QCborMap fields;
+        if (!receive(id, decodeRowsResponseHead, &fields, deadline, &p.body) || failure_ != Failure::None)
+            return false;
+        const QCborValue more = fields.value(QLatin1String("more"));
+        if (!more.isBool()) {
+            lost(QStringLiteral("broken answer from the server: missing field \"more\""));
+            return false;
+        }
+        deadline = QDeadlineTimer(timeoutMs_);
+        if (more.isTrue() && !send(buildFetch({cursor, packet}), &id, deadline)) return false;
+        page(std::move(p));
+        if (more.isFalse()) return true;
+    }
 }
 
 bool Client::close(qint64 cursor) {

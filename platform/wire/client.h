@@ -1,7 +1,8 @@
 #pragma once
 // A blocking client of the wire protocol over one TCP connection. Each request waits for its own
-// response; no event loop is needed.
+// response (fetchRest keeps one request ahead of the answer it reads); no event loop is needed.
 #include <QCborMap>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -49,6 +50,11 @@ class Client {
     bool hello(const QString& client, HelloResult* out);
     bool open(const OpenRequest& r, OpenResult* out);
     bool fetch(qint64 cursor, int packet, FetchResult* out);
+    // Reads the rest of cursor's rows page after page, handing each page to page() in order. The
+    // request of the next page goes out as soon as an answer is in, before its rows are decoded, so
+    // that the server reads the next page meanwhile (requests on one connection are answered in
+    // order). False with failure() and error() set; the pages handed over before stay handed over.
+    bool fetchRest(qint64 cursor, int packet, const std::function<void(FetchPage&&)>& page);
     bool close(qint64 cursor);
     bool apply(const ApplyRequest& r, ApplyResult* out);
     bool call(const QString& method, const QStringList& args, QString* result);
@@ -69,6 +75,11 @@ class Client {
     // Sends request with the next "id" and reads its response with decode. False when no valid
     // response came (failure() Connection or Refused); true otherwise, with Refused for ok false.
     bool exchange(QCborMap request, const Decode& decode, QCborMap* response);
+    // The two halves of exchange: send gives the request the next "id" (*id); receive reads the
+    // response to id (its frame body into *body when asked).
+    bool send(QCborMap request, qint64* id, const QDeadlineTimer& deadline);
+    bool receive(qint64 id, const Decode& decode, QCborMap* response, const QDeadlineTimer& deadline,
+                 QByteArray* body = nullptr);
     bool waitForBody(QByteArray* body, const QDeadlineTimer& deadline);
     bool checkResponse(const QCborMap& response, qint64 id);
     // Applies parse to the ok-true response of request; a parse failure breaks the protocol.

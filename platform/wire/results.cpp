@@ -181,8 +181,8 @@ QCborMap encodeNextvalResult(qint64 value) {
 
 bool parseHelloResult(const QCborMap& m, HelloResult* r, QString* error) {
     Fields f(m);
-    return f.done(f.text(kServer, &r->server) && f.text(kClass, &r->classId) && f.text(kDialect, &r->dialect) &&
-                      f.optionalText(kEngine, &r->engine),
+    return f.done(f.text(kServer, &r->server) && f.text(kClass, &r->classId) &&
+                      f.text(kDialect, &r->dialect) && f.optionalText(kEngine, &r->engine),
                   error);
 }
 
@@ -195,6 +195,42 @@ bool decodeRowsResponse(QByteArrayView body, RowsResponse* out, QString* error) 
     if (decodeFrameBody(body, &out->fields, error, &rows)) return true;
     if (!rowsError.isEmpty()) *error = rowsError;
     return false;
+}
+
+namespace {
+
+// Steps over one item and whatever it holds.
+bool skipItem(CborReader& r, int depth, QString* error) {
+    if (depth > kMaxCborDepth)
+        return fail(error, QStringLiteral("nesting deeper than %1 levels").arg(kMaxCborDepth));
+    CborHead h;
+    if (!r.head(&h)) return fail(error, r.error());
+    switch (h.kind) {
+        case CborHead::Bytes:
+        case CborHead::Text: {
+            QByteArray storage;
+            QByteArrayView s;
+            return r.string(h, &storage, &s) || fail(error, r.error());
+        }
+        case CborHead::Array:
+        case CborHead::Map: {
+            const quint64 items = h.kind == CborHead::Map ? 2 * h.argument : h.argument;
+            for (quint64 i = 0; h.indefinite ? !r.atBreak() : i < items; ++i)
+                if (!skipItem(r, depth + 1, error)) return false;
+            return true;
+        }
+        case CborHead::Tag:
+            return skipItem(r, depth + 1, error);
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+bool decodeRowsResponseHead(QByteArrayView body, QCborMap* fields, QString* error) {
+    const FieldReader rows{kRows, [](CborReader& r, QString* e) { return skipItem(r, 1, e); }};
+    return decodeFrameBody(body, fields, error, &rows);
 }
 
 bool parseOpenResult(RowsResponse* m, OpenResult* r, QString* error) {
@@ -222,6 +258,11 @@ bool parseFetchResult(RowsResponse* m, FetchResult* r, QString* error) {
     if (!m->hasRows) return missingRows(error);
     r->rows = std::move(m->rows);
     return f.done(f.boolean(kMore, &r->more), error);
+}
+
+bool FetchPage::decode(FetchResult* out, QString* error) const {
+    RowsResponse rows;
+    return decodeRowsResponse(body, &rows, error) && parseFetchResult(&rows, out, error);
 }
 
 bool parseApplyResult(const QCborMap& m, ApplyResult* r, QString* error) {

@@ -44,6 +44,14 @@ struct FetchResult {
     bool more = false;
 };
 
+// The answer to a fetch as it came, its rows not yet decoded (they are decoded where they are used,
+// on any thread). Its fields have been checked, and its rows to be well-formed CBOR.
+struct FetchPage {
+    QByteArray body;
+    // False with *error when the rows break the protocol.
+    bool decode(FetchResult* out, QString* error) const;
+};
+
 struct ApplyError {
     int index = 0;  // position in "changes"
     QString message;
@@ -110,6 +118,8 @@ struct RowsResponse {
     bool hasRows = false;
 };
 bool decodeRowsResponse(QByteArrayView body, RowsResponse* out, QString* error);
+// The fields of such a response without its rows, which are checked to be well-formed CBOR only.
+bool decodeRowsResponseHead(QByteArrayView body, QCborMap* fields, QString* error);
 
 bool parseHelloResult(const QCborMap& m, HelloResult* r, QString* error);
 // Checks too that every row has one value per column. The rows are moved out of m.

@@ -96,6 +96,46 @@ TEST_F(DataSetTest, PacketsAreReadWhenTheRowsAreReached) {
     EXPECT_EQ(server.closedCursors, QList<qint64>{cursor});
 }
 
+// A connection whose second fetched page breaks the protocol when it is decoded.
+class BrokenSecondPage : public FakeServer {
+  public:
+    bool fetchRest(qint64 cursor, int packet, const std::function<void(FetchedPage&&)>& page) override {
+        int n = 0;
+        return FakeServer::fetchRest(cursor, packet, [&](FetchedPage&& p) {
+            if (++n == 2)
+                p = [](qrn::wire::FetchResult*, QString* e) {
+                    *e = QStringLiteral("row 3 is not a list");
+                    return false;
+                };
+            page(std::move(p));
+        });
+    }
+};
+
+TEST_F(DataSetTest, ReadingEveryPageKeepsOrderAndStopsAtABrokenPage) {
+    BrokenSecondPage broken;
+    for (FakeServer* remote : {&server, static_cast<FakeServer*>(&broken)}) {
+        remote->tables["QRNLDZL"] = ldzl(35);
+        ds.setRemote(remote);
+        ds.setPacketRecords(10);
+        ASSERT_TRUE(ds.open());
+        ds.setRecNo(3);
+        const bool whole = remote == &server;
+        EXPECT_EQ(ds.fetchAll(), whole);
+        EXPECT_FALSE(ds.hasMore());
+        EXPECT_EQ(ds.recNo(), 3) << "the current row stays";
+        // The rows before the broken page (21-30) stay, in order; those after it are dropped with it.
+        const QStringList djhm = column("DJHM");
+        ASSERT_EQ(djhm.size(), whole ? 35 : 20);
+        for (int i = 0; i < djhm.size(); ++i)
+            EXPECT_EQ(djhm[i], QStringLiteral("D%1").arg(i + 1, 3, 10, QLatin1Char('0')));
+        if (!whole) {
+            EXPECT_EQ(ds.lastFailure(), RemoteFailure::Connection);
+            EXPECT_EQ(ds.lastError(), "broken answer from the server: row 3 is not a list");
+        }
+    }
+}
+
 TEST_F(DataSetTest, ChangeLogSendsInsertsAllColumnsChangesOnlyWhatChangedDeletesByXh) {
     ASSERT_TRUE(ds.open());
     ds.setRecNo(1);  // XH 2

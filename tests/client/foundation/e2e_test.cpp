@@ -228,6 +228,37 @@ TEST_P(ClientE2E, DatasetEditedSavedAndReread) {
     EXPECT_EQ(c.changeCount(), 1);
 }
 
+TEST_P(ClientE2E, ReadingEveryPageGivesEveryRowInOrder) {
+    QRN_START_SERVER(sys);
+    ClientRun run(sys.port());
+    ASSERT_EQ(connecthost("127.0.0.1"), "Y");
+    ASSERT_EQ(loginuser("ADMIN", ServerFixture::kAdminPassword), "Y");
+    auto d = sys.database();
+    ClientDataSet& c = frmqrndm->CdsQrnyhzl;
+    // Pages of 5: the last one short, then a last page that is full.
+    for (const int customers : {23, 25}) {
+        SCOPED_TRACE(customers);
+        ASSERT_EQ(d->exec("DELETE FROM QRNYHZL"), "");
+        for (int i = 1; i <= customers; ++i)
+            ASSERT_EQ(d->exec("INSERT INTO QRNYHZL (XH, HH, DH, MC) VALUES (?, ?, '01', ?)",
+                              {i, i, QString("客户%1").arg(i)}),
+                      "");
+        c.setPacketRecords(5);
+        ASSERT_TRUE(Openwithsql(c, "SELECT XH, MC FROM QRNYHZL ORDER BY XH DESC"));
+        EXPECT_EQ(c.recordCount(), 5);
+        EXPECT_TRUE(c.fetchAll()) << c.lastError().toStdString();
+        ASSERT_EQ(c.recordCount(), customers);
+        for (int row = 0; row < customers; ++row) {
+            c.setRecNo(row);
+            ASSERT_EQ(c.value("XH").toInt(), customers - row);
+            ASSERT_EQ(c.text("MC"), QString("客户%1").arg(customers - row));
+        }
+        EXPECT_GT(getnextval("genxh"), 0) << "the connection answers the next request";
+        c.setPacketRecords(-1);
+    }
+    EXPECT_TRUE(run.ui.m.shown.isEmpty());
+}
+
 TEST_P(ClientE2E, AFailingSelectIsLoggedAndTheClientGoesOn) {
     QRN_START_SERVER(sys);
     ClientRun run(sys.port());

@@ -29,8 +29,8 @@ class FakeServer {
         if (op == op::kHello) {
             HelloRequest r;
             if (!parseHello(req, &r, &e)) return makeError(id, e);
-            return makeResponse(
-                id, encodeHelloResult({QStringLiteral("qrnsmain"), r.client, QStringLiteral("MDB"), QString()}));
+            return makeResponse(id, encodeHelloResult({QStringLiteral("qrnsmain"), r.client,
+                                                       QStringLiteral("MDB"), QString()}));
         }
         if (op == op::kOpen) {
             OpenRequest r;
@@ -41,6 +41,7 @@ class FakeServer {
         if (op == op::kFetch) {
             FetchRequest r;
             if (!parseFetch(req, &r, &e)) return makeError(id, e);
+            if (r.cursor == kPaged || r.cursor == kRefusedLater) return page(id, r);
             return Reply::encoded(encodeFetchResponse(id, FetchResult{{{r.cursor, r.packet}}, false}));
         }
         if (op == op::kClose) return makeResponse(id);
@@ -72,8 +73,21 @@ class FakeServer {
 
     std::atomic<int> calls{0};
     std::atomic<qint64> counter{100};
+    // Cursors read in three pages of packet rows {page, row}; the second page of kRefusedLater is
+    // refused.
+    static constexpr qint64 kPaged = 7, kRefusedLater = 8;
+    std::atomic<int> pagesServed{0};
 
   private:
+    Reply page(qint64 id, const FetchRequest& r) {
+        const int n = pagesServed++;
+        if (r.cursor == kRefusedLater && n == 1) return makeError(id, QStringLiteral("游标不存在: 8"));
+        FetchResult out;
+        for (int i = 0; i < r.packet; ++i) out.rows.append({qint64(n), qint64(i)});
+        out.more = n < 2;
+        return Reply::encoded(encodeFetchResponse(id, out));
+    }
+
     static OpenResult open(const OpenRequest& r) {
         OpenResult out;
         if (r.provider == QLatin1String("PQrnLogin")) {
@@ -281,6 +295,38 @@ TEST_F(WireConnection, OperationsEndToEnd) {
         EXPECT_TRUE(staff.rows.isEmpty());
         EXPECT_EQ(client.failure(), Client::Failure::None);
     }
+}
+
+TEST_F(WireConnection, FetchRestHandsEveryPageInOrderAndAsksNoFurther) {
+    ServerThread server(&fake);
+    Client client;
+    ASSERT_TRUE(client.connectToHost(QStringLiteral("127.0.0.1"), server.port()));
+    QVector<QVector<QVariantList>> pages;
+    const auto take = [&](FetchPage&& p) {
+        FetchResult r;
+        QString e;
+        ASSERT_TRUE(p.decode(&r, &e)) << e.toStdString();
+        pages.append(r.rows);
+    };
+    const auto rows = [](qint64 page) { return QVector<QVariantList>{{page, qint64(0)}, {page, qint64(1)}}; };
+    const auto nextvalAnswers = [&] {
+        qint64 v = 0;
+        return client.nextval(QStringLiteral("genxh"), &v) && v == fake.counter;
+    };
+
+    ASSERT_TRUE(client.fetchRest(FakeServer::kPaged, 2, take)) << client.error().toStdString();
+    EXPECT_EQ(pages, (QVector<QVector<QVariantList>>{rows(0), rows(1), rows(2)}));
+    EXPECT_EQ(fake.pagesServed, 3) << "no request after the page that says no more";
+    EXPECT_TRUE(nextvalAnswers()) << "the next request gets its own answer";
+
+    // A refused page ends the reading: the pages before it are handed over, the connection stays.
+    pages.clear();
+    fake.pagesServed = 0;
+    EXPECT_FALSE(client.fetchRest(FakeServer::kRefusedLater, 2, take));
+    EXPECT_EQ(client.failure(), Client::Failure::Refused);
+    EXPECT_EQ(client.error(), QStringLiteral("游标不存在: 8"));
+    EXPECT_EQ(pages, (QVector<QVector<QVariantList>>{rows(0)}));
+    EXPECT_TRUE(nextvalAnswers());
 }
 
 TEST_F(WireConnection, RefusalKeepsTheConnection) {
