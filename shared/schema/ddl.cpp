@@ -25,12 +25,26 @@ QString columnTypeSql(const ColumnDef& c) {
     return {};
 }
 
-QString createTableSql(const TableDef& t, SchemaEngine) {
+int fillfactor(const QString& table, SchemaEngine e) {
+    // The transaction lines keep room on their pages on PostgreSQL: the reports rewrite their net
+    // revenue ZJE, a column in no index, and a new row version that fits on its page takes no
+    // entry in the table's fourteen indexes (a HOT update).
+    return e == SchemaEngine::PostgreSQL && table == QLatin1String("QRNLDZL") ? kLinesFillfactor : 0;
+}
+
+QString fillfactorSql(const QString& table, SchemaEngine e) {
+    const int f = fillfactor(table, e);
+    return f ? QStringLiteral("ALTER TABLE %1 SET (fillfactor = %2)").arg(table).arg(f) : QString();
+}
+
+QString createTableSql(const TableDef& t, SchemaEngine e) {
     QStringList cols;
     for (const auto& c : t.columns)
         cols << c.name + QLatin1Char(' ') + columnTypeSql(c) +
                     (c.notNull ? QStringLiteral(" NOT NULL") : QString());
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, cols.join(QStringLiteral(", ")));
+    const int f = fillfactor(t.name, e);
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, cols.join(QStringLiteral(", "))) +
+           (f ? QStringLiteral(" WITH (fillfactor = %1)").arg(f) : QString());
 }
 
 QString createIndexSql(const TableDef& t, const IndexDef& ix, SchemaEngine) {

@@ -101,6 +101,27 @@ void widenNarrowColumns(SchemaEngine e, const ExecFn& exec, Catalog& cat, RunRep
     }
 }
 
+// The fill factor of the tables that keep room on their pages (PostgreSQL), set where the
+// database holds another. Only pages written from then on keep the room.
+void setFillfactors(SchemaEngine e, const ExecFn& exec, const QueryFn& query, Catalog& cat, RunReport& r) {
+    for (const auto& t : allTables()) {
+        const QString sql = fillfactorSql(t.name, e);
+        if (sql.isEmpty() || !cat.hasTable(t.name)) continue;
+        QVector<QStringList> rows;
+        const QString read =
+            QStringLiteral(
+                "SELECT array_to_string(c.reloptions, ',') FROM pg_class c JOIN pg_namespace n"
+                " ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relname = '%1'")
+                .arg(t.name.toLower());
+        if (QString err = query(read, &rows); !err.isEmpty()) {
+            r.fail(read, err);
+            continue;
+        }
+        const QString want = QStringLiteral("fillfactor=%1").arg(fillfactor(t.name, e));
+        if (rows.isEmpty() || !rows[0].value(0).split(QLatin1Char(',')).contains(want)) r.run(exec, sql);
+    }
+}
+
 }  // namespace
 
 const QVector<DroppedColumns>& droppedColumns() {
@@ -177,6 +198,7 @@ RunReport runUpgrade(SchemaEngine e, const ExecFn& exec, const QueryFn& query) {
     addMissingColumns(e, exec, cat, r);
     dropOldColumns(e, exec, cat, r);
     createLookupIndexes(e, exec, cat, r);
+    setFillfactors(e, exec, query, cat, r);
     createPhoneNumberTriggers(e, exec, query, cat, r);
     for (const auto& sql : upgradeDataFixes()) r.run(exec, sql);
     if (singleSlot) {

@@ -7,8 +7,10 @@
 //   1. note whether QRNYHZL still has the single price slot (PP, DJ, YD and no PP5);
 //   2. create every missing table (with its indexes);
 //   3. add every missing column, with the type of its definition;
-//   4. drop the columns of older versions, create the lookup indexes that are missing, and the
-//      triggers of the phone numbers (filling QRNYHZLHM from the customers) when they are missing;
+//   4. drop the columns of older versions, create the lookup indexes that are missing, set the
+//      fill factor of QRNLDZL (PostgreSQL) where it differs (it holds for pages written from then
+//      on), and the triggers of the phone numbers (filling QRNYHZLHM from the customers) when
+//      they are missing;
 //   5. the data fixes: old works-unit code "G1" becomes "@1", empty classes and new balance
 //      columns become 0;
 //   6. once, when step 1 found the single slot: move it into slot 1 and shift slots 1-4 to 2-5;

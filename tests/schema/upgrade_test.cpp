@@ -28,6 +28,17 @@ schema::RunReport rebuild(db::Database& db) {
     return schema::runRebuildIndex(schemaEngineOf(db), server::schemaExec(db), server::schemaQuery(db));
 }
 
+// QRNLDZL's storage options on PostgreSQL ("fillfactor=70"); empty on SQLite, which has none.
+QString linesOptions(db::Database& db) {
+    if (db.engine() != db::Engine::PostgreSQL) return {};
+    db::ResultSet rs;
+    EXPECT_EQ(db.select("SELECT array_to_string(reloptions, ',') FROM pg_class WHERE relname = 'qrnldzl'"
+                        " AND relnamespace = current_schema()::regnamespace",
+                        {}, &rs),
+              "");
+    return rs.rows.isEmpty() ? QString() : rs.rows[0][0].toString();
+}
+
 QStringList check(db::Database& db, schema::CheckMode mode) {
     return schema::checkSchema(schemaEngineOf(db), server::schemaQuery(db), mode);
 }
@@ -43,6 +54,7 @@ TEST_P(Upgrade, CurrentDatabaseIsLeftAsItIs) {
     const auto r = upgrade(db);
     EXPECT_EQ(r.failures, QStringList());
     EXPECT_EQ(r.executed, schema::upgradeDataFixes().size());  // no DDL at all
+    EXPECT_EQ(linesOptions(db), db.engine() == db::Engine::PostgreSQL ? "fillfactor=70" : "");
     EXPECT_EQ(schema::upgradeMessage(r), "结构修改完成! ");
     EXPECT_EQ(snapshot(db), before);
 }
@@ -81,6 +93,10 @@ TEST_P(Upgrade, OlderDatabaseReachesTheDefinitionsAndASecondRunChangesNothing) {
     QRN_OPEN_TEST_DB(t);
     db::Database& db = *t.db();
     ASSERT_EQ(createOlderDatabase(db), "");
+    // Older databases fill QRNLDZL's pages to the brim.
+    if (db.engine() == db::Engine::PostgreSQL)
+        ASSERT_EQ(db.exec("ALTER TABLE QRNLDZL RESET (fillfactor)"), "");
+    ASSERT_EQ(linesOptions(db), "");
     // A customer of the single-slot version, a works unit under its old code, staff without LB.
     ASSERT_EQ(db.exec("INSERT INTO QRNYHZL (XH, HH, DH, MC, PP, DJ, YD, DHHM) VALUES (?,?,?,?,?,?,?,?)",
                       {11.0, 11.0, "G1", "张三", "1001", 10.0, 3, "13800001111/66"}),
@@ -106,6 +122,7 @@ TEST_P(Upgrade, OlderDatabaseReachesTheDefinitionsAndASecondRunChangesNothing) {
     ASSERT_EQ(db.exec("UPDATE QRNYHZL SET DHHM = '13900002222' WHERE XH = 11"), "");
     EXPECT_EQ(numbers(), QStringList({"13900002222"}));
     EXPECT_EQ(schema::upgradeMessage(first), "结构修改完成! ");
+    EXPECT_EQ(linesOptions(db), db.engine() == db::Engine::PostgreSQL ? "fillfactor=70" : "");
 
     EXPECT_EQ(rowTexts(db, "QRNYHZL", {"PP1", "DH", "PP2", "PP5"}, "HH = ?", {11.0}),
               QStringList({"1001", "@1", "<null>", "<null>"}));
