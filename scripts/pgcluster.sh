@@ -12,12 +12,15 @@ if [ -z "$PGBIN" ] || [ ! -x "$PGBIN/initdb" ]; then
   echo "PostgreSQL programs not found" >&2; exit 3
 fi
 as_owner() {
-  if [ "$(id -u)" -eq 0 ]; then su postgres -s /bin/sh -c "$*"; else sh -c "$*"; fi
+  # From /, so that the postgres user is never left in a folder it may not enter (it would warn,
+  # and the warning would land in the lines the caller evaluates).
+  if [ "$(id -u)" -eq 0 ]; then (cd / && su postgres -s /bin/sh -c "$*"); else sh -c "$*"; fi
 }
 case "$cmd" in
   start)
     port="${3:-55432}"
     mkdir -p "$dir"
+    dir="$(cd "$dir" && pwd)"
     if [ "$(id -u)" -eq 0 ]; then chown postgres "$dir"; fi
     as_owner "'$PGBIN/initdb' -D '$dir/data' -A trust -U postgres -E UTF8 --locale=C >'$dir/initdb.log' 2>&1"
     as_owner "'$PGBIN/pg_ctl' -D '$dir/data' -o \"-k '$dir' -p $port -c listen_addresses='' -c fsync=off\" -l '$dir/server.log' -w start >/dev/null"

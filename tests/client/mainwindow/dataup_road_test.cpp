@@ -84,9 +84,13 @@ TEST_P(DataupRoad, MenuItemOpensTheUploadAndEveryPageUploadsThroughItsButtons) {
         // The file dialog runs its own loop, inside this timer's callback: a timer of its own answers it.
         QTimer pickFile;
         QObject::connect(&pickFile, &QTimer::timeout, [&] {
+            // The path typed into the name box and Enter, as an operator does. (selectFile leaves
+            // the box alone once it has the focus, and the dialog then opens its folder forever.)
             if (auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                fd->selectFile(file);
-                QMetaObject::invokeMethod(fd, "accept");
+                auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (!name) return;
+                name->setText(file);
+                QTest::keyClick(name, Qt::Key_Return);
             }
         });
         pickFile.start(10);
