@@ -1,5 +1,6 @@
 #include "filterdialog.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -83,7 +84,38 @@ void Tfrmfilter::showEvent(QShowEvent* e) {
     M_where->clear();
     Edit_Value->clear();
     return_ = 0;
-    CB_Field->setFocus();
+    enterBox(CB_Field);
+}
+
+void Tfrmfilter::changeEvent(QEvent* e) {
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && pendingDrop_ && isActiveWindow()) {
+        QComboBox* c = pendingDrop_;
+        pendingDrop_ = nullptr;
+        dropList(c);
+    }
+}
+
+// Moves into a box and drops its list. While the window is not active (as it opens, or as a list
+// closes) the focus only arrives with the activation, which drops nothing by itself: the drop
+// waits for it.
+void Tfrmfilter::enterBox(QComboBox* c) {
+    c->setFocus();
+    if (isActiveWindow())
+        dropList(c);
+    else
+        pendingDrop_ = c;
+}
+
+// Drops a box's list once the events pending have run, if the box still has the focus and its list
+// is not down already: the focus and the move into the box may both ask for it.
+void Tfrmfilter::dropList(QComboBox* c) {
+    QMetaObject::invokeMethod(
+        c,
+        [c] {
+            if (c->isVisible() && c->hasFocus() && !c->view()->isVisible()) c->showPopup();
+        },
+        Qt::QueuedConnection);
 }
 
 void Tfrmfilter::tableChanged() {
@@ -128,7 +160,7 @@ void Tfrmfilter::logicEnter() {
     if (word.isEmpty()) return;
     if (word == QStringLiteral("放弃")) {
         M_where->clear();
-        CB_Field->setFocus();
+        enterBox(CB_Field);
         return;
     }
     ClientDataSet& t = frmqrndm->CdsNewtabcol;
@@ -146,7 +178,7 @@ void Tfrmfilter::logicEnter() {
     if (word == QStringLiteral("并且") || word == QStringLiteral("或者")) {
         memo += wrapped + (word == QStringLiteral("并且") ? QStringLiteral(" and ") : QStringLiteral(" or "));
         M_where->setPlainText(memo);
-        CB_Field->setFocus();
+        enterBox(CB_Field);
     } else if (word == QStringLiteral("确认")) {
         M_where->setPlainText(memo + wrapped);
         if (takeCondition()) btnok->setFocus();
@@ -183,8 +215,7 @@ bool Tfrmfilter::eventFilter(QObject* o, QEvent* e) {
         // window) does not, so that Enter and Esc move on.
         auto* c = qobject_cast<QComboBox*>(o);
         const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
-        if (c && why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason)
-            QMetaObject::invokeMethod(c, &QComboBox::showPopup, Qt::QueuedConnection);
+        if (c && why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason) dropList(c);
         return false;
     }
     if (e->type() != QEvent::KeyPress) return false;
@@ -192,14 +223,14 @@ bool Tfrmfilter::eventFilter(QObject* o, QEvent* e) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
     if (o == CB_Table) {
         tableChanged();
-        CB_Field->setFocus();
+        enterBox(CB_Field);
     } else if (o == CB_Field) {
         columnChanged();
-        CB_Opertor->setFocus();
+        enterBox(CB_Opertor);
     } else if (o == CB_Opertor) {
         Edit_Value->setFocus();
     } else if (o == Edit_Value) {
-        CB_Opertion->setFocus();
+        enterBox(CB_Opertion);
     } else if (o == CB_Opertion) {
         logicEnter();
     } else {

@@ -2,6 +2,7 @@
 // The filter dialog: a condition over one table composed term by term from the table's column
 // descriptions (TABLECOLUMN), for the caller to put behind its WHERE.
 #include <QDialog>
+#include <QPointer>
 
 class QComboBox;
 class QLineEdit;
@@ -41,6 +42,7 @@ class Tfrmfilter : public QDialog {
 
   protected:
     void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
   private:
@@ -48,7 +50,10 @@ class Tfrmfilter : public QDialog {
     bool takeCondition();
     QString tables_;
     QString where_;
+    void enterBox(QComboBox* c);
+    void dropList(QComboBox* c);
     int return_ = 0;
+    QPointer<QComboBox> pendingDrop_;
 };
 
 }  // namespace qrn::client

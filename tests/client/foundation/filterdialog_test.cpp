@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include "definevar.h"
 #include "fakes.h"
 #include "filterterms.h"
 #include "qrndm.h"
+#include "qtwait.h"
 
 using namespace qrn::client;
 using namespace qrn::client::test;
@@ -105,5 +108,33 @@ TEST(FilterDialog, LogicWordsBuildTheCondition) {
     Tfrmfilter empty;
     empty.SetTableName("");
     EXPECT_EQ(empty.CB_Table->count(), 1);
+    frmqrndm = nullptr;
+}
+
+// Entering a box drops its list even when the window is not active at that moment (as the dialog
+// opens, or while a list or another window has the activation): the list drops when it comes back.
+TEST(FilterDialog, ListsDropWhenTheWindowComesBack) {
+    MessengerScope ui;
+    FakeServer server;
+    Tfrmqrndm dm(nullptr, &server);
+    frmqrndm = &dm;
+    server.tables["PTablecolumn"] =
+        table({"TNAME", "CNAME", "CLABEL", "COLTYPE"}, {{"QRNYHZL", "YE", "余额", "NUMBER"}});
+    QWidget other;
+    other.show();
+    Tfrmfilter f;
+    f.SetTableName("qrnyhzl");
+    f.show();
+    f.activateWindow();
+    QRN_WAIT_FOR(f.CB_Field->view()->isVisible());
+    QTest::keyClick(f.CB_Field->view(), Qt::Key_Return);
+    QRN_WAIT_FOR(!f.CB_Field->view()->isVisible());
+
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QTest::keyClick(f.CB_Field, Qt::Key_Return);  // into the operator box while another window is active
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QRN_WAIT_FOR(f.CB_Opertor->view()->isVisible());
     frmqrndm = nullptr;
 }
