@@ -14,10 +14,10 @@
 #include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
-#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -32,6 +32,7 @@
 #include "formopeners.h"
 #include "installopeners.h"
 #include "qrngrid.h"
+#include "qtwait.h"
 #include "reportprint.h"
 #include "reportqrn.h"
 #include "sessionlists.h"
@@ -227,16 +228,16 @@ TEST_P(DeskRoadTest, SearchFilterCardAndKeysThroughTheDesksControls) {
     // 高级查询: the filter dialog walked by its keys, 预收余额 小于 -5.
     QString memo;
     onModal<Tfrmfilter>([&](Tfrmfilter& f) {
-        QTRY_VERIFY(f.CB_Field->view()->isVisible());  // entering the column box drops its list
+        QRN_WAIT_FOR(f.CB_Field->view()->isVisible());  // entering the column box drops its list
         const int ye = f.CB_Field->findText("预收余额");
         ASSERT_GE(ye, 0);
         f.CB_Field->view()->setCurrentIndex(f.CB_Field->model()->index(ye, 0));
         QTest::keyClick(f.CB_Field->view(), Qt::Key_Return);
-        QTRY_VERIFY(!f.CB_Field->view()->isVisible());
+        QRN_WAIT_FOR(!f.CB_Field->view()->isVisible());
         QTest::qWait(50);
         EXPECT_FALSE(f.CB_Field->view()->isVisible()) << "the list does not drop again";
         QTest::keyClick(f.CB_Field, Qt::Key_Return);
-        QTRY_VERIFY(f.CB_Opertor->view()->isVisible());
+        QRN_WAIT_FOR(f.CB_Opertor->view()->isVisible());
         f.CB_Opertor->view()->setCurrentIndex(
             f.CB_Opertor->model()->index(f.CB_Opertor->findText("小于"), 0));
         QTest::keyClick(f.CB_Opertor->view(), Qt::Key_Return);
@@ -244,7 +245,7 @@ TEST_P(DeskRoadTest, SearchFilterCardAndKeysThroughTheDesksControls) {
         EXPECT_TRUE(f.Edit_Value->hasFocus());
         QTest::keyClicks(f.Edit_Value, "-5");
         QTest::keyClick(f.Edit_Value, Qt::Key_Return);
-        QTRY_VERIFY(f.CB_Opertion->view()->isVisible());
+        QRN_WAIT_FOR(f.CB_Opertion->view()->isVisible());
         QTest::keyClick(f.CB_Opertion->view(), Qt::Key_Escape);  // the list goes, 确认 stays chosen
         QTest::keyClick(f.CB_Opertion, Qt::Key_Return);
         memo = f.M_where->toPlainText();

@@ -31,6 +31,7 @@
 #include "gxusbpath.h"
 #include "inifile.h"
 #include "qrngrid.h"
+#include "qtwait.h"
 #include "seatpath.h"
 #include "serialpath.h"
 #include "settings.h"
@@ -340,24 +341,29 @@ TEST_P(MainWindowTest, DeviceLogAndPlaybackItemFollowTheBox) {
     const QString lib = "libswind.so";
     ASSERT_TRUE(QFile::link(qrn::test::binFolder() + "/" + lib, run.dir.path() + lib));
     qrn::writeinistr(appdir, "来电选择", "2");
-    setSetting("电话录音", "1");
+    qrn::writeinistr(appdir, "电话录音", "1");
     run.start();
     Tfrmqrnmain& w = *run.win;
     qrn::callerid::SwindPath& box = w.callerIdPaths()->swind();
-    QTRY_VERIFY_WITH_TIMEOUT(box.timer().isActive(), 3000);
+    QRN_WAIT_FOR_MS(box.timer().isActive(), 3000);
     box.timer().setInterval(20);
     const auto logged = [&](const QString& text) {
         return !w.ListBox1->findItems(text, Qt::MatchContains).isEmpty();
     };
+    const auto log = [&] {
+        QStringList lines;
+        for (int i = 0; i < w.ListBox1->count(); ++i) lines << w.ListBox1->item(i)->text();
+        return lines.join(" | ").toStdString();
+    };
     device("number 13912345678");
-    QTRY_VERIFY_WITH_TIMEOUT(logged("收到号码13912345678"), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(w.lab_dhhm->text(), QString("13912345678"), 3000);
+    QRN_WAIT_FOR_MS(logged("收到号码13912345678"), 3000) << log();
+    QRN_WAIT_FOR_MS(w.lab_dhhm->text() == "13912345678", 3000);
     EXPECT_TRUE(w.ListBox1->isHidden()) << "the log stays hidden until 来电调试";
     device("offhook");
-    QTRY_VERIFY_WITH_TIMEOUT(logged("摘机处理,开始录音"), 3000);
+    QRN_WAIT_FOR_MS(logged("摘机处理,开始录音"), 3000) << log();
     EXPECT_FALSE(w.pop_play->isEnabled()) << "no playback while the line records";
     device("onhook");
-    QTRY_VERIFY_WITH_TIMEOUT(logged("挂机处理,停止录音"), 3000);
+    QRN_WAIT_FOR_MS(logged("挂机处理,停止录音"), 3000) << log();
     EXPECT_TRUE(w.pop_play->isEnabled());
     w.qrnmain_help6Click();
     EXPECT_FALSE(w.ListBox1->isHidden());

@@ -28,6 +28,7 @@
 #include "password.h"
 #include "qrngrid.h"
 #include "qrnsmsdhhm.h"
+#include "qtwait.h"
 #include "settings.h"
 #include "smsobject.h"
 #include "soundplayer.h"
@@ -224,7 +225,7 @@ TEST_P(StationMsgTest, PollAnnouncesEveryPendingOrderBeyondOnePacket) {
     QTest::mouseClick(w.bsSkinButton2, Qt::LeftButton);
     w.timemsg->setInterval(1);
     w.timemsg->start();
-    QTRY_VERIFY_WITH_TIMEOUT(announced.size() >= 21, 5000);
+    QRN_WAIT_FOR_MS(announced.size() >= 21, 5000);
     w.timemsg->stop();
     EXPECT_EQ(announced.mid(0, 21).last(), "9420") << "the 21st pending order is announced";
 }
