@@ -129,7 +129,7 @@ TEST(SstcPlan, DeliverersLinesByIndexAndNoScan) {
         h, SQLITE_TRACE_STMT,
         [](unsigned, void* ctx, void* stmt, void*) {
             const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
-            if (sql.startsWith(u"SELECT") && sql.contains(u"QRNLDZL"))
+            if ((sql.startsWith(u"SELECT") || sql.startsWith(u"WITH")) && sql.contains(u"QRNLDZL"))
                 static_cast<QStringList*>(ctx)->append(sql);
             return 0;
         },
@@ -151,8 +151,11 @@ TEST(SstcPlan, DeliverersLinesByIndexAndNoScan) {
         sqlite3_finalize(st);
         ASSERT_FALSE(steps.isEmpty()) << sql.toStdString();
         const std::string shown = (sql + QStringLiteral("\n") + steps.join('\n')).toStdString();
-        EXPECT_TRUE(steps.first().startsWith("SEARCH L USING INDEX QRNLDZL_SSYDHJYDATAJYLX")) << shown;
-        for (const QString& step : steps) EXPECT_FALSE(step.startsWith("SCAN")) << shown;
+        EXPECT_TRUE(steps.contains(
+            "SEARCH L USING INDEX QRNLDZL_SSYDHJYDATAJYLX (SSY=? AND DH=? AND JYDATA>? AND JYDATA<?)"))
+            << shown;
+        // D: the deliverer's lines, read first and each once.
+        for (const QString& step : steps) EXPECT_TRUE(!step.startsWith("SCAN") || step == "SCAN D") << shown;
     }
 }
 
