@@ -193,8 +193,8 @@ QString gensstclx(Session& s, const ReportArgs& a) {
 
     // Barrelled (codes "1...") and bottled water (codes "2...") by the customer's type, with the
     // type's rates; the types are the codes of category KHLX only, so a line counts in one column.
-    // The deliverer's lines are read first, on their own: PostgreSQL, which takes a type's
-    // customers for a few, otherwise walks every line of every customer of the unit.
+    // The deliverer's lines are read first, on their own: PostgreSQL, which estimates the unit's
+    // customers of a type at a few dozen, otherwise reads every line of each customer by HH.
     Sql q(
         QStringLiteral("WITH D AS MATERIALIZED (SELECT L.JYDATA, L.HH, L.DH, L.SPCODE, L.SL FROM QRNLDZL L"
                        " WHERE (L.SPCODE LIKE '1%' OR L.SPCODE LIKE '2%') AND"));
