@@ -76,26 +76,32 @@ QString labelOf(const QDate& d, bool perMonth) {
 // Groups the unit's lines of the days from..to by row label and numbered column.
 bool readColumns(ReportRun& run, const Report& r, const QString& dh, const Lines& lines, const QDate& from,
                  const QDate& to, Table* out) {
+    Sql f(QStringLiteral(" L.DH = "));
+    f.bind(dh) << QStringLiteral(" AND L.DJLX = ");
+    f.bind(QLatin1String(lines.djlx)) << QStringLiteral(" AND L.JYLX IN ");
+    f.in(lines.kinds) << QStringLiteral(" AND ");
+    f.days(QStringLiteral("L.JYDATA"), from, to);
     Sql q;
     if (r.columns == Columns::Product) {
-        q << QStringLiteral(
-            "SELECT L.JYDATA, M.BBCOL1, SUM(L.SL), SUM(L.JE) FROM QRNLDZL L, QRNWZZDMODEL M"
-            " WHERE M.SPCODE = L.SPCODE AND M.BBCOL1 > 0");
+        q = Sql(QStringLiteral(
+                "SELECT L.JYDATA, M.BBCOL1, SUM(L.SL), SUM(L.JE) FROM QRNLDZL L, QRNWZZDMODEL M"
+                " WHERE M.SPCODE = L.SPCODE AND M.BBCOL1 > 0 AND")) +
+            f + Sql(QStringLiteral(" GROUP BY L.JYDATA, M.BBCOL1"));
     } else {
-        // Only the codes of the category the report means, so a line counts in one column.
-        q << QStringLiteral(
-            "SELECT L.JYDATA, B.BH, SUM(L.SL), SUM(L.JE) FROM QRNLDZL L, QRNYHZL Y, QRNBZDM B"
-            " WHERE Y.HH = L.HH AND Y.DH = L.DH AND B.BH > 0 AND ");
-        q << (r.columns == Columns::CustomerType ? QStringLiteral("B.SM = Y.KHLX AND B.BM = 'KHLX'")
-                                                 : QStringLiteral("B.SM = Y.DY AND B.BM = 'DY'"));
+        // The unit's lines of the days are read first, on their own: PostgreSQL, which estimates
+        // the customers of a type or area at a few dozen, otherwise reads every line of each
+        // customer by HH. Only the codes of the category the report means, so a line counts in
+        // one column.
+        q = Sql(QStringLiteral(
+                "WITH D AS MATERIALIZED (SELECT L.JYDATA, L.HH, L.DH, L.SL, L.JE FROM QRNLDZL L"
+                " WHERE")) +
+            f +
+            Sql(QStringLiteral(") SELECT D.JYDATA, B.BH, SUM(D.SL), SUM(D.JE) FROM D CROSS JOIN QRNYHZL Y"
+                               " CROSS JOIN QRNBZDM B WHERE Y.HH = D.HH AND Y.DH = D.DH AND B.BH > 0 AND ") +
+                (r.columns == Columns::CustomerType ? QStringLiteral("B.SM = Y.KHLX AND B.BM = 'KHLX'")
+                                                    : QStringLiteral("B.SM = Y.DY AND B.BM = 'DY'")) +
+                QStringLiteral(" GROUP BY D.JYDATA, B.BH"));
     }
-    q << QStringLiteral(" AND L.DH = ");
-    q.bind(dh) << QStringLiteral(" AND L.DJLX = ");
-    q.bind(QLatin1String(lines.djlx)) << QStringLiteral(" AND L.JYLX IN ");
-    q.in(lines.kinds) << QStringLiteral(" AND ");
-    q.days(QStringLiteral("L.JYDATA"), from, to);
-    q << (r.columns == Columns::Product ? QStringLiteral(" GROUP BY L.JYDATA, M.BBCOL1")
-                                        : QStringLiteral(" GROUP BY L.JYDATA, B.BH"));
     db::ResultSet rs;
     if (!run.select(q, &rs)) return false;
     for (const auto& row : rs.rows) {

@@ -193,21 +193,24 @@ QString gensstclx(Session& s, const ReportArgs& a) {
 
     // Barrelled (codes "1...") and bottled water (codes "2...") by the customer's type, with the
     // type's rates; the types are the codes of category KHLX only, so a line counts in one column.
+    // The deliverer's lines are read first, on their own: PostgreSQL, which estimates the unit's
+    // customers of a type at a few dozen, otherwise reads every line of each customer by HH.
     Sql q(
-        QStringLiteral("SELECT L.JYDATA, B.BH, SUBSTR(L.SPCODE, 1, 1), SUM(L.SL),"
-                       " SUM(CASE WHEN L.SPCODE LIKE '1%' THEN B.SSTC ELSE B.SSTC1 END * L.SL)"
-                       " FROM QRNLDZL L, QRNYHZL Y, QRNBZDM B"
-                       " WHERE Y.HH = L.HH AND Y.DH = L.DH AND B.SM = Y.KHLX AND B.BM = 'KHLX' AND B.BH > 0"
-                       " AND (L.SPCODE LIKE '1%' OR L.SPCODE LIKE '2%') AND"));
+        QStringLiteral("WITH D AS MATERIALIZED (SELECT L.JYDATA, L.HH, L.DH, L.SPCODE, L.SL FROM QRNLDZL L"
+                       " WHERE (L.SPCODE LIKE '1%' OR L.SPCODE LIKE '2%') AND"));
     // Wholesale commission from the lines, service commission at the rate of the transaction
     // type's code (category JYLX).
     Sql w(
         QStringLiteral("SELECT L.JYDATA, L.JYLX, SUM(L.SL), SUM(L.TC), SUM(COALESCE(B.SSTC, 0) * L.SL)"
                        " FROM QRNLDZL L LEFT JOIN QRNBZDM B ON B.SM = L.JYLX AND B.BM = 'JYLX' WHERE"));
     db::ResultSet rs, ws;
-    if (!run.select(q + lineFilter(a, p, kLxKinds) +
-                        Sql(QStringLiteral(" GROUP BY L.JYDATA, B.BH, SUBSTR(L.SPCODE, 1, 1)")),
-                    &rs) ||
+    const Sql types(
+        QStringLiteral(") SELECT D.JYDATA, B.BH, SUBSTR(D.SPCODE, 1, 1), SUM(D.SL),"
+                       " SUM(CASE WHEN D.SPCODE LIKE '1%' THEN B.SSTC ELSE B.SSTC1 END * D.SL)"
+                       " FROM D CROSS JOIN QRNYHZL Y CROSS JOIN QRNBZDM B"
+                       " WHERE Y.HH = D.HH AND Y.DH = D.DH AND B.SM = Y.KHLX AND B.BM = 'KHLX' AND B.BH > 0"
+                       " GROUP BY D.JYDATA, B.BH, SUBSTR(D.SPCODE, 1, 1)"));
+    if (!run.select(q + lineFilter(a, p, kLxKinds) + types, &rs) ||
         !run.select(w + lineFilter(a, p, kServices + QStringList{QStringLiteral("提成")}) +
                         Sql(QStringLiteral(" GROUP BY L.JYDATA, L.JYLX")),
                     &ws))

@@ -19,10 +19,12 @@ const char* const kLdzlColumns =
 TableDef qrnldzl() {
     // The locked lines of a unit's day, found directly (the posting's day check). LOCKED leads, so
     // that the planner never takes this index for the reports' ranges of days.
+    // A deliverer's lines of a unit's days (the commission reports), with their kind, so that the
+    // kinds are told from the index before a line is read. SSY leads for the same reason.
     return withLookupIndexes(
         makeTable("QRNLDZL", kLdzlColumns,
                   "U:XH, DH, HH, PCH, DJHM, DJLX, JYDATA, JYLX, JSBZ, RZBZ, DDBZ, XDHM, SSY"),
-        "LOCKED+DH+JYDATA");
+        "LOCKED+DH+JYDATA, SSY+DH+JYDATA+JYLX");
 }
 
 TableDef qrnyhzl() {
@@ -57,10 +59,15 @@ TableDef qrnxtcs() {
 }
 
 TableDef qrnbzdm() {
-    return makeTable("QRNBZDM",
-                     "XH D, BM V20, BH I, DM V200, SM V50, BZ V200, QYBZ V4, FIELDNAME V10, DJ SSTC SSTC1 D,"
-                     "ONLINEDATE V14, DJHM V20",
-                     "U:XH");
+    // The codes of a name in one category, for the reports that join lines or customers to their
+    // code's column and rates: without it SQLite reads every code for every line. SM leads, so that
+    // a list of one category keeps the order it is read in.
+    return withLookupIndexes(
+        makeTable("QRNBZDM",
+                  "XH D, BM V20, BH I, DM V200, SM V50, BZ V200, QYBZ V4, FIELDNAME V10, DJ SSTC SSTC1 D,"
+                  "ONLINEDATE V14, DJHM V20",
+                  "U:XH"),
+        "SM+BM");
 }
 
 TableDef ygzl() {

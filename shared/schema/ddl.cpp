@@ -28,7 +28,7 @@ QString columnTypeSql(const ColumnDef& c) {
 int fillfactor(const QString& table, SchemaEngine e) {
     // The transaction lines keep room on their pages on PostgreSQL: the reports rewrite their net
     // revenue ZJE, a column in no index, and a new row version that fits on its page takes no
-    // entry in the table's fourteen indexes (a HOT update).
+    // entry in the table's fifteen indexes (a HOT update).
     return e == SchemaEngine::PostgreSQL && table == QLatin1String("QRNLDZL") ? kLinesFillfactor : 0;
 }
 

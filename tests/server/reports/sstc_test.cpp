@@ -1,6 +1,10 @@
 // Deliverer commission reports: per day and deliverer, by product slot ("mx") and by customer
 // type ("lx").
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
 
 #include "reportdb.h"
 
@@ -111,6 +115,48 @@ TEST_P(Sstc, CustomerTypesWithWholesaleInColumnThree) {
     EXPECT_EQ(rs.value(0, "HJSSSL").toInt(), 19);
     EXPECT_DOUBLE_EQ(cents(rs.value(0, "HJSSTC")), 5.8);
     EXPECT_DOUBLE_EQ(cents(rs.value(0, "HJTC")), 9.8);
+}
+
+// SQLite has no statistics in a shop's database, so the plan is the statements' and the
+// indexes': the deliverer's lines of the days are read by the deliverer's index, and no table
+// (the code table least of all, once for every line) is walked.
+TEST(SstcPlan, DeliverersLinesByIndexAndNoScan) {
+    ReportDb t(db::Engine::SQLite);
+    ASSERT_EQ(t.problem(), "");
+    sqlite3* h = *static_cast<sqlite3* const*>(t.db().handle().driver()->handle().constData());
+    QStringList selects;
+    sqlite3_trace_v2(
+        h, SQLITE_TRACE_STMT,
+        [](unsigned, void* ctx, void* stmt, void*) {
+            const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+            if ((sql.startsWith(u"SELECT") || sql.startsWith(u"WITH")) && sql.contains(u"QRNLDZL"))
+                static_cast<QStringList*>(ctx)->append(sql);
+            return 0;
+        },
+        &selects);
+    const QString sstc = t.run("bb_sstc", "20240101", "20240131", "张三");
+    const QString sstclx = t.run("bb_sstclx", "20240101", "20240131", "张三");
+    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    ASSERT_EQ(sstc, "Y");
+    ASSERT_EQ(sstclx, "Y");
+    ASSERT_GE(selects.size(), 2) << "the reads of both reports";
+    for (const QString& sql : selects) {
+        // Prepared on SQLite itself: the plan needs no values.
+        const QByteArray explain = "EXPLAIN QUERY PLAN " + sql.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(h, explain.constData(), int(explain.size()), &st, nullptr), SQLITE_OK);
+        QStringList steps;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            steps << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+        sqlite3_finalize(st);
+        ASSERT_FALSE(steps.isEmpty()) << sql.toStdString();
+        const std::string shown = (sql + QStringLiteral("\n") + steps.join('\n')).toStdString();
+        EXPECT_TRUE(steps.contains(
+            "SEARCH L USING INDEX QRNLDZL_SSYDHJYDATAJYLX (SSY=? AND DH=? AND JYDATA>? AND JYDATA<?)"))
+            << shown;
+        // D: the deliverer's lines, read first and each once.
+        for (const QString& step : steps) EXPECT_TRUE(!step.startsWith("SCAN") || step == "SCAN D") << shown;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Sstc, ::testing::ValuesIn(engines()), engineParamName);
