@@ -15,6 +15,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -506,11 +507,27 @@ class QtStatement : public Statement {
 };
 
 // A number as PostgreSQL reads it; rounded half away from zero for an integer column.
-QByteArray pgNumber(double d, bool integer) {
+// A whole number is written in digits (the shortest form of 100000 is "1e+05", which an
+// integer column refuses); a fraction in the shortest form that reads back as the same double.
+void appendPgNumber(QByteArray* out, double d, bool integer) {
     if (integer && std::isfinite(d)) d = std::round(d);
-    return std::isnan(d)   ? QByteArray("NaN")
-           : std::isinf(d) ? QByteArray(d > 0 ? "Infinity" : "-Infinity")
-                           : QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+    if (std::isnan(d)) {
+        *out += "NaN";
+    } else if (std::isinf(d)) {
+        *out += d > 0 ? "Infinity" : "-Infinity";
+    } else {
+        char text[32];
+        const std::to_chars_result r = std::fabs(d) < 9e15 && d == std::trunc(d)
+                                           ? std::to_chars(text, text + sizeof text, qint64(d))
+                                           : std::to_chars(text, text + sizeof text, d);
+        out->append(text, r.ptr - text);
+    }
+}
+
+QByteArray pgNumber(double d, bool integer) {
+    QByteArray t;
+    appendPgNumber(&t, d, integer);
+    return t;
 }
 
 // The text of a value that is not null as PostgreSQL's input of its column reads it (integer: the
@@ -677,12 +694,13 @@ class PgCopyWriter : public RowWriter {
 
     void put(const Cell& c, int column) {
         if (const double* d = c.real()) {
-            buffer_ += pgNumber(*d, integer_[column]);
+            appendPgNumber(&buffer_, *d, integer_[column]);
         } else if (const QString* t = c.text()) {
             toUtf8(*t, &text_);
             escape(text_.data(), qsizetype(text_.size()));
         } else if (const qint64* v = c.integer()) {
-            buffer_ += QByteArray::number(*v);
+            char text[24];
+            buffer_.append(text, std::to_chars(text, text + sizeof text, *v).ptr - text);
         } else if (const QVariant* v = c.other(); v && !v->isNull()) {
             QByteArray t;
             if (pgValue(*v, integer_[column], &t))

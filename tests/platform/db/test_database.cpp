@@ -26,7 +26,8 @@ void makeTables(Database* d) {
 
 const QString kInsertT = "INSERT INTO T (XH, MC, DM, JE, JYDATE, JYTIME, SL) VALUES (?, ?, ?, ?, ?, ?, ?)";
 
-// Rows for T with every column type, a fraction into the integer column, quotes, an empty text,
+// Rows for T with every column type, a fraction and a round double into the integer column
+// (100000 is "1e+05" at its shortest), quotes, an empty text,
 // nulls, days and times, and columns whose values change type from row to row.
 QVector<QVariantList> mixedRows() {
     const QDateTime when(QDate(2026, 12, 21), QTime(8, 30, 5));
@@ -34,7 +35,7 @@ QVector<QVariantList> mixedRows() {
         {1.0, QStringLiteral("桶'装\"水"), QStringLiteral("01"), 12.345, QDate(2024, 2, 29), when, 2.5},
         {2.0, QString(""), QVariant(), -0.005, QVariant(), QVariant(), 3},
         {3.0, 42, 7.25, 1e7, QDate(2024, 1, 1), QVariant(), -2.5},
-        {4.0, QVariant(), QStringLiteral("x"), 3, QVariant(), when, QVariant()},
+        {4.0, QVariant(), QStringLiteral("x"), 3, QVariant(), when, 100000.0},
     };
 }
 
