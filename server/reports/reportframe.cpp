@@ -144,6 +144,7 @@ double Row::num(const QString& column) const {
     const int i = indexOf(column);
     if (i < 0) return 0;
     if (const double* d = values_[i].real()) return *d;
+    if (const qint64* n = values_[i].integer()) return double(*n);
     return qrn::server::num(values_[i].toVariant());
 }
 
