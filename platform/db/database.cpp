@@ -15,7 +15,10 @@
 #include <QUuid>
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "dialect.h"
 
@@ -401,18 +404,64 @@ int bindSqlite(sqlite3_stmt* st, int i, const QVariant& v) {
     }
 }
 
+// text as UTF-8 into out, reusing its memory.
+void toUtf8(const QString& text, std::string* out) {
+    const qsizetype n = text.size();
+    const char16_t* u = reinterpret_cast<const char16_t*>(text.constData());
+    out->resize(size_t(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        if (u[i] >= 0x80) {
+            const QByteArray b = text.toUtf8();
+            out->assign(b.constData(), size_t(b.size()));
+            return;
+        }
+        (*out)[size_t(i)] = char(u[i]);
+    }
+}
+
+QString countMismatch(int n, int placeholders) {
+    return QStringLiteral("%1 values for %2 placeholders").arg(n).arg(placeholders);
+}
+
 class SqliteStatement : public Statement {
   public:
-    SqliteStatement(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st) {}
+    SqliteStatement(sqlite3* db, sqlite3_stmt* st)
+        : db_(db), st_(st), texts_(size_t(sqlite3_bind_parameter_count(st))) {}
     ~SqliteStatement() override { sqlite3_finalize(st_); }
     QString run(const QVariant* values, int n) override {
         sqlite3_reset(st_);
         if (n != sqlite3_bind_parameter_count(st_))
-            return QStringLiteral("%1 values for %2 placeholders")
-                .arg(n)
-                .arg(sqlite3_bind_parameter_count(st_));
+            return countMismatch(n, sqlite3_bind_parameter_count(st_));
         for (int i = 0; i < n; ++i)
             if (bindSqlite(st_, i + 1, values[i]) != SQLITE_OK) return QString::fromUtf8(sqlite3_errmsg(db_));
+        return step();
+    }
+    QString run(std::span<const Cell> first, std::span<const Cell> rest) override {
+        sqlite3_reset(st_);
+        const int n = int(first.size() + rest.size());
+        if (n != int(texts_.size())) return countMismatch(n, int(texts_.size()));
+        int i = 0;
+        for (const std::span<const Cell>& part : {first, rest})
+            for (const Cell& c : part)
+                if (bind(++i, c) != SQLITE_OK) return QString::fromUtf8(sqlite3_errmsg(db_));
+        return step();
+    }
+
+  private:
+    // A text is bound from a buffer of its place that lives until the next run, so SQLite need
+    // not copy it.
+    int bind(int i, const Cell& c) {
+        if (const double* d = c.real()) return sqlite3_bind_double(st_, i, *d);
+        if (const QString* t = c.text()) {
+            std::string& b = texts_[size_t(i - 1)];
+            toUtf8(*t, &b);
+            return sqlite3_bind_text(st_, i, b.data(), int(b.size()), SQLITE_STATIC);
+        }
+        if (const qint64* v = c.integer()) return sqlite3_bind_int64(st_, i, *v);
+        if (const QVariant* v = c.other()) return bindSqlite(st_, i, *v);
+        return sqlite3_bind_null(st_, i);
+    }
+    QString step() {
         int rc;
         while ((rc = sqlite3_step(st_)) == SQLITE_ROW) {
         }
@@ -421,9 +470,24 @@ class SqliteStatement : public Statement {
         return err;
     }
 
-  private:
     sqlite3* db_;
     sqlite3_stmt* st_;
+    std::vector<std::string> texts_;
+};
+
+// Rows written through one prepared INSERT, a row per run.
+class StatementRowWriter : public RowWriter {
+  public:
+    explicit StatementRowWriter(std::unique_ptr<Statement> st) : st_(std::move(st)) {}
+    QString add(std::span<const Cell> first, std::span<const Cell> rest) override {
+        if (error_.isEmpty()) error_ = st_->run(first, rest);
+        return error_;
+    }
+    QString finish() override { return error_; }
+
+  private:
+    std::unique_ptr<Statement> st_;
+    QString error_;
 };
 
 class QtStatement : public Statement {
@@ -441,6 +505,71 @@ class QtStatement : public Statement {
     Database& db_;
     QSqlQuery q_;
 };
+
+// A number as PostgreSQL reads it; rounded half away from zero for an integer column.
+// A whole number is written in digits (the shortest form of 100000 is "1e+05", which an
+// integer column refuses); a fraction in the shortest form that reads back as the same double.
+void appendPgNumber(QByteArray* out, double d, bool integer) {
+    if (integer && std::isfinite(d)) d = std::round(d);
+    if (std::isnan(d)) {
+        *out += "NaN";
+    } else if (std::isinf(d)) {
+        *out += d > 0 ? "Infinity" : "-Infinity";
+    } else {
+        char text[32];
+        const std::to_chars_result r = std::fabs(d) < 9e15 && d == std::trunc(d)
+                                           ? std::to_chars(text, text + sizeof text, qint64(d))
+                                           : std::to_chars(text, text + sizeof text, d);
+        out->append(text, r.ptr - text);
+    }
+}
+
+QByteArray pgNumber(double d, bool integer) {
+    QByteArray t;
+    appendPgNumber(&t, d, integer);
+    return t;
+}
+
+// The text of a value that is not null as PostgreSQL's input of its column reads it (integer: the
+// column is an integer one); true when it is raw bytes for a bytea column instead.
+bool pgValue(const QVariant& v, bool integer, QByteArray* t) {
+    switch (v.metaType().id()) {
+        case QMetaType::Bool:
+            *t = v.toBool() ? "t" : "f";
+            return false;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            *t = QByteArray::number(v.toLongLong());
+            return false;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            *t = pgNumber(v.toDouble(), integer);
+            return false;
+        case QMetaType::QByteArray:
+            *t = v.toByteArray();
+            return true;
+        case QMetaType::QDate:
+            *t = v.toDate().toString(Qt::ISODate).toLatin1();
+            return false;
+        case QMetaType::QDateTime:
+            *t = v.toDateTime().toString(Qt::ISODateWithMs).toLatin1();
+            return false;
+        default:
+            *t = v.toString().toUtf8();
+            return false;
+    }
+}
+
+QString pgResultError(pg_conn* conn, const PGresult* r) {
+    QString t = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    if (t.isEmpty()) t = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    return t.isEmpty() ? QStringLiteral("database error") : t;
+}
+
+bool pgIsInteger(Oid type) { return type == 20 || type == 21 || type == 23; }  // int8, int2, int4
 
 // A statement prepared on PostgreSQL's own connection and run with its values as parameters:
 // no statement text per run (Qt sends every run as EXECUTE with the values written into it,
@@ -482,39 +611,7 @@ class PgStatement : public Statement {
             const QVariant& v = values[i];
             if (v.isNull()) continue;
             QByteArray& t = texts_[i];
-            switch (v.metaType().id()) {
-                case QMetaType::Bool:
-                    t = v.toBool() ? "t" : "f";
-                    break;
-                case QMetaType::Int:
-                case QMetaType::UInt:
-                case QMetaType::Short:
-                case QMetaType::LongLong:
-                case QMetaType::ULongLong:
-                    t = QByteArray::number(v.toLongLong());
-                    break;
-                case QMetaType::Double:
-                case QMetaType::Float: {
-                    double d = v.toDouble();
-                    if (integer_[i] && std::isfinite(d)) d = std::round(d);
-                    t = std::isnan(d)   ? QByteArray("NaN")
-                        : std::isinf(d) ? QByteArray(d > 0 ? "Infinity" : "-Infinity")
-                                        : QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
-                    break;
-                }
-                case QMetaType::QByteArray:
-                    t = v.toByteArray();
-                    formats[i] = 1;
-                    break;
-                case QMetaType::QDate:
-                    t = v.toDate().toString(Qt::ISODate).toLatin1();
-                    break;
-                case QMetaType::QDateTime:
-                    t = v.toDateTime().toString(Qt::ISODateWithMs).toLatin1();
-                    break;
-                default:
-                    t = v.toString().toUtf8();
-            }
+            formats[i] = pgValue(v, integer_[i], &t) ? 1 : 0;
             params[i] = t.constData();
             lengths[i] = int(t.size());
         }
@@ -527,18 +624,138 @@ class PgStatement : public Statement {
     }
 
   private:
-    static bool isInteger(Oid type) { return type == 20 || type == 21 || type == 23; }  // int8, int2, int4
-    QString resultError(const PGresult* r) const {
-        QString t = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-        if (t.isEmpty()) t = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
-        return t.isEmpty() ? QStringLiteral("database error") : t;
-    }
+    static bool isInteger(Oid type) { return pgIsInteger(type); }
+    QString resultError(const PGresult* r) const { return pgResultError(conn_, r); }
 
     pg_conn* conn_;
     QByteArray name_;
     QString error_;
     QVector<bool> integer_;  // per parameter: its place is an integer column
     QVector<QByteArray> texts_;
+};
+
+// Rows sent by COPY table (columns) FROM STDIN in its text form: tab between values, a line a
+// row, \N for null, backslashes, tabs and line ends escaped. The column types come from the
+// parameters PostgreSQL infers for an INSERT of the same columns, as a bound value's do.
+class PgCopyWriter : public RowWriter {
+  public:
+    PgCopyWriter(pg_conn* conn, const QString& table, const QStringList& columns) : conn_(conn) {
+        const QByteArray list =
+            (table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) + QLatin1Char(')')).toUtf8();
+        QByteArray insert = "INSERT INTO " + list + " VALUES (";
+        for (int i = 1; i <= columns.size(); ++i) insert += (i > 1 ? ",$" : "$") + QByteArray::number(i);
+        insert += ')';
+        PGresult* r = PQprepare(conn_, "", insert.constData(), 0, nullptr);
+        if (PQresultStatus(r) == PGRES_COMMAND_OK) {
+            PQclear(r);
+            r = PQdescribePrepared(conn_, "");
+            if (PQresultStatus(r) == PGRES_COMMAND_OK)
+                for (int i = 0; i < PQnparams(r); ++i) integer_.append(pgIsInteger(PQparamtype(r, i)));
+        }
+        if (PQresultStatus(r) == PGRES_COMMAND_OK) {
+            PQclear(r);
+            r = PQexec(conn_, ("COPY " + list + " FROM STDIN").constData());
+            if (PQresultStatus(r) == PGRES_COPY_IN) copying_ = true;
+        }
+        if (!copying_) error_ = pgResultError(conn_, r);
+        PQclear(r);
+    }
+    ~PgCopyWriter() override {
+        if (copying_) end("abandoned");
+    }
+    const QString& error() const { return error_; }
+
+    QString add(std::span<const Cell> first, std::span<const Cell> rest) override {
+        if (!error_.isEmpty()) return error_;
+        if (int(first.size() + rest.size()) != integer_.size())
+            return error_ = countMismatch(int(first.size() + rest.size()), int(integer_.size()));
+        int i = 0;
+        for (const std::span<const Cell>& part : {first, rest})
+            for (const Cell& c : part) {
+                if (i) buffer_ += '\t';
+                put(c, i++);
+            }
+        buffer_ += '\n';
+        if (buffer_.size() >= kFlushAt) send();
+        return error_;
+    }
+
+    QString finish() override {
+        if (copying_) {
+            send();
+            const QString r = end(nullptr);
+            if (error_.isEmpty()) error_ = r;
+        }
+        return error_;
+    }
+
+  private:
+    static constexpr qsizetype kFlushAt = 1 << 20;
+
+    void put(const Cell& c, int column) {
+        if (const double* d = c.real()) {
+            appendPgNumber(&buffer_, *d, integer_[column]);
+        } else if (const QString* t = c.text()) {
+            toUtf8(*t, &text_);
+            escape(text_.data(), qsizetype(text_.size()));
+        } else if (const qint64* v = c.integer()) {
+            char text[24];
+            buffer_.append(text, std::to_chars(text, text + sizeof text, *v).ptr - text);
+        } else if (const QVariant* v = c.other(); v && !v->isNull()) {
+            QByteArray t;
+            if (pgValue(*v, integer_[column], &t))
+                buffer_ += "\\\\x" + t.toHex();  // bytea's hex input, its backslash escaped for COPY
+            else
+                escape(t.constData(), t.size());
+        } else {
+            buffer_ += "\\N";
+        }
+    }
+
+    void escape(const char* p, qsizetype n) {
+        for (qsizetype i = 0; i < n; ++i) switch (p[i]) {
+                case '\\':
+                    buffer_ += "\\\\";
+                    break;
+                case '\t':
+                    buffer_ += "\\t";
+                    break;
+                case '\n':
+                    buffer_ += "\\n";
+                    break;
+                case '\r':
+                    buffer_ += "\\r";
+                    break;
+                default:
+                    buffer_ += p[i];
+            }
+    }
+
+    void send() {
+        if (!buffer_.isEmpty() && PQputCopyData(conn_, buffer_.constData(), int(buffer_.size())) != 1 &&
+            error_.isEmpty())
+            error_ = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        buffer_.clear();
+    }
+
+    // Ends the COPY (with abort text: refused, so that nothing of it is kept) and reads its results.
+    QString end(const char* abort) {
+        copying_ = false;
+        QString err;
+        if (PQputCopyEnd(conn_, abort) != 1) err = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+        while (PGresult* r = PQgetResult(conn_)) {
+            if (err.isEmpty() && PQresultStatus(r) != PGRES_COMMAND_OK) err = pgResultError(conn_, r);
+            PQclear(r);
+        }
+        return err;
+    }
+
+    pg_conn* conn_;
+    QString error_;
+    bool copying_ = false;
+    QVector<bool> integer_;  // per column: an integer one
+    QByteArray buffer_;
+    std::string text_;
 };
 
 QString readPasswordFile(const QString& path, QString* error) {
@@ -573,6 +790,43 @@ QString errorText(const QSqlError& e) {
 
 QString engineName(Engine e) {
     return e == Engine::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL");
+}
+
+Cell::Cell(const QVariant& v) {
+    if (v.isNull()) return;
+    switch (v.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::LongLong:
+            v_ = v.toLongLong();
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            v_ = v.toDouble();
+            break;
+        case QMetaType::QString:
+            v_ = *static_cast<const QString*>(v.constData());
+            break;
+        default:
+            v_ = v;
+    }
+}
+
+QVariant Cell::toVariant() const {
+    if (const double* d = real()) return *d;
+    if (const QString* t = text()) return *t;
+    if (const qint64* i = integer()) return *i;
+    if (const QVariant* v = other()) return *v;
+    return {};
+}
+
+QString Statement::run(std::span<const Cell> first, std::span<const Cell> rest) {
+    QVariantList values;
+    values.reserve(qsizetype(first.size() + rest.size()));
+    for (const std::span<const Cell>& part : {first, rest})
+        for (const Cell& c : part) values.append(c.toVariant());
+    return run(values);
 }
 
 QString Cursor::fetch(int n, QVector<QVariantList>* rows, bool* more) {
@@ -928,6 +1182,24 @@ std::unique_ptr<Statement> Database::prepare(const QString& sql, QString* error)
         return nullptr;
     }
     return q;
+}
+
+std::unique_ptr<RowWriter> Database::writeRows(const QString& table, const QStringList& columns,
+                                               QString* error) {
+    if (pg_conn* c = engine_ == Engine::PostgreSQL ? pgHandle(db_) : nullptr) {
+        auto w = std::make_unique<PgCopyWriter>(c, table, columns);
+        if (!w->error().isEmpty()) {
+            *error = w->error();
+            return nullptr;
+        }
+        return w;
+    }
+    const QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+                        columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (?") +
+                        QStringLiteral(",?").repeated(columns.size() - 1) + QLatin1Char(')');
+    std::unique_ptr<Statement> st = prepare(sql, error);
+    if (!st) return nullptr;
+    return std::make_unique<StatementRowWriter>(std::move(st));
 }
 
 QString Database::tuneSqlite() {

@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <span>
+#include <variant>
 
 #include "guard.h"
 
@@ -58,6 +60,7 @@ struct ResultSet {
 };
 
 class Cursor;
+class RowWriter;
 class Statement;
 
 class Database {
@@ -108,6 +111,9 @@ class Database {
     // Prepares sql once for many runs (inserts and updates of many rows). Null with *error on
     // failure. The statement belongs to this connection and must go before it.
     std::unique_ptr<Statement> prepare(const QString& sql, QString* error);
+    // Starts writing rows into columns of table (RowWriter). Null with *error on failure. The
+    // writer holds the connection until it is finished or goes.
+    std::unique_ptr<RowWriter> writeRows(const QString& table, const QStringList& columns, QString* error);
 
     // Names of the tables and their columns (upper case, as the schema spells them).
     QStringList tables();
@@ -203,6 +209,32 @@ class Cursor {
 // description of a statement with more than some 7,500 parameters (and drops the connection).
 inline constexpr int kMaxStatementValues = 7000;
 
+// A value to be written, held without a QVariant for the kinds that rows of many values are
+// made of: null, a whole number, a double, a text. Anything else (dates, bools, bytes) is kept
+// as its QVariant. Written, a cell is bound exactly as the QVariant it stands for.
+class Cell {
+  public:
+    Cell() = default;  // null
+    Cell(int v) : v_(qint64(v)) {}
+    Cell(qint64 v) : v_(v) {}
+    Cell(double v) : v_(v) {}
+    Cell(const QString& v) : v_(v) {}
+    Cell(QString&& v) : v_(std::move(v)) {}
+    Cell(bool) = delete;  // say which: a number, or a QVariant holding the bool
+    explicit Cell(const QVariant& v);
+
+    bool isNull() const { return v_.index() == 0; }
+    const qint64* integer() const { return std::get_if<qint64>(&v_); }
+    const double* real() const { return std::get_if<double>(&v_); }
+    const QString* text() const { return std::get_if<QString>(&v_); }
+    // The QVariant of another kind; null for the kinds above.
+    const QVariant* other() const { return std::get_if<QVariant>(&v_); }
+    QVariant toVariant() const;
+
+  private:
+    std::variant<std::monostate, qint64, double, QString, QVariant> v_;
+};
+
 // A statement without rows, prepared once and run with new values each time. On SQLite the
 // values are bound to the engine's own statement (no Qt result around it); on PostgreSQL through
 // a prepared Qt query. Values are bound as Database::bindable gives them.
@@ -212,6 +244,22 @@ class Statement {
     // Binds n values to the placeholders in order and runs the statement. Empty text on success.
     virtual QString run(const QVariant* values, int n) = 0;
     QString run(const QVariantList& values) { return run(values.constData(), int(values.size())); }
+    // The same with the values of first followed by those of rest.
+    virtual QString run(std::span<const Cell> first, std::span<const Cell> rest = {});
+};
+
+// Writes rows of one column list into a table in one stream: on PostgreSQL by COPY FROM STDIN,
+// each value as the text of its column's type (a fractional number into an integer column
+// rounded half away from zero, as a bound value is); on SQLite through one prepared INSERT per
+// row. Triggers, defaults and types are those of an INSERT of the same rows.
+class RowWriter {
+  public:
+    virtual ~RowWriter() = default;
+    // Adds a row: the values of first followed by those of rest, one for each column. Empty text
+    // on success; after an error the writer takes no more rows.
+    virtual QString add(std::span<const Cell> first, std::span<const Cell> rest = {}) = 0;
+    // Ends the stream and returns the database's verdict on every row.
+    virtual QString finish() = 0;
 };
 
 // RAII guard: begins in the constructor; rolls back in the destructor unless committed.

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QSqlError>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -102,6 +103,10 @@ Row::Layout* emptyLayout() {
     return &empty;
 }
 
+std::span<const db::Cell> cells(const Row& row) {
+    return {row.values().constData(), size_t(row.values().size())};
+}
+
 }  // namespace
 
 Row::Row() : layout_(emptyLayout()) {}
@@ -112,30 +117,36 @@ const QStringList& Row::columns() const { return layout_->columns; }
 
 int Row::indexOf(const QString& column) const { return layout_->index.value(column, -1); }
 
-void Row::set(const QString& column, const QVariant& value) {
+void Row::set(const QString& column, db::Cell value) {
     // A column the hint adds is not in the row yet (a layout's children add new columns only).
     Layout* next = layout_->hinted(column);
     if (!next) {
         const int i = indexOf(column);
         if (i >= 0) {
-            values_[i] = value;
+            values_[i] = std::move(value);
             return;
         }
         next = layout_->with(column);
     }
     if (values_.isEmpty()) values_.reserve(layout_->expectedWidth());
     layout_ = next;
-    values_.append(value);
+    values_.append(std::move(value));
 }
 
 void Row::add(const QString& column, double value) { set(column, num(column) + value); }
 
 QVariant Row::value(const QString& column) const {
     const int i = indexOf(column);
-    return i < 0 ? QVariant() : values_[i];
+    return i < 0 ? QVariant() : values_[i].toVariant();
 }
 
-double Row::num(const QString& column) const { return qrn::server::num(value(column)); }
+double Row::num(const QString& column) const {
+    const int i = indexOf(column);
+    if (i < 0) return 0;
+    if (const double* d = values_[i].real()) return *d;
+    if (const qint64* n = values_[i].integer()) return double(*n);
+    return qrn::server::num(values_[i].toVariant());
+}
 
 void Row::zeros(const QString& prefix, int n) {
     for (int i = 1; i <= n; ++i) set(prefix + QString::number(i), 0);
@@ -242,20 +253,49 @@ bool ReportRun::insert(const QString& table, const Row& row, double xh) {
 bool ReportRun::insertAll(const QString& table, const QVector<Row>& rows) {
     if (!reserveKeys(rows.size())) return false;
     // Rows of one column list go in one prepared statement: on SQLite one row per run costs
-    // least; PostgreSQL takes statements of many rows (bound values below the engines' limits).
+    // least. PostgreSQL takes many rows in one COPY, and a few in one INSERT of many rows
+    // (bound values below the engines' limits).
     const bool oneByOne = s_.db()->engine() == db::Engine::SQLite;
+    QVector<double> keys;
     for (int i = 0; i < rows.size();) {
-        const int perStatement =
-            oneByOne ? 1 : qBound(1, kMaxBoundValues / int(rows[i].columns().size() + 1), kMaxRowsPerInsert);
         int j = i + 1;
-        while (j < rows.size() && (oneByOne || j - i < perStatement) && rows[j].sameColumns(rows[i])) ++j;
-        QVector<double> keys;
+        while (j < rows.size() && rows[j].sameColumns(rows[i])) ++j;
+        keys.clear();
         for (int k = i; k < j; ++k) keys.append(nextXh());
-        if (!ok() || !insertRows(table, rows.constData() + i, j - i, keys.constData(), oneByOne ? 1 : j - i))
-            return false;
+        if (!ok()) return false;
+        if (oneByOne) {
+            if (!insertRows(table, rows.constData() + i, j - i, keys.constData(), 1)) return false;
+        } else if (j - i >= kMinRowsPerCopy) {
+            if (!writeRows(table, rows.constData() + i, j - i, keys.constData())) return false;
+        } else {
+            const int perStatement =
+                qBound(1, kMaxBoundValues / int(rows[i].columns().size() + 1), kMaxRowsPerInsert);
+            for (int k = i; k < j; k += perStatement) {
+                const int n = std::min(perStatement, j - k);
+                if (!insertRows(table, rows.constData() + k, n, keys.constData() + (k - i), n)) return false;
+            }
+        }
         i = j;
     }
     return true;
+}
+
+bool ReportRun::writeRows(const QString& table, const Row* rows, int n, const double* keys) {
+    const QStringList columns = QStringList(QStringLiteral("XH")) + rows[0].columns();
+    s_.sqlstr = QStringLiteral("COPY ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
+                QLatin1Char(')');
+    QString err;
+    std::unique_ptr<db::RowWriter> w = s_.db()->writeRows(table, columns, &err);
+    for (int k = 0; w && err.isEmpty() && k < n; ++k) {
+        const db::Cell key(keys[k]);
+        err = w->add({&key, 1}, cells(rows[k]));
+    }
+    if (w && err.isEmpty()) err = w->finish();
+    if (!err.isEmpty()) {
+        s_.log().write(s_.sqlstr);
+        failed(err, s_.sqlstr);
+    }
+    return ok();
 }
 
 bool ReportRun::insertRows(const QString& table, const Row* rows, int n, const double* keys, int perRun) {
@@ -270,12 +310,17 @@ bool ReportRun::insertRows(const QString& table, const Row* rows, int n, const d
     QString err;
     if (!st) st = s_.db()->prepare(sql, &err);
     for (int first = 0; st && err.isEmpty() && first < n; first += perRun) {
+        if (perRun == 1) {
+            const db::Cell key(keys[first]);
+            err = st->run({&key, 1}, cells(rows[first]));
+            continue;
+        }
         values_.clear();
         for (int k = first; k < first + perRun; ++k) {
             values_.append(keys[k]);
             values_.append(rows[k].values());
         }
-        err = st->run(values_);
+        err = st->run(std::span<const db::Cell>(values_.constData(), size_t(values_.size())));
     }
     if (!err.isEmpty()) {
         s_.log().write(sql);

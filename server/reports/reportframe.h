@@ -72,7 +72,13 @@ class Row {
     Row();
     // True when both rows have the same columns in the same order.
     bool sameColumns(const Row& o) const;
-    void set(const QString& column, const QVariant& value);
+    // Numbers and texts are kept as they are, without a QVariant (db::Cell).
+    void set(const QString& column, db::Cell value);
+    void set(const QString& column, const QVariant& value) { set(column, db::Cell(value)); }
+    void set(const QString& column, int value) { set(column, db::Cell(value)); }
+    void set(const QString& column, double value) { set(column, db::Cell(value)); }
+    void set(const QString& column, const QString& value) { set(column, db::Cell(value)); }
+    void set(const QString& column, bool value) = delete;
     // Adds to the number in column (an absent or empty column counts 0).
     void add(const QString& column, double value);
     QVariant value(const QString& column) const;
@@ -81,12 +87,12 @@ class Row {
     void zeros(const QString& prefix, int n);
     double sum(const QString& prefix, int n) const;
     const QStringList& columns() const;
-    const QVariantList& values() const { return values_; }
+    const QVector<db::Cell>& values() const { return values_; }
 
   private:
     int indexOf(const QString& column) const;
     Layout* layout_;
-    QVariantList values_;
+    QVector<db::Cell> values_;
 };
 
 class ReportRun {
@@ -131,13 +137,18 @@ class ReportRun {
     // (db::kMaxStatementValues).
     static constexpr int kMaxBoundValues = db::kMaxStatementValues;
     static constexpr int kMaxRowsPerInsert = 1000;
+    // Rows of one column list from which PostgreSQL takes them in one COPY: fewer go in INSERTs,
+    // which cost one round trip where a COPY costs three.
+    static constexpr int kMinRowsPerCopy = 50;
     // Inserts n rows of one column list, perRun rows (n a multiple of it) to a run of the statement.
     bool insertRows(const QString& table, const Row* rows, int n, const double* keys, int perRun);
+    // Writes n rows of one column list in one db::RowWriter.
+    bool writeRows(const QString& table, const Row* rows, int n, const double* keys);
     void failed(const QString& dbText, const QString& sql);
     Session& s_;
     std::unique_ptr<db::Transaction> tx_;
     QHash<QString, std::shared_ptr<db::Statement>> inserts_;
-    QVariantList values_;                // the values of the insert being run
+    QVector<db::Cell> values_;           // the values of the insert being run
     qint64 nextKey_ = 0, lastKey_ = -1;  // the reserved keys not handed out yet
     QString error_;
     bool withStatement_ = false;

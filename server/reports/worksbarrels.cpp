@@ -282,7 +282,7 @@ QString genjxsjxcmx(Session& s, const ReportArgs& a) {
             for (int i = 0; i < row.columns().size(); ++i) {
                 if (i) u << QLatin1Char(',');
                 u << row.columns()[i] << QStringLiteral(" = ");
-                u.bind(row.values()[i]);
+                u.bind(row.values()[i].toVariant());
             }
             u << QStringLiteral(" WHERE DH = ");
             u.bind(a.dh) << QStringLiteral(" AND HH = ");

@@ -23,6 +23,34 @@ void makeTables(Database* d) {
                 "JYDATE DATE, JYTIME TIMESTAMP, SL INTEGER)"),
         "");
 }
+
+const QString kInsertT = "INSERT INTO T (XH, MC, DM, JE, JYDATE, JYTIME, SL) VALUES (?, ?, ?, ?, ?, ?, ?)";
+
+// Rows for T with every column type, a fraction and a round double into the integer column
+// (100000 is "1e+05" at its shortest), quotes, an empty text,
+// nulls, days and times, and columns whose values change type from row to row.
+QVector<QVariantList> mixedRows() {
+    const QDateTime when(QDate(2026, 12, 21), QTime(8, 30, 5));
+    return {
+        {1.0, QStringLiteral("桶'装\"水"), QStringLiteral("01"), 12.345, QDate(2024, 2, 29), when, 2.5},
+        {2.0, QString(""), QVariant(), -0.005, QVariant(), QVariant(), 3},
+        {3.0, 42, 7.25, 1e7, QDate(2024, 1, 1), QVariant(), -2.5},
+        {4.0, QVariant(), QStringLiteral("x"), 3, QVariant(), when, 100000.0},
+    };
+}
+
+// The rows of T with keys below 100 equal those above, column by column: n of each.
+void expectTwins(Database* d, int n) {
+    ResultSet a, b;
+    ASSERT_EQ(d->select("SELECT * FROM T WHERE XH < 100 ORDER BY XH", {}, &a), "");
+    ASSERT_EQ(d->select("SELECT * FROM T WHERE XH > 100 ORDER BY XH", {}, &b), "");
+    ASSERT_EQ(a.rows.size(), n);
+    ASSERT_EQ(b.rows.size(), n);
+    for (int r = 0; r < a.rows.size(); ++r)
+        for (int c = 1; c < a.columns.size(); ++c)
+            EXPECT_EQ(a.rows[r][c], b.rows[r][c])
+                << "row " << r << " column " << a.columns[c].name.toStdString();
+}
 }  // namespace
 
 TEST_P(DatabaseTest, BoundValuesComeBackTyped) {
@@ -54,29 +82,20 @@ TEST_P(DatabaseTest, BoundValuesComeBackTyped) {
     EXPECT_TRUE(d->tables().contains("T"));
 }
 
-// A prepared statement stores what the same values bound through Qt store: numbers into every
-// column type (a fraction into an integer column too), text with quotes and an empty text,
-// nulls, days and times, and a column whose values change type from row to row.
+// A prepared statement stores what the same values bound through Qt store (mixedRows).
 TEST_P(DatabaseTest, PreparedStatementStoresWhatQtBindingStores) {
     QRN_OPEN_TEST_DB(t);
     Database* d = t.db();
     makeTables(d);
-    const QString insert = "INSERT INTO T (XH, MC, DM, JE, JYDATE, JYTIME, SL) VALUES (?, ?, ?, ?, ?, ?, ?)";
-    const QDateTime when(QDate(2026, 12, 21), QTime(8, 30, 5));
-    const QVector<QVariantList> rows = {
-        {1.0, QStringLiteral("桶'装\"水"), QStringLiteral("01"), 12.345, QDate(2024, 2, 29), when, 2.5},
-        {2.0, QString(""), QVariant(), -0.005, QVariant(), QVariant(), 3},
-        {3.0, 42, 7.25, 1e7, QDate(2024, 1, 1), QVariant(), -2.5},
-        {4.0, QVariant(), QStringLiteral("x"), 3, QVariant(), when, QVariant()},
-    };
+    const QVector<QVariantList> rows = mixedRows();
     QString err;
-    const std::unique_ptr<qrn::db::Statement> st = d->prepare(insert, &err);
+    const std::unique_ptr<qrn::db::Statement> st = d->prepare(kInsertT, &err);
     ASSERT_TRUE(st) << err.toStdString();
     for (const QVariantList& r : rows) {
         ASSERT_EQ(st->run(r), "");
         QVariantList viaQt = r;
         viaQt[0] = r[0].toDouble() + 100;
-        ASSERT_EQ(d->exec(insert, viaQt), "");
+        ASSERT_EQ(d->exec(kInsertT, viaQt), "");
     }
     EXPECT_NE(st->run(rows[0].mid(0, 3)), "") << "too few values";
     // A statement larger than PostgreSQL's client library describes is refused, not run: the
@@ -84,15 +103,68 @@ TEST_P(DatabaseTest, PreparedStatementStoresWhatQtBindingStores) {
     const QString huge =
         "INSERT INTO T (XH) VALUES (?)" + QString(",(?)").repeated(qrn::db::kMaxStatementValues);
     EXPECT_EQ(d->prepare(huge, &err) == nullptr, GetParam() == Engine::PostgreSQL);
-    ResultSet a, b;
-    ASSERT_EQ(d->select("SELECT * FROM T WHERE XH < 100 ORDER BY XH", {}, &a), "");
-    ASSERT_EQ(d->select("SELECT * FROM T WHERE XH > 100 ORDER BY XH", {}, &b), "");
-    ASSERT_EQ(a.rows.size(), rows.size()) << "the connection is still open";
-    ASSERT_EQ(b.rows.size(), rows.size());
-    for (int r = 0; r < a.rows.size(); ++r)
-        for (int c = 1; c < a.columns.size(); ++c)
-            EXPECT_EQ(a.rows[r][c], b.rows[r][c])
-                << "row " << r << " column " << a.columns[c].name.toStdString();
+    expectTwins(d, int(rows.size()));
+}
+
+// Rows written in one stream (COPY on PostgreSQL) store what the same values run through a
+// prepared statement store (a null QString as an empty text, as there), with the text escapes
+// of the stream (tab, line ends, backslash, "\N") kept as text;
+// a refused value fails the stream and leaves the connection usable; a stream given up keeps
+// none of its rows.
+TEST_P(DatabaseTest, RowWriterStoresWhatQtBindingStores) {
+    QRN_OPEN_TEST_DB(t);
+    Database* d = t.db();
+    makeTables(d);
+    const QStringList columns = {"XH", "MC", "DM", "JE", "JYDATE", "JYTIME", "SL"};
+    QVector<QVariantList> rows = mixedRows();
+    rows.append({5.0, QStringLiteral("a\tb\nc\\N\\\rd"), QStringLiteral("\\N"), qint64(1) << 30, QVariant(),
+                 QVariant(), 0.5});
+    rows.append({6.0, QVariant(), QString(), 3, QVariant(), QVariant(), QVariant()});
+    QString err;
+    {
+        const std::unique_ptr<qrn::db::RowWriter> w = d->writeRows("T", columns, &err);
+        ASSERT_TRUE(w) << err.toStdString();
+        for (const QVariantList& r : rows) {
+            QVector<qrn::db::Cell> cells;
+            for (const QVariant& v : r) cells.append(qrn::db::Cell(v));
+            ASSERT_EQ(w->add({cells.constData(), size_t(cells.size())}), "");
+        }
+        EXPECT_EQ(w->finish(), "");
+    }
+    const std::unique_ptr<qrn::db::Statement> st = d->prepare(kInsertT, &err);
+    ASSERT_TRUE(st) << err.toStdString();
+    for (QVariantList r : rows) {
+        r[0] = r[0].toDouble() + 100;
+        ASSERT_EQ(st->run(r), "");
+    }
+    expectTwins(d, int(rows.size()));
+    ResultSet rs;
+    ASSERT_EQ(d->select("SELECT MC FROM T WHERE XH = 5", {}, &rs), "");
+    EXPECT_EQ(rs.rows[0][0].toString(), QStringLiteral("a\tb\nc\\N\\\rd"));
+
+    // A row without its key (XH NOT NULL) is refused, at the latest by finish.
+    {
+        const std::unique_ptr<qrn::db::RowWriter> w = d->writeRows("T", {"XH", "SL"}, &err);
+        ASSERT_TRUE(w) << err.toStdString();
+        const qrn::db::Cell good[] = {10.0, 1}, bad[] = {qrn::db::Cell(), 1};
+        EXPECT_EQ(w->add(good), "");
+        QString r = w->add(bad);
+        if (r.isEmpty()) r = w->finish();
+        EXPECT_NE(r, "");
+        EXPECT_NE(w->add(std::span<const qrn::db::Cell>(good, 1)), "")
+            << "too few values, or after the error";
+    }
+    {
+        const std::unique_ptr<qrn::db::RowWriter> w = d->writeRows("T", {"XH"}, &err);
+        ASSERT_TRUE(w) << err.toStdString();
+        const qrn::db::Cell key[] = {12.0};
+        EXPECT_EQ(w->add(key), "");
+    }  // given up without finish
+    EXPECT_EQ(d->writeRows("NOSUCHTABLE", {"XH"}, &err), nullptr);
+    EXPECT_NE(err, "");
+    ASSERT_EQ(d->select("SELECT COUNT(*) FROM T WHERE XH >= 10 AND XH < 100", {}, &rs), "");
+    // SQLite writes row by row outside a transaction: the good row stays, the given-up one too.
+    EXPECT_EQ(rs.rows[0][0].toInt(), GetParam() == Engine::SQLite ? 2 : 0);
 }
 
 TEST_P(DatabaseTest, ErrorsAreTextAndTransactionsRollBack) {

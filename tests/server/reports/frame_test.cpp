@@ -61,24 +61,31 @@ TEST_P(ReportFrame, RowKeysComeFromTheCounter) {
 }
 
 // A statement that fails in the middle of a run undoes the run and answers the database's text;
-// the rows of the previous run stay.
+// the rows of the previous run stay. Runs of a few rows and of many (which PostgreSQL takes in
+// one COPY) alike.
 TEST_P(ReportFrame, FailingInsertRollsTheRunBack) {
     QRN_OPEN_REPORT_DB(t);
-    ASSERT_EQ(t.run("bb_yysrrbb", "20240101", "20240105"), "Y");
-    const db::ResultSet before = t.rows("SELECT XH FROM BB_YYSRRBB ORDER BY XH");
     t.exec("CREATE UNIQUE INDEX BB_YYSRRBB_TESTXH ON BB_YYSRRBB (XH)");
-    const double gid = t.value("SELECT GID FROM DUAL").toDouble();
-    t.insert("BB_YYSRRBB", {{"XH", gid + 3}, {"DATABB", "other"}, {"DH", "01"}});
+    for (const auto& [to, days] : {std::pair{"20240105", 5}, {"20240301", 61}}) {
+        SCOPED_TRACE(to);
+        const QString key = QStringLiteral("20240101") + QLatin1String(to);
+        ASSERT_EQ(t.run("bb_yysrrbb", "20240101", to), "Y");
+        const db::ResultSet before =
+            t.rows("SELECT XH, JYDATA FROM BB_YYSRRBB WHERE DATABB = '" + key + "' ORDER BY XH");
+        ASSERT_EQ(before.rows.size(), days);
+        const double gid = t.value("SELECT GID FROM DUAL").toDouble();
+        t.insert("BB_YYSRRBB", {{"XH", gid + days - 2}, {"DATABB", "other"}, {"DH", "01"}});
 
-    const QString r = t.run("bb_yysrrbb", "20240101", "20240105");
-    EXPECT_NE(r, "Y");
-    EXPECT_FALSE(r.isEmpty());
-    const db::ResultSet after =
-        t.rows("SELECT XH FROM BB_YYSRRBB WHERE DATABB = '2024010120240105' ORDER BY XH");
-    EXPECT_EQ(after.rows, before.rows);
-    QFile log(t.dir().file("PCERRORLOG.INI"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("INSERT INTO BB_YYSRRBB"));
+        const QString r = t.run("bb_yysrrbb", "20240101", to);
+        EXPECT_NE(r, "Y");
+        EXPECT_FALSE(r.isEmpty());
+        EXPECT_EQ(t.rows("SELECT XH, JYDATA FROM BB_YYSRRBB WHERE DATABB = '" + key + "' ORDER BY XH").rows,
+                  before.rows);
+        QFile log(t.dir().file("PCERRORLOG.INI"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("BB_YYSRRBB (XH,"));
+        t.exec("DELETE FROM BB_YYSRRBB WHERE DATABB = 'other'");
+    }
 }
 
 TEST_P(ReportFrame, MissingCounterRowFailsTheRun) {
@@ -93,14 +100,16 @@ TEST_P(ReportFrame, GenreportOverTheSocket) {
     auto c = sys.connect();
     ASSERT_TRUE(c);
     auto d = sys.database();
-    ASSERT_EQ(d->exec("INSERT INTO QRNLDZL (XH, DH, JYDATA, JYLX, FKFS, DJLX, SS, RZBZ) VALUES (?, '01', ?, ?, ?, 'X', 12.5, 3)",
+    ASSERT_EQ(d->exec("INSERT INTO QRNLDZL (XH, DH, JYDATA, JYLX, FKFS, DJLX, SS, RZBZ) VALUES (?, '01', ?, "
+                      "?, ?, 'X', 12.5, 3)",
                       {990001, QDate(2024, 1, 6), QStringLiteral("销售"), QStringLiteral("现金")}),
               "");
     QString result;
     ASSERT_TRUE(c->call("genreport", {"01", "20240105", "20240106", "", "", "bb_yysrrbb", ""}, &result));
     EXPECT_EQ(result, "Y");
     db::ResultSet rs;
-    ASSERT_EQ(d->select("SELECT JYDATA, SR1, CZYE FROM BB_YYSRRBB WHERE DH = '01' ORDER BY JYDATA", {}, &rs), "");
+    ASSERT_EQ(d->select("SELECT JYDATA, SR1, CZYE FROM BB_YYSRRBB WHERE DH = '01' ORDER BY JYDATA", {}, &rs),
+              "");
     ASSERT_EQ(rs.rows.size(), 2);
     EXPECT_DOUBLE_EQ(cents(rs.rows[1][1]), 12.5);
     EXPECT_DOUBLE_EQ(cents(rs.rows[1][2]), 12.5);
