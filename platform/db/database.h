@@ -58,6 +58,7 @@ struct ResultSet {
 };
 
 class Cursor;
+class Reader;
 class Statement;
 
 class Database {
@@ -108,6 +109,9 @@ class Database {
     // Prepares sql once for many runs (inserts and updates of many rows). Null with *error on
     // failure. The statement belongs to this connection and must go before it.
     std::unique_ptr<Statement> prepare(const QString& sql, QString* error);
+    // Runs a SELECT with its values bound, its rows to be read through the Reader; null (and
+    // *error set) when it cannot run.
+    std::unique_ptr<Reader> read(const QString& sql, const QVariantList& params, QString* error);
 
     // Names of the tables and their columns (upper case, as the schema spells them).
     QStringList tables();
@@ -212,6 +216,27 @@ class Statement {
     // Binds n values to the placeholders in order and runs the statement. Empty text on success.
     virtual QString run(const QVariant* values, int n) = 0;
     QString run(const QVariantList& values) { return run(values.constData(), int(values.size())); }
+};
+
+// A SELECT read row by row in plain values, without a QVariant per value: on SQLite straight from
+// the engine's statement; on PostgreSQL from the rows its select() reads.
+class Reader {
+  public:
+    virtual ~Reader() = default;
+    // Moves to the next row; false after the last one or on an error (then error() says which).
+    virtual bool next() = 0;
+    const QString& error() const { return error_; }
+    virtual bool isNull(int column) const = 0;
+    // The value as a number: 0 for NULL, text as the engine converts it.
+    virtual double number(int column) const = 0;
+    // The value as UTF-8 text (empty for NULL), valid until the next call of next().
+    virtual QByteArrayView utf8(int column) const = 0;
+    // The value's "YYYY-MM-DD" start as a date (a DATE, a timestamp or ISO text); invalid
+    // when NULL or not a date.
+    QDate date(int column) const;
+
+  protected:
+    QString error_;
 };
 
 // RAII guard: begins in the constructor; rolls back in the destructor unless committed.
