@@ -214,16 +214,24 @@ bool writeZje(ReportRun& run, QVector<NewZje>& writes) {
                                          " (R INTEGER PRIMARY KEY, V DOUBLE PRECISION, K INTEGER)"))) ||
             !run.exec(Sql(QStringLiteral("DELETE FROM QRN_NEWZJER"))))
             return false;
-        QString err;
+        // The rows go kPerRun to a run of one prepared statement (the last run takes the rest).
+        constexpr int kPerRun = 200;
         const QString fill = QStringLiteral("INSERT INTO QRN_NEWZJER (R, V, K) VALUES (?, ?, ?)");
-        if (const std::unique_ptr<db::Statement> st = db.prepare(fill, &err)) {
-            QVariant values[3];
-            for (int i = 0; err.isEmpty() && i < writes.size(); ++i) {
-                values[0] = qint64(writes[i].key);
-                values[1] = writes[i].value;
-                values[2] = writes[i].sale ? 1 : 0;
-                err = st->run(values, 3);
+        QString err;
+        std::unique_ptr<db::Statement> full, last;
+        QVector<QVariant> values;
+        for (int i = 0; err.isEmpty() && i < writes.size(); i += kPerRun) {
+            const int n = int(std::min<qsizetype>(kPerRun, writes.size() - i));
+            std::unique_ptr<db::Statement>& st = n == kPerRun ? full : last;
+            if (!st && !(st = db.prepare(fill + QStringLiteral(", (?, ?, ?)").repeated(n - 1), &err))) break;
+            values.resize(3 * n);
+            for (int j = 0; j < n; ++j) {
+                const NewZje& w = writes[i + j];
+                values[3 * j] = qint64(w.key);
+                values[3 * j + 1] = w.value;
+                values[3 * j + 2] = w.sale ? 1 : 0;
             }
+            err = st->run(values.constData(), 3 * n);
         }
         if (!err.isEmpty()) {
             run.fail(err);

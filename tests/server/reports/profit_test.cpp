@@ -121,6 +121,17 @@ TEST_P(Profit, GiftsCountOnTheirSalesDocumentAsStored) {
         EXPECT_DOUBLE_EQ(zje(t, sales[i]), cases[i].zje) << cases[i].saleDoc;
 }
 
+// More lines than one statement writes at a time: each gets its own value, none is left out.
+TEST_P(Profit, EveryLineOfALargePeriodGetsItsOwnValue) {
+    QRN_OPEN_REPORT_DB(t);
+    t.goods("101", "桶装水", 4);
+    for (int i = 0; i < 450; ++i)
+        t.line({.jylx = "送货", .day = kJan10, .spcode = "101", .sl = double(i % 7 + 1)});
+    ASSERT_EQ(t.run("bb_spxshz", "20240101", "20240131"), "Y");
+    EXPECT_EQ(t.count("QRNLDZL", "JYLX = '送货' AND (ZJE IS NULL OR ZJE <> SL * 4)"), 0);
+    EXPECT_EQ(t.count("QRNLDZL", "JYLX = '送货'"), 450);
+}
+
 // A bill's number is matched as it stands, whatever characters it holds (quotes, commas, braces
 // and backslashes, which a list of numbers handed to the database must carry intact).
 TEST_P(Profit, BillNumbersOfAnyTextPriceTheirConsumption) {
