@@ -490,6 +490,61 @@ class StatementRowWriter : public RowWriter {
     QString error_;
 };
 
+// A SELECT stepped on SQLite's own statement, its values read where the engine keeps them.
+class SqliteReader : public Reader {
+  public:
+    SqliteReader(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st) {}
+    ~SqliteReader() override { sqlite3_finalize(st_); }
+    bool next() override {
+        if (done_) return false;
+        const int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc != SQLITE_DONE) error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        done_ = true;
+        sqlite3_reset(st_);  // ends the read at once
+        return false;
+    }
+    bool isNull(int c) const override { return sqlite3_column_type(st_, c) == SQLITE_NULL; }
+    double number(int c) const override { return sqlite3_column_double(st_, c); }
+    QByteArrayView utf8(int c) const override {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, c));
+        return t ? QByteArrayView(t, sqlite3_column_bytes(st_, c)) : QByteArrayView();
+    }
+
+  private:
+    sqlite3* db_;
+    sqlite3_stmt* st_;
+    bool done_ = false;
+};
+
+// Rows read ahead through Database::select, handed out one by one.
+class RowsReader : public Reader {
+  public:
+    explicit RowsReader(QVector<QVariantList> rows) : rows_(std::move(rows)) {}
+    bool next() override {
+        if (row_ >= 0 && row_ < rows_.size()) rows_[row_].clear();  // no longer needed
+        if (++row_ >= rows_.size()) return false;
+        texts_.fill(QByteArray(), rows_[row_].size());
+        return true;
+    }
+    bool isNull(int c) const override { return at(c).isNull(); }
+    double number(int c) const override { return at(c).isNull() ? 0.0 : at(c).toDouble(); }
+    QByteArrayView utf8(int c) const override {
+        QByteArray& t = texts_[c];
+        const QVariant& v = at(c);
+        if (t.isNull() && !v.isNull())
+            t = v.metaType().id() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate).toUtf8()
+                                                      : v.toString().toUtf8();
+        return t;
+    }
+
+  private:
+    const QVariant& at(int c) const { return rows_[row_][c]; }
+    QVector<QVariantList> rows_;
+    qsizetype row_ = -1;
+    mutable QVector<QByteArray> texts_;  // the texts of the current row handed out
+};
+
 class QtStatement : public Statement {
   public:
     QtStatement(Database& db) : db_(db), q_(db.handle()) {}
@@ -1200,6 +1255,45 @@ std::unique_ptr<RowWriter> Database::writeRows(const QString& table, const QStri
     std::unique_ptr<Statement> st = prepare(sql, error);
     if (!st) return nullptr;
     return std::make_unique<StatementRowWriter>(std::move(st));
+}
+
+std::unique_ptr<Reader> Database::read(const QString& sql, const QVariantList& params, QString* error) {
+    if (sqlite3* h = engine_ == Engine::SQLite ? sqliteHandle(db_) : nullptr) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray text = sql.toUtf8();
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, &tail) != SQLITE_OK) {
+            *error = QString::fromUtf8(sqlite3_errmsg(h));
+            sqlite3_finalize(st);
+            return nullptr;
+        }
+        auto r = std::make_unique<SqliteReader>(h, st);
+        if (!st || !QByteArrayView(tail, text.constData() + text.size() - tail).trimmed().isEmpty()) {
+            *error = kOnlyQueries;
+            return nullptr;
+        }
+        if (params.size() != sqlite3_bind_parameter_count(st)) {
+            *error = QStringLiteral("%1 values for %2 placeholders")
+                         .arg(params.size())
+                         .arg(sqlite3_bind_parameter_count(st));
+            return nullptr;
+        }
+        for (int i = 0; i < params.size(); ++i)
+            if (bindSqlite(st, i + 1, params[i]) != SQLITE_OK) {
+                *error = QString::fromUtf8(sqlite3_errmsg(h));
+                return nullptr;
+            }
+        return r;
+    }
+    ResultSet rs;
+    *error = select(sql, params, &rs);
+    if (!error->isEmpty()) return nullptr;
+    return std::make_unique<RowsReader>(std::move(rs.rows));
+}
+
+QDate Reader::date(int column) const {
+    QDate d;
+    return isoDatePrefix(utf8(column), &d) ? d : QDate();
 }
 
 QString Database::tuneSqlite() {

@@ -61,6 +61,7 @@ struct ResultSet {
 
 class Cursor;
 class RowWriter;
+class Reader;
 class Statement;
 
 class Database {
@@ -114,6 +115,9 @@ class Database {
     // Starts writing rows into columns of table (RowWriter). Null with *error on failure. The
     // writer holds the connection until it is finished or goes.
     std::unique_ptr<RowWriter> writeRows(const QString& table, const QStringList& columns, QString* error);
+    // Runs a SELECT with its values bound, its rows to be read through the Reader; null (and
+    // *error set) when it cannot run.
+    std::unique_ptr<Reader> read(const QString& sql, const QVariantList& params, QString* error);
 
     // Names of the tables and their columns (upper case, as the schema spells them).
     QStringList tables();
@@ -260,6 +264,27 @@ class RowWriter {
     virtual QString add(std::span<const Cell> first, std::span<const Cell> rest = {}) = 0;
     // Ends the stream and returns the database's verdict on every row.
     virtual QString finish() = 0;
+};
+
+// A SELECT read row by row in plain values, without a QVariant per value: on SQLite straight from
+// the engine's statement; on PostgreSQL from the rows its select() reads.
+class Reader {
+  public:
+    virtual ~Reader() = default;
+    // Moves to the next row; false after the last one or on an error (then error() says which).
+    virtual bool next() = 0;
+    const QString& error() const { return error_; }
+    virtual bool isNull(int column) const = 0;
+    // The value as a number: 0 for NULL, text as the engine converts it.
+    virtual double number(int column) const = 0;
+    // The value as UTF-8 text (empty for NULL), valid until the next call of next().
+    virtual QByteArrayView utf8(int column) const = 0;
+    // The value's "YYYY-MM-DD" start as a date (a DATE, a timestamp or ISO text); invalid
+    // when NULL or not a date.
+    QDate date(int column) const;
+
+  protected:
+    QString error_;
 };
 
 // RAII guard: begins in the constructor; rolls back in the destructor unless committed.

@@ -221,6 +221,22 @@ bool ReportRun::select(const Sql& q, db::ResultSet* out) {
     return ok();
 }
 
+bool ReportRun::read(const Sql& q, const std::function<void(const db::Reader&)>& each) {
+    if (!ok()) return false;
+    s_.sqlstr = q.text;
+    QString err;
+    const std::unique_ptr<db::Reader> r = s_.db()->read(q.text, q.params, &err);
+    if (r) {
+        while (r->next()) each(*r);
+        err = r->error();
+    }
+    if (!err.isEmpty()) {
+        s_.log().write(q.text);
+        failed(err, q.text);
+    }
+    return ok();
+}
+
 double ReportRun::nextXh() {
     if (nextKey_ > lastKey_ && !reserveKeys(1)) return 0;
     return ok() ? static_cast<double>(nextKey_++) : 0;

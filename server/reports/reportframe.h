@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -117,6 +118,8 @@ class ReportRun {
     // DH, BBDM and the like).
     bool removeRows(const QString& table, std::initializer_list<std::pair<const char*, QVariant>> key);
     bool select(const Sql& q, db::ResultSet* out);
+    // Runs q and hands each row to each, its values read in place (no QVariant per value).
+    bool read(const Sql& q, const std::function<void(const db::Reader&)>& each);
     // A new row key from the counter "genxh" (from the reserved keys while they last); 0 once
     // the run has failed.
     double nextXh();

@@ -280,5 +280,63 @@ TEST_P(DatabaseTest, EmptyDualGivesZeroWithoutError) {
     EXPECT_TRUE(err.isEmpty());
 }
 
+// A reader hands out what select() reads, value by value: nulls, numbers of every column type,
+// text (CHAR padding aside) and days, with its values bound; errors come back as text.
+TEST_P(DatabaseTest, ReaderGivesWhatSelectReads) {
+    QRN_OPEN_TEST_DB(t);
+    Database* d = t.db();
+    makeTables(d);
+    const char* insert = "INSERT INTO T (XH, MC, DM, JE, JYDATE, JYTIME, SL) VALUES (?, ?, ?, ?, ?, ?, ?)";
+    const QVariantList rows[] = {
+        {1.5, QStringLiteral("桶装水"), QStringLiteral("01"), 12.25, QDate(2026, 2, 28),
+         QDateTime(QDate(2026, 12, 21), QTime(8, 30, 5)), 3},
+        {-2.0, QString(""), QStringLiteral(" a"), QVariant(), QVariant(), QVariant(), QVariant()},
+        {3e15, QStringLiteral(" x\t'\""), QVariant(), -0.5, QDate(2024, 1, 1), QVariant(), -7},
+        {4.0, QVariant(), QStringLiteral("zz"), 0, QDate(1999, 12, 31), QVariant(), 0},
+    };
+    for (const QVariantList& r : rows) ASSERT_EQ(d->exec(insert, r), "");
+    const QString sql = "SELECT XH, MC, JE, JYDATE, JYTIME, SL, SL * 2 FROM T WHERE XH > ? ORDER BY XH";
+    ResultSet rs;
+    ASSERT_EQ(d->select(sql, {-5}, &rs), "");
+    ASSERT_EQ(rs.rows.size(), 4);
+    QString err;
+    const std::unique_ptr<qrn::db::Reader> r = d->read(sql, {-5}, &err);
+    ASSERT_TRUE(r) << err.toStdString();
+    for (const QVariantList& want : rs.rows) {
+        ASSERT_TRUE(r->next()) << r->error().toStdString();
+        for (int c = 0; c < want.size(); ++c) {
+            SCOPED_TRACE(testing::Message() << "XH " << want[0].toDouble() << " column " << c);
+            EXPECT_EQ(r->isNull(c), want[c].isNull());
+            if (want[c].isNull()) {
+                EXPECT_EQ(r->number(c), 0);
+                EXPECT_TRUE(r->utf8(c).isEmpty());
+            } else if (c == 1) {
+                EXPECT_EQ(QString::fromUtf8(r->utf8(c)), want[c].toString());
+            } else if (c == 3 || c == 4) {
+                EXPECT_EQ(r->date(c), want[c].metaType().id() == QMetaType::QDate
+                                          ? want[c].toDate()
+                                          : want[c].toDateTime().date());
+            } else {
+                EXPECT_EQ(r->number(c), want[c].toDouble());
+            }
+        }
+    }
+    EXPECT_FALSE(r->next());
+    EXPECT_FALSE(r->next()) << "stays at the end";
+    EXPECT_EQ(r->error(), "");
+
+    const std::unique_ptr<qrn::db::Reader> none = d->read("SELECT XH FROM T WHERE MC = ?", {"nobody"}, &err);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->next());
+    EXPECT_EQ(none->error(), "");
+    for (const auto& [bad, values] : {std::pair<const char*, QVariantList>{"SELECT NOSUCH FROM T", {}},
+                                      {"SELECT XH FROM T WHERE XH = ?", {}},
+                                      {"SELECT XH FROM T WHERE XH = ?", {1, 2}}}) {
+        err.clear();
+        EXPECT_FALSE(d->read(bad, values, &err)) << bad;
+        EXPECT_NE(err, "") << bad;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DatabaseTest, ::testing::ValuesIn(qrn::test::engines()),
                          qrn::test::engineParamName);

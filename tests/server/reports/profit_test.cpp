@@ -87,6 +87,51 @@ TEST_P(Profit, NetRevenueAndProductProfit) {
     }
 }
 
+// The goods given on a sale's document count whatever their day or unit, the document matched
+// as it stands (a number with a trailing blank is another document).
+TEST_P(Profit, GiftsCountOnTheirSalesDocumentAsStored) {
+    QRN_OPEN_REPORT_DB(t);
+    t.goods("101", "桶装水", 4);
+    t.goods("302", "杯子", 5);
+    struct Case {
+        const char* saleDoc;
+        const char* giftDoc;
+        QDate giftDay;
+        const char* giftUnit;
+        double zje;
+    } cases[] = {
+        {"D5", "D5 ", kJan15, "01", 20},   // not the sale's document
+        {"D6 ", "D6 ", kJan15, "01", 15},  // the same text, blank and all
+        {"D7", "D7", kBefore, "01", 15},   // given before the period
+        {"D8", "D8", kJan15, "02", 15},    // given by another unit
+    };
+    std::vector<double> sales;
+    for (const Case& c : cases) {
+        sales.push_back(
+            t.line({.jylx = "销售", .day = kJan15, .spcode = "101", .sl = 1, .je = 20, .djhm = c.saleDoc}));
+        t.line({.jylx = "赠送",
+                .day = c.giftDay,
+                .spcode = "302",
+                .sl = 1,
+                .dh = c.giftUnit,
+                .djhm = c.giftDoc});
+    }
+    ASSERT_EQ(t.run("bb_spxshz", "20240101", "20240131"), "Y");
+    for (size_t i = 0; i < sales.size(); ++i)
+        EXPECT_DOUBLE_EQ(zje(t, sales[i]), cases[i].zje) << cases[i].saleDoc;
+}
+
+// More lines than one statement writes at a time: each gets its own value, none is left out.
+TEST_P(Profit, EveryLineOfALargePeriodGetsItsOwnValue) {
+    QRN_OPEN_REPORT_DB(t);
+    t.goods("101", "桶装水", 4);
+    for (int i = 0; i < 450; ++i)
+        t.line({.jylx = "送货", .day = kJan10, .spcode = "101", .sl = double(i % 7 + 1)});
+    ASSERT_EQ(t.run("bb_spxshz", "20240101", "20240131"), "Y");
+    EXPECT_EQ(t.count("QRNLDZL", "JYLX = '送货' AND (ZJE IS NULL OR ZJE <> SL * 4)"), 0);
+    EXPECT_EQ(t.count("QRNLDZL", "JYLX = '送货'"), 450);
+}
+
 // A bill's number is matched as it stands, whatever characters it holds (quotes, commas, braces
 // and backslashes, which a list of numbers handed to the database must carry intact).
 TEST_P(Profit, BillNumbersOfAnyTextPriceTheirConsumption) {
