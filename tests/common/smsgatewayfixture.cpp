@@ -41,6 +41,21 @@ quint16 freeLoopbackPort() {
     return s.serverPort();
 }
 
+RefusingLoopbackPort::RefusingLoopbackPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port_ = ntohs(a.sin_port);
+}
+
+RefusingLoopbackPort::~RefusingLoopbackPort() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
 bool SmsGatewayFixture::installed() {
     for (const char* p : {kBearerbox, kSmsbox, kFakesmsc})
         if (!QFileInfo(QString::fromLatin1(p)).isExecutable()) return false;

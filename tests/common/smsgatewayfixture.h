@@ -87,4 +87,19 @@ class SmsStandIn {
 // A free TCP port on 127.0.0.1 (bound and released).
 quint16 freeLoopbackPort();
 
+// A port on 127.0.0.1 that refuses every connection while this lives: bound, never listening, so
+// that no other process can take it meanwhile (as one may a port that was only released).
+class RefusingLoopbackPort {
+  public:
+    RefusingLoopbackPort();
+    ~RefusingLoopbackPort();
+    RefusingLoopbackPort(const RefusingLoopbackPort&) = delete;
+    RefusingLoopbackPort& operator=(const RefusingLoopbackPort&) = delete;
+    quint16 port() const { return port_; }
+
+  private:
+    int fd_ = -1;
+    quint16 port_ = 0;
+};
+
 }  // namespace qrn::test

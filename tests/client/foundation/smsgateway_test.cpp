@@ -105,8 +105,10 @@ TEST(SmsGateway, ASlowReplyIsNeverSentTwiceAndADownGatewayIsTriedABoundedNumberO
     EXPECT_EQ(in.sends(), 1);
 
     // Nothing listens: each try fails before anything went out, so it is tried again, 1 + 2 times.
-    HttpSmsGateway down(config(
-        QStringLiteral("http://127.0.0.1:%1/cgi-bin/sendsms").arg(qrn::test::freeLoopbackPort()), 500, 2));
+    const qrn::test::RefusingLoopbackPort refusing;
+    ASSERT_NE(refusing.port(), 0);
+    HttpSmsGateway down(
+        config(QStringLiteral("http://127.0.0.1:%1/cgi-bin/sendsms").arg(refusing.port()), 500, 2));
     t.restart();
     EXPECT_EQ(down.SendMessages("", "", "13911112222", "你好", ""), "-14 网关无法连接");
     EXPECT_LT(t.elapsed(), 3000);
