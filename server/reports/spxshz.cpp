@@ -17,6 +17,11 @@ struct ProfitRow {
     bool hasFy = false;
 };
 
+// Text column i of a row as text() reads a value: trimmed, and null for NULL.
+QString textAt(const db::Reader& r, int i) {
+    return r.isNull(i) ? QString() : QString::fromUtf8(r.utf8(i)).trimmed();
+}
+
 double rate(double part, double whole) { return whole == 0 ? 0.0 : cents(part / whole * 100); }
 
 // Revenue, cost and margin of a row from its sums (everything kept in cents).
@@ -149,29 +154,35 @@ QString genspxshzkh(Session& s, const ReportArgs& a) {
     GoodsTable goods;
     if (!start(run, a, &p, &goods)) return run.finish();
 
-    Sql q = unitLines(QStringLiteral("SELECT L.HH, L.SPCODE, MAX(L.GLHH), MAX(L.MC), SUM(L.SL), SUM(L.TC)"),
-                      a, p);
-    q << QStringLiteral(" AND L.DJLX = 'X' AND L.JYLX IN ");
+    // Sales lines ('X') of the kinds that count, grouped per customer and product, with each
+    // group's revenue over every class of line of the revenue kinds (a subset of the sales kinds),
+    // in one walk of the month's lines. A group without a sales line is no row.
+    Sql q(
+        QStringLiteral("SELECT L.HH, L.SPCODE, MAX(CASE WHEN L.DJLX = 'X' THEN L.GLHH END),"
+                       " MAX(CASE WHEN L.DJLX = 'X' THEN L.MC END),"
+                       " SUM(CASE WHEN L.DJLX = 'X' THEN L.SL END),"
+                       " SUM(CASE WHEN L.DJLX = 'X' THEN L.TC END), SUM(CASE WHEN L.JYLX IN "));
+    q.in({QStringLiteral("收票"), QStringLiteral("送货"), QStringLiteral("赠送"), QStringLiteral("月结"),
+          QStringLiteral("分销"), QStringLiteral("批发"), QStringLiteral("销售")});
+    q = q + unitLines(QStringLiteral(" THEN L.ZJE END)"), a, p);
+    q << QStringLiteral(" AND L.JYLX IN ");
     q.in({QStringLiteral("安装"), QStringLiteral("换芯"), QStringLiteral("月结"), QStringLiteral("批发"),
           QStringLiteral("分销"), QStringLiteral("销售"), QStringLiteral("送货"), QStringLiteral("收票"),
           QStringLiteral("赠送")});
-    q << QStringLiteral(" GROUP BY L.HH, L.SPCODE ORDER BY L.HH, L.SPCODE");
-    db::ResultSet groups;
-    if (!run.select(q, &groups)) return run.finish();
-
-    // Revenue of a customer's product over every class of line.
-    Sql r = unitLines(QStringLiteral("SELECT L.HH, L.SPCODE, SUM(L.ZJE)"), a, p);
-    r << QStringLiteral(" AND L.JYLX IN ");
-    r.in({QStringLiteral("收票"), QStringLiteral("送货"), QStringLiteral("赠送"), QStringLiteral("月结"),
-          QStringLiteral("分销"), QStringLiteral("批发"), QStringLiteral("销售")});
-    r << QStringLiteral(" GROUP BY L.HH, L.SPCODE");
-    db::ResultSet revenue;
-    if (!run.select(r, &revenue)) return run.finish();
-    QHash<QString, double> zje;
-    auto key = [](const QVariant& hh, const QVariant& sp) {
-        return QString::number(num(hh), 'f', 0) + QLatin1Char('\t') + text(sp);
-    };
-    for (const auto& row : revenue.rows) zje.insert(key(row[0], row[1]), num(row[2]));
+    q << QStringLiteral(
+        " GROUP BY L.HH, L.SPCODE HAVING COUNT(CASE WHEN L.DJLX = 'X' THEN 1 END) > 0"
+        " ORDER BY L.HH, L.SPCODE");
+    QVector<ProfitRow> rows;
+    if (!run.read(q, [&](const db::Reader& r) {
+            const QString spcode = textAt(r, 1);
+            ProfitRow pr = profitRow(spcode, r.number(4), r.number(6), r.number(5), goods.value(spcode).dj);
+            pr.hh = r.number(0);
+            pr.glhh = textAt(r, 2);
+            pr.mc = textAt(r, 3);
+            pr.hasFy = true;
+            rows.append(pr);
+        }))
+        return run.finish();
 
     Sql e = unitLines(QStringLiteral("SELECT L.HH, SUM(L.JE)"), a, p);
     e << QStringLiteral(" AND L.JYLX = ");
@@ -181,16 +192,6 @@ QString genspxshzkh(Session& s, const ReportArgs& a) {
     QHash<double, double> expense;
     for (const auto& row : ers.rows) expense.insert(num(row[0]), cents(num(row[1])));
 
-    QVector<ProfitRow> rows;
-    for (const auto& g : groups.rows) {
-        ProfitRow pr = profitRow(text(g[1]), num(g[4]), zje.value(key(g[0], g[1])), num(g[5]),
-                                 goods.value(text(g[1])).dj);
-        pr.hh = num(g[0]);
-        pr.glhh = text(g[2]);
-        pr.mc = text(g[3]);
-        pr.hasFy = true;
-        rows.append(pr);
-    }
     // Each customer's expenses go to its products with revenue, in product-code order, in
     // proportion to their share of the revenue of those products.
     QMap<double, QVector<ProfitRow*>> byCustomer;

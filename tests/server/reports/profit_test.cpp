@@ -218,6 +218,48 @@ TEST_P(Profit, CustomerProfitSpreadsEachCustomersExpenses) {
     EXPECT_DOUBLE_EQ(cents(rs.value(3, "MLJE")), 6);
 }
 
+// Lines of other classes add revenue to a customer's product but neither make a row of their
+// own nor lend it their names.
+TEST_P(Profit, CustomerProfitRowsComeFromSalesLinesOnly) {
+    QRN_OPEN_REPORT_DB(t);
+    t.goods("101", "桶装水", 4);
+    t.line({.jylx = "销售",
+            .day = kJan10,
+            .spcode = "101",
+            .sl = 2,
+            .je = 20,
+            .hh = 1,
+            .glhh = "C1",
+            .mc = "甲"});
+    t.line({.jylx = "销售",
+            .day = kJan12,
+            .spcode = "101",
+            .sl = 9,
+            .je = 90,
+            .hh = 1,
+            .djlx = "B",
+            .glhh = "Z9",
+            .mc = "乙"});
+    t.line({.jylx = "换芯", .day = kJan12, .spcode = "101", .sl = 1, .je = 50, .hh = 1, .glhh = "C1"});
+    t.line({.jylx = "销售",
+            .day = kJan10,
+            .spcode = "101",
+            .sl = 3,
+            .je = 30,
+            .hh = 2,
+            .djlx = "B",
+            .glhh = "C2"});
+    t.line({.jylx = "销售", .day = kBefore, .spcode = "101", .sl = 5, .je = 50, .hh = 3, .glhh = "C3"});
+    ASSERT_EQ(t.run("bb_spxshzkh", "20240101", "20240131"), "Y");
+    const db::ResultSet rs = spxshz(t, "bb_spxshzkh");
+    ASSERT_EQ(rs.rows.size(), 1) << "customer 2 has no sales line, customer 3 none in the period";
+    EXPECT_EQ(rs.value(0, "GLHH").toString(), "C1");
+    EXPECT_EQ(rs.value(0, "MC").toString(), "甲");
+    EXPECT_EQ(rs.value(0, "SRSL").toInt(), 3);
+    EXPECT_DOUBLE_EQ(cents(rs.value(0, "SRJE")), 110)
+        << "the class B sale counts, the filter change does not";
+}
+
 TEST_P(Profit, FailedRunKeepsTheOldNetRevenue) {
     QRN_OPEN_REPORT_DB(t);
     t.goods("101", "桶装水", 4);
