@@ -297,15 +297,30 @@ bool ReportRun::insertAll(const QString& table, const QVector<Row>& rows) {
 }
 
 bool ReportRun::writeRows(const QString& table, const Row* rows, int n, const double* keys) {
-    const QStringList columns = QStringList(QStringLiteral("XH")) + rows[0].columns();
+    return writeWith(table, QStringList(QStringLiteral("XH")) + rows[0].columns(), n,
+                     [&](db::RowWriter& w, int k) {
+                         const db::Cell key(keys[k]);
+                         return w.add({&key, 1}, cells(rows[k]));
+                     });
+}
+
+bool ReportRun::writeValues(const QString& table, const QStringList& columns,
+                            const QVector<QVariantList>& rows) {
+    std::vector<db::Cell> row;
+    return writeWith(table, columns, int(rows.size()), [&](db::RowWriter& w, int k) {
+        row.clear();
+        for (const QVariant& v : rows[k]) row.emplace_back(v);
+        return w.add(row);
+    });
+}
+
+bool ReportRun::writeWith(const QString& table, const QStringList& columns, int n,
+                          const std::function<QString(db::RowWriter&, int)>& add) {
     s_.sqlstr = QStringLiteral("COPY ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
                 QLatin1Char(')');
     QString err;
     std::unique_ptr<db::RowWriter> w = s_.db()->writeRows(table, columns, &err);
-    for (int k = 0; w && err.isEmpty() && k < n; ++k) {
-        const db::Cell key(keys[k]);
-        err = w->add({&key, 1}, cells(rows[k]));
-    }
+    for (int k = 0; w && err.isEmpty() && k < n; ++k) err = add(*w, k);
     if (w && err.isEmpty()) err = w->finish();
     if (!err.isEmpty()) {
         s_.log().write(s_.sqlstr);
@@ -370,56 +385,32 @@ QString ReportRun::finish() {
     return error_;
 }
 
-namespace {
-
-// One PostgreSQL array literal of the column's values ("{1,2}", "{\"a\",NULL}").
-QString arrayLiteral(const QVector<QVariantList>& rows, int column, TempType type) {
-    QString out = QStringLiteral("{");
-    for (int r = 0; r < rows.size(); ++r) {
-        if (r) out += QLatin1Char(',');
-        const QVariant& v = rows[r][column];
-        if (v.isNull()) {
-            out += QStringLiteral("NULL");
-        } else if (type == TempType::Number) {
-            out += QString::number(v.toDouble(), 'g', 17);
-        } else {
-            QString t = v.toString();
-            t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-                .replace(QLatin1Char('"'), QStringLiteral("\\\""));
-            out += QLatin1Char('"') + t + QLatin1Char('"');
-        }
-    }
-    return out + QLatin1Char('}');
-}
-
-}  // namespace
-
 bool fillTempTable(ReportRun& run, const QString& table, std::initializer_list<TempColumn> columns,
                    const QVector<QVariantList>& rows) {
-    QStringList names, defs, casts;
+    // PostgreSQL empties the table by TRUNCATE: a DELETE would leave the dead rows of every fill
+    // for the next fill and the statements joining the table to step over.
+    const bool sqlite = run.session().db()->engine() == db::Engine::SQLite;
+    QStringList names, defs;
     for (const TempColumn& c : columns) {
         const QString type =
             c.type == TempType::Number ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("VARCHAR(200)");
         names << QLatin1String(c.name);
         defs << QLatin1String(c.name) + QLatin1Char(' ') + type;
-        casts << QStringLiteral("CAST(? AS ") + type + QStringLiteral("[])");
     }
     if (!run.exec(Sql(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ") + table + QStringLiteral(" (") +
                       defs.join(QStringLiteral(", ")) + QLatin1Char(')'))) ||
-        !run.exec(Sql(QStringLiteral("DELETE FROM ") + table)))
+        !run.exec(Sql((sqlite ? QStringLiteral("DELETE FROM ") : QStringLiteral("TRUNCATE ")) + table)))
         return false;
     if (rows.isEmpty()) return true;
     const QString insert = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
                            names.join(QLatin1Char(',')) + QLatin1Char(')');
-    if (run.session().db()->engine() == db::Engine::SQLite)
+    if (sqlite)
         return run.execEach(insert + QStringLiteral(" VALUES (?") +
                                 QStringLiteral(",?").repeated(names.size() - 1) + QLatin1Char(')'),
                             rows);
-    Sql q(insert + QStringLiteral(" SELECT * FROM unnest(") + casts.join(QStringLiteral(", ")) +
-          QLatin1Char(')'));
-    int i = 0;
-    for (const TempColumn& c : columns) q.params.append(arrayLiteral(rows, i++, c.type));
-    return run.exec(q) && run.exec(Sql(QStringLiteral("ANALYZE ") + table));
+    // Elsewhere by COPY, and the table analysed so that the statements that join it are planned
+    // for its true size.
+    return run.writeValues(table, names, rows) && run.exec(Sql(QStringLiteral("ANALYZE ") + table));
 }
 
 Sql unitDays(const QString& dh, const QDate& from, const QDate& to) {

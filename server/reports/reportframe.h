@@ -112,6 +112,9 @@ class ReportRun {
     void appendStatementToErrors() { withStatement_ = true; }
 
     bool exec(const Sql& q);
+    // Writes rows of values, one for each of columns, through one db::RowWriter (COPY on
+    // PostgreSQL); a failure fails the run.
+    bool writeValues(const QString& table, const QStringList& columns, const QVector<QVariantList>& rows);
     // Runs sql once for each list of values, prepared once.
     bool execEach(const QString& sql, const QVector<QVariantList>& values);
     // Removes the old rows of the report: those whose columns hold the key's values (DATABB with
@@ -147,6 +150,9 @@ class ReportRun {
     bool insertRows(const QString& table, const Row* rows, int n, const double* keys, int perRun);
     // Writes n rows of one column list in one db::RowWriter.
     bool writeRows(const QString& table, const Row* rows, int n, const double* keys);
+    // Writes n rows through one db::RowWriter, row k by add(writer, k).
+    bool writeWith(const QString& table, const QStringList& columns, int n,
+                   const std::function<QString(db::RowWriter&, int)>& add);
     void failed(const QString& dbText, const QString& sql);
     Session& s_;
     std::unique_ptr<db::Transaction> tx_;

@@ -6,6 +6,7 @@
 
 #include "qrndates.h"
 #include "reportdb.h"
+#include "reports/reportframe.h"
 #include "serverfixture.h"
 
 namespace qrn::test {
@@ -93,6 +94,33 @@ TEST_P(ReportFrame, MissingCounterRowFailsTheRun) {
     t.exec("DELETE FROM DUAL");
     EXPECT_EQ(t.run("bb_yysrrbb", "20240101", "20240102"), "DUAL表没有记录,不能取得行号");
     EXPECT_EQ(t.count("BB_YYSRRBB"), 0);
+}
+
+// A run's temporary table holds exactly the rows of its last fill, values as given (texts that
+// a bulk load must escape, nulls, fractions), and is empty after an empty fill.
+TEST_P(ReportFrame, TempTableHoldsItsLastFill) {
+    QRN_OPEN_REPORT_DB(t);
+    server::ReportRun run(t.session());
+    const std::initializer_list<server::TempColumn> columns = {{"N", server::TempType::Number},
+                                                               {"T", server::TempType::Text}};
+    const QString texts[] = {"a\tb", "c\\d\ne", "\"q\" {x,y}", "\\N", "NULL", "单号"};
+    QVector<QVariantList> rows;
+    for (int i = 0; i < 3000; ++i) rows.append({i + 0.25, texts[i % 6]});
+    rows.append({QVariant(), QVariant()});
+    ASSERT_TRUE(server::fillTempTable(run, "QRN_TESTFILL", columns, {{7, "old"}}));
+    ASSERT_TRUE(server::fillTempTable(run, "QRN_TESTFILL", columns, rows));
+    db::ResultSet rs;
+    ASSERT_EQ(t.db().select("SELECT N, T FROM QRN_TESTFILL ORDER BY N IS NULL, N", {}, &rs), "");
+    ASSERT_EQ(rs.rows.size(), rows.size());
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_DOUBLE_EQ(rs.rows[i][0].toDouble(), i + 0.25);
+        ASSERT_EQ(rs.rows[i][1].toString(), texts[i % 6]) << i;
+    }
+    EXPECT_TRUE(rs.rows.last()[0].isNull());
+    EXPECT_TRUE(rs.rows.last()[1].isNull());
+    ASSERT_TRUE(server::fillTempTable(run, "QRN_TESTFILL", columns, {}));
+    EXPECT_EQ(t.value("SELECT COUNT(*) FROM QRN_TESTFILL").toInt(), 0);
+    EXPECT_TRUE(run.ok());
 }
 
 TEST_P(ReportFrame, GenreportOverTheSocket) {
