@@ -626,6 +626,21 @@ QString pgResultError(pg_conn* conn, const PGresult* r) {
 
 bool pgIsInteger(Oid type) { return type == 20 || type == 21 || type == 23; }  // int8, int2, int4
 
+// Prepares text under name on conn and marks, per parameter, whether PostgreSQL infers an integer
+// column for its place. Empty text on success, else the database's message.
+QString pgPrepareTyped(pg_conn* conn, const char* name, const QByteArray& text, QVector<bool>* integer) {
+    PGresult* r = PQprepare(conn, name, text.constData(), 0, nullptr);
+    if (PQresultStatus(r) == PGRES_COMMAND_OK) {
+        PQclear(r);
+        r = PQdescribePrepared(conn, name);
+        if (PQresultStatus(r) == PGRES_COMMAND_OK)
+            for (int i = 0; i < PQnparams(r); ++i) integer->append(pgIsInteger(PQparamtype(r, i)));
+    }
+    const QString err = PQresultStatus(r) == PGRES_COMMAND_OK ? QString() : pgResultError(conn, r);
+    PQclear(r);
+    return err;
+}
+
 // A statement prepared on PostgreSQL's own connection and run with its values as parameters:
 // no statement text per run (Qt sends every run as EXECUTE with the values written into it,
 // which both sides parse). Every value goes as text in the type that PostgreSQL infers for its
@@ -636,18 +651,8 @@ class PgStatement : public Statement {
     PgStatement(pg_conn* conn, const QByteArray& text) : conn_(conn) {
         static std::atomic<unsigned> counter{0};
         name_ = "qrn_st_" + QByteArray::number(++counter);
-        PGresult* r = PQprepare(conn_, name_.constData(), text.constData(), 0, nullptr);
-        if (PQresultStatus(r) == PGRES_COMMAND_OK) {
-            PQclear(r);
-            r = PQdescribePrepared(conn_, name_.constData());
-            if (PQresultStatus(r) == PGRES_COMMAND_OK)
-                for (int i = 0; i < PQnparams(r); ++i) integer_.append(isInteger(PQparamtype(r, i)));
-        }
-        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
-            error_ = resultError(r);
-            name_.clear();
-        }
-        PQclear(r);
+        error_ = pgPrepareTyped(conn_, name_.constData(), text, &integer_);
+        if (!error_.isEmpty()) name_.clear();
     }
     ~PgStatement() override {
         // In a failed transaction PostgreSQL refuses; the name, never used again, stays with the
@@ -657,8 +662,7 @@ class PgStatement : public Statement {
     const QString& error() const { return error_; }
 
     QString run(const QVariant* values, int n) override {
-        if (n != integer_.size())
-            return QStringLiteral("%1 values for %2 placeholders").arg(n).arg(integer_.size());
+        if (n != integer_.size()) return countMismatch(n, int(integer_.size()));
         texts_.resize(n);
         QVector<const char*> params(n, nullptr);
         QVector<int> lengths(n, 0), formats(n, 0);
@@ -673,15 +677,13 @@ class PgStatement : public Statement {
         PGresult* r = PQexecPrepared(conn_, name_.constData(), n, params.constData(), lengths.constData(),
                                      formats.constData(), 0);
         const ExecStatusType st = PQresultStatus(r);
-        const QString err = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK ? QString() : resultError(r);
+        const QString err =
+            st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK ? QString() : pgResultError(conn_, r);
         PQclear(r);
         return err;
     }
 
   private:
-    static bool isInteger(Oid type) { return pgIsInteger(type); }
-    QString resultError(const PGresult* r) const { return pgResultError(conn_, r); }
-
     pg_conn* conn_;
     QByteArray name_;
     QString error_;
@@ -700,18 +702,10 @@ class PgCopyWriter : public RowWriter {
         QByteArray insert = "INSERT INTO " + list + " VALUES (";
         for (int i = 1; i <= columns.size(); ++i) insert += (i > 1 ? ",$" : "$") + QByteArray::number(i);
         insert += ')';
-        PGresult* r = PQprepare(conn_, "", insert.constData(), 0, nullptr);
-        if (PQresultStatus(r) == PGRES_COMMAND_OK) {
-            PQclear(r);
-            r = PQdescribePrepared(conn_, "");
-            if (PQresultStatus(r) == PGRES_COMMAND_OK)
-                for (int i = 0; i < PQnparams(r); ++i) integer_.append(pgIsInteger(PQparamtype(r, i)));
-        }
-        if (PQresultStatus(r) == PGRES_COMMAND_OK) {
-            PQclear(r);
-            r = PQexec(conn_, ("COPY " + list + " FROM STDIN").constData());
-            if (PQresultStatus(r) == PGRES_COPY_IN) copying_ = true;
-        }
+        error_ = pgPrepareTyped(conn_, "", insert, &integer_);
+        if (!error_.isEmpty()) return;
+        PGresult* r = PQexec(conn_, ("COPY " + list + " FROM STDIN").constData());
+        copying_ = PQresultStatus(r) == PGRES_COPY_IN;
         if (!copying_) error_ = pgResultError(conn_, r);
         PQclear(r);
     }
@@ -1273,9 +1267,7 @@ std::unique_ptr<Reader> Database::read(const QString& sql, const QVariantList& p
             return nullptr;
         }
         if (params.size() != sqlite3_bind_parameter_count(st)) {
-            *error = QStringLiteral("%1 values for %2 placeholders")
-                         .arg(params.size())
-                         .arg(sqlite3_bind_parameter_count(st));
+            *error = countMismatch(int(params.size()), sqlite3_bind_parameter_count(st));
             return nullptr;
         }
         for (int i = 0; i < params.size(); ++i)

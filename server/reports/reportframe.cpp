@@ -183,19 +183,6 @@ bool ReportRun::exec(const Sql& q) {
     return ok();
 }
 
-bool ReportRun::execEach(const QString& sql, const QVector<QVariantList>& values) {
-    if (!ok()) return false;
-    s_.sqlstr = sql;
-    QString err;
-    const std::unique_ptr<db::Statement> st = s_.db()->prepare(sql, &err);
-    for (int i = 0; st && err.isEmpty() && i < values.size(); ++i) err = st->run(values[i]);
-    if (!err.isEmpty()) {
-        s_.log().write(sql);
-        failed(err, sql);
-    }
-    return ok();
-}
-
 bool ReportRun::removeRows(const QString& table,
                            std::initializer_list<std::pair<const char*, QVariant>> key) {
     Sql q(QStringLiteral("DELETE FROM ") + table);
@@ -316,8 +303,10 @@ bool ReportRun::writeValues(const QString& table, const QStringList& columns,
 
 bool ReportRun::writeWith(const QString& table, const QStringList& columns, int n,
                           const std::function<QString(db::RowWriter&, int)>& add) {
-    s_.sqlstr = QStringLiteral("COPY ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
-                QLatin1Char(')');
+    // What the writer runs: a COPY on PostgreSQL, an INSERT a row on SQLite.
+    s_.sqlstr =
+        (s_.db()->engine() == db::Engine::SQLite ? QStringLiteral("INSERT INTO ") : QStringLiteral("COPY ")) +
+        table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) + QLatin1Char(')');
     QString err;
     std::unique_ptr<db::RowWriter> w = s_.db()->writeRows(table, columns, &err);
     for (int k = 0; w && err.isEmpty() && k < n; ++k) err = add(*w, k);
@@ -402,15 +391,10 @@ bool fillTempTable(ReportRun& run, const QString& table, std::initializer_list<T
         !run.exec(Sql((sqlite ? QStringLiteral("DELETE FROM ") : QStringLiteral("TRUNCATE ")) + table)))
         return false;
     if (rows.isEmpty()) return true;
-    const QString insert = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
-                           names.join(QLatin1Char(',')) + QLatin1Char(')');
-    if (sqlite)
-        return run.execEach(insert + QStringLiteral(" VALUES (?") +
-                                QStringLiteral(",?").repeated(names.size() - 1) + QLatin1Char(')'),
-                            rows);
-    // Elsewhere by COPY, and the table analysed so that the statements that join it are planned
-    // for its true size.
-    return run.writeValues(table, names, rows) && run.exec(Sql(QStringLiteral("ANALYZE ") + table));
+    // On PostgreSQL the table is analysed so that the statements that join it are planned for its
+    // true size.
+    return run.writeValues(table, names, rows) &&
+           (sqlite || run.exec(Sql(QStringLiteral("ANALYZE ") + table)));
 }
 
 Sql unitDays(const QString& dh, const QDate& from, const QDate& to) {

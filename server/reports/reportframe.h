@@ -115,8 +115,6 @@ class ReportRun {
     // Writes rows of values, one for each of columns, through one db::RowWriter (COPY on
     // PostgreSQL); a failure fails the run.
     bool writeValues(const QString& table, const QStringList& columns, const QVector<QVariantList>& rows);
-    // Runs sql once for each list of values, prepared once.
-    bool execEach(const QString& sql, const QVector<QVariantList>& values);
     // Removes the old rows of the report: those whose columns hold the key's values (DATABB with
     // DH, BBDM and the like).
     bool removeRows(const QString& table, std::initializer_list<std::pair<const char*, QVariant>> key);
@@ -170,10 +168,10 @@ struct TempColumn {
     TempType type;
 };
 
-// Empties (or creates) the connection's temporary table and fills it with rows: on SQLite
-// through one prepared insert, on PostgreSQL in one statement of one array per column, followed
-// by an ANALYZE so that its planner knows their number. Joined to, it stands for an IN list of
-// bound values of any length.
+// Empties (or creates) the connection's temporary table and fills it with rows through one
+// db::RowWriter (one prepared insert on SQLite, COPY on PostgreSQL, followed there by an ANALYZE
+// so that its planner knows their number). Joined to, it stands for an IN list of bound values of
+// any length.
 bool fillTempTable(ReportRun& run, const QString& table, std::initializer_list<TempColumn> columns,
                    const QVector<QVariantList>& rows);
 

@@ -65,14 +65,21 @@ TEST(FilterTerms, HandEditedConditionsAreChecked) {
     EXPECT_NE(checkWhere("MC = 'open", cols), "");
 }
 
-TEST(FilterDialog, LogicWordsBuildTheCondition) {
+// A desk on a stand-in server whose column descriptions of QRNYHZL are rows.
+struct FilterDesk {
+    explicit FilterDesk(const QVector<QVariantList>& columns) {
+        frmqrndm = &dm;
+        server.tables["PTablecolumn"] = table({"TNAME", "CNAME", "CLABEL", "COLTYPE"}, columns);
+    }
+    ~FilterDesk() { frmqrndm = nullptr; }
     MessengerScope ui;
     FakeServer server;
-    Tfrmqrndm dm(nullptr, &server);
-    frmqrndm = &dm;
-    server.tables["PTablecolumn"] =
-        table({"TNAME", "CNAME", "CLABEL", "COLTYPE"},
-              {{"QRNYHZL", "MC", "客户名称", "VARCHAR"}, {"QRNYHZL", "YE", "余额", "NUMBER"}});
+    Tfrmqrndm dm{nullptr, &server};
+};
+
+TEST(FilterDialog, LogicWordsBuildTheCondition) {
+    FilterDesk desk({{"QRNYHZL", "MC", "客户名称", "VARCHAR"}, {"QRNYHZL", "YE", "余额", "NUMBER"}});
+    MessengerScope& ui = desk.ui;
     Tfrmfilter f;
     f.SetTableName("qrnyhzl");
     EXPECT_EQ(f.CB_Table->count(), 1);
@@ -108,18 +115,12 @@ TEST(FilterDialog, LogicWordsBuildTheCondition) {
     Tfrmfilter empty;
     empty.SetTableName("");
     EXPECT_EQ(empty.CB_Table->count(), 1);
-    frmqrndm = nullptr;
 }
 
 // Entering a box drops its list even when the window is not active at that moment (as the dialog
 // opens, or while a list or another window has the activation): the list drops when it comes back.
 TEST(FilterDialog, ListsDropWhenTheWindowComesBack) {
-    MessengerScope ui;
-    FakeServer server;
-    Tfrmqrndm dm(nullptr, &server);
-    frmqrndm = &dm;
-    server.tables["PTablecolumn"] =
-        table({"TNAME", "CNAME", "CLABEL", "COLTYPE"}, {{"QRNYHZL", "YE", "余额", "NUMBER"}});
+    FilterDesk desk({{"QRNYHZL", "YE", "余额", "NUMBER"}});
     QWidget other;
     other.show();
     Tfrmfilter f;
@@ -136,5 +137,4 @@ TEST(FilterDialog, ListsDropWhenTheWindowComesBack) {
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     QRN_WAIT_FOR(f.CB_Opertor->view()->isVisible());
-    frmqrndm = nullptr;
 }
