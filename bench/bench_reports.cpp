@@ -2,6 +2,7 @@
 // as QRN_BENCH_LINES says: 1000000 for the large shop). Every run is a first run on a fresh
 // period: the report tables are emptied and the lines' net revenue cleared before it (not timed).
 // Run: build/bench/bench_reports (PostgreSQL too when QRN_PG_HOST names a running cluster).
+// QRN_BENCH_KEEP=file keeps a copy of the filled SQLite database; QRN_BENCH_FROM=file starts from one.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -130,6 +131,21 @@ Bench& bench(Engine e) {
         b.problem = b.test->skipReason();
         return b;
     }
+    // QRN_BENCH_FROM=file: a copy of a database kept by QRN_BENCH_KEEP (same QRN_BENCH_LINES)
+    // instead of filling a new one, so that runs at a million lines start at once.
+    if (const QString from = qEnvironmentVariable("QRN_BENCH_FROM"); !from.isEmpty() && e == Engine::SQLite) {
+        qrn::db::AliasConfig cfg = b.test->config();
+        cfg.file = b.test->dir().file(QStringLiteral("kept.db"));
+        if (!QFile::copy(from, cfg.file)) {
+            b.problem = QStringLiteral("cannot copy ") + from;
+            return b;
+        }
+        QString err;
+        auto db = qrn::db::Database::open(cfg, &err);
+        if (!db) b.problem = err;
+        else b.session = std::make_unique<qrn::server::Session>(b.test->dir().path(), std::move(db));
+        return b;
+    }
     b.problem = qrn::server::createdb(*b.test->db(), QStringLiteral("bench-pw"));
     if (b.problem.isEmpty()) b.problem = fill(*b.test->db());
     // QRN_BENCH_KEEP=file: a copy of the filled SQLite database, to study its plans in the shell.
@@ -151,6 +167,9 @@ void freshPeriod(qrn::db::Database& db) {
     db.exec(QStringLiteral("UPDATE QRNLDZL SET ZJE = NULL WHERE ZJE IS NOT NULL"));
     // The lines as a shop's are: written once, not once per run of the benchmark.
     if (db.engine() == Engine::PostgreSQL) db.exec(QStringLiteral("VACUUM ANALYZE QRNLDZL"));
+    // SQLite copies its log back into the file beside the requests; the copies of the clearing
+    // above and of the run before are made here, before the timed run, not during it.
+    if (db.engine() == Engine::SQLite) db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
 void runReport(benchmark::State& state, Engine e, const char* bbdm, const char* from, const char* to,

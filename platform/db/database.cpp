@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "dialect.h"
+#include "walcheckpoint.h"
 
 namespace qrn::db {
 
@@ -911,6 +912,7 @@ Database::Database(Engine e, AliasConfig cfg, QSqlDatabase db)
 
 Database::~Database() {
     keyDraw_.reset();
+    if (checkpointer_) WalCheckpointer::detach(sqliteHandle(db_));
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connName_);
@@ -972,6 +974,11 @@ std::unique_ptr<Database> Database::open(const AliasConfig& cfg, QString* error)
         return nullptr;
     }
     if (cfg.engine == Engine::SQLite) installSqliteGuard(sqliteHandle(d->db_), d->guard_.get());
+    if (cfg.engine == Engine::SQLite && !cfg.readOnly) {
+        sqlite3* h = sqliteHandle(d->db_);
+        d->checkpointer_ = std::make_unique<WalCheckpointer>(QByteArray(sqlite3_db_filename(h, "main")));
+        d->checkpointer_->attach(h);
+    }
     return d;
 }
 
@@ -983,6 +990,7 @@ QString Database::reopen() {
     if (!db_.open()) return errorText(db_.lastError());
     inTx_ = false;
     if (engine_ == Engine::SQLite) installSqliteGuard(sqliteHandle(db_), guard_.get());
+    if (checkpointer_) checkpointer_->attach(sqliteHandle(db_));
     dropKeysOfTransaction();
     return {};
 }

@@ -63,6 +63,7 @@ class Cursor;
 class RowWriter;
 class Reader;
 class Statement;
+class WalCheckpointer;
 
 class Database {
   public:
@@ -78,6 +79,8 @@ class Database {
     const AliasConfig& config() const { return cfg_; }
     QSqlDatabase& handle() { return db_; }
     bool isOpen() const;
+    // The thread that checkpoints a SQLite connection's log; null on PostgreSQL and read-only.
+    const WalCheckpointer* walCheckpointer() const { return checkpointer_.get(); }
     // Reopens a closed connection; empty text on success, else the error.
     QString reopen();
 
@@ -164,6 +167,8 @@ class Database {
     QString connName_;
     std::unique_ptr<KeyDraw> keyDraw_;
     std::unique_ptr<GuardState> guard_ = std::make_unique<GuardState>();
+    // SQLite (not read-only): the log's checkpoints, off the committing connection.
+    std::unique_ptr<WalCheckpointer> checkpointer_;
     KeyBlock keys_;
 };
 

@@ -2,11 +2,14 @@
 // and the key counter under concurrent draws.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QSet>
+#include <chrono>
 #include <thread>
 
 #include "database.h"
 #include "testdb.h"
+#include "walcheckpoint.h"
 
 using qrn::db::Database;
 using qrn::db::Engine;
@@ -336,6 +339,45 @@ TEST_P(DatabaseTest, ReaderGivesWhatSelectReads) {
         EXPECT_FALSE(d->read(bad, values, &err)) << bad;
         EXPECT_NE(err, "") << bad;
     }
+}
+
+// A SQLite connection's log is copied back by a thread of its own: a commit past the threshold
+// leaves the copy to it, the log starts over after the copy instead of growing, and nothing
+// written is lost.
+TEST(SqliteLog, CheckpointsRunBesideTheCommits) {
+    qrn::test::TestDb t(Engine::SQLite);
+    Database* d = t.db();
+    ASSERT_TRUE(d);
+    const qrn::db::WalCheckpointer* c = d->walCheckpointer();
+    ASSERT_TRUE(c);
+    ASSERT_EQ(d->exec("CREATE TABLE B (N INTEGER, V BLOB)"), "");
+    // About one page a row: 1,500 rows are 1.5 times the threshold in one commit.
+    auto commit = [&](const QString& sql) {
+        ASSERT_EQ(d->begin(), "");
+        ASSERT_EQ(d->exec(sql), "");
+        ASSERT_EQ(d->commit(), "");
+    };
+    auto waitFor = [&](int n) {
+        for (int i = 0; i < 3000 && c->completed() < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return c->completed() >= n;
+    };
+    const QString log = t.config().file + "-wal";
+    commit("WITH RECURSIVE S(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM S WHERE N < 1500) "
+           "INSERT INTO B SELECT N, randomblob(3000) FROM S");
+    ASSERT_TRUE(waitFor(1)) << "no checkpoint after a commit of some 1,500 pages";
+    const qint64 first = QFileInfo(log).size();
+    // The same pages once more: a log that started over keeps its size.
+    commit("UPDATE B SET V = randomblob(3000)");
+    ASSERT_TRUE(waitFor(2));
+    EXPECT_LT(QFileInfo(log).size(), first * 3 / 2) << "the log grew on instead of starting over";
+
+    const std::unique_ptr<Database> other = t.connectAgain();
+    ASSERT_TRUE(other);
+    ResultSet rs;
+    ASSERT_EQ(other->select("SELECT COUNT(*), COUNT(DISTINCT N) FROM B", {}, &rs), "");
+    EXPECT_EQ(rs.rows[0][0].toInt(), 1500);
+    EXPECT_EQ(rs.rows[0][1].toInt(), 1500);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DatabaseTest, ::testing::ValuesIn(qrn::test::engines()),
