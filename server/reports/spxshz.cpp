@@ -108,6 +108,105 @@ const QStringList kExpenses = {QStringLiteral("费用"), QStringLiteral("水电"
                                QStringLiteral("租金"), QStringLiteral("工资"), QStringLiteral("交通"),
                                QStringLiteral("借支")};
 
+// Sums of the period's sales lines of one product (its code as stored).
+struct ProductSums {
+    QByteArray code;
+    bool null = false;
+    double sl = 0, zje = 0, tc = 0;
+};
+
+const QStringList kSalesKinds = {QStringLiteral("自用"), QStringLiteral("调出"), QStringLiteral("月结"),
+                                 QStringLiteral("批发"), QStringLiteral("代送"), QStringLiteral("分销"),
+                                 QStringLiteral("销售"), QStringLiteral("送货"), QStringLiteral("收票"),
+                                 QStringLiteral("赠送"), QStringLiteral("欠票")};
+const QString kOutOfStore = QStringLiteral("出仓");
+
+// The product sums in code order and the period's expenses. On SQLite the lines are read once
+// and summed here: its GROUP BY sorts every line of the month first, which costs more than the
+// walk itself at a million lines. PostgreSQL groups them itself (its lines would come through
+// one value at a time).
+bool readProductSums(ReportRun& run, const ReportArgs& a, const Period& p, QVector<ProductSums>* out,
+                     double* expenses) {
+    if (run.session().db()->engine() != db::Engine::SQLite) {
+        Sql q = unitLines(QStringLiteral("SELECT L.SPCODE, SUM(L.SL), SUM(L.ZJE), SUM(L.TC)"), a, p);
+        q << QStringLiteral(" AND ((L.DJLX = 'X' AND L.JYLX IN ");
+        q.in(kSalesKinds) << QStringLiteral(") OR L.JYLX = ");
+        q.bind(kOutOfStore) << QStringLiteral(") GROUP BY L.SPCODE ORDER BY L.SPCODE");
+        db::ResultSet rs;
+        if (!run.select(q, &rs)) return false;
+        for (const auto& r : rs.rows) {
+            ProductSums ps;
+            ps.null = r[0].isNull();
+            ps.code = r[0].toString().toUtf8();
+            ps.sl = num(r[1]);
+            ps.zje = num(r[2]);
+            ps.tc = num(r[3]);
+            out->append(ps);
+        }
+        Sql e = unitLines(QStringLiteral("SELECT SUM(L.JE)"), a, p);
+        e << QStringLiteral(" AND L.JYLX IN ");
+        db::ResultSet ers;
+        if (!run.select(e.in(kExpenses), &ers)) return false;
+        *expenses = ers.rows.isEmpty() ? 0.0 : cents(num(ers.rows[0][0]));
+        return true;
+    }
+    // Kinds compared as SQLite compares them: byte for byte.
+    QVector<QByteArray> sales, spent;
+    for (const QString& k : kSalesKinds) sales.append(k.toUtf8());
+    for (const QString& k : kExpenses) spent.append(k.toUtf8());
+    const QByteArray out_ = kOutOfStore.toUtf8();
+    auto among = [](QByteArrayView v, const QVector<QByteArray>& words) {
+        for (const QByteArray& w : words)
+            if (v == w) return true;
+        return false;
+    };
+    Sql q = unitLines(QStringLiteral("SELECT L.SPCODE, L.SL, L.ZJE, L.TC, L.JE, L.DJLX, L.JYLX"), a, p);
+    q << QStringLiteral(" AND ((L.DJLX = 'X' AND L.JYLX IN ");
+    q.in(kSalesKinds) << QStringLiteral(") OR L.JYLX IN ");
+    q.in(QStringList{kOutOfStore} + kExpenses) << QStringLiteral(")");
+    QHash<QByteArray, int> byCode;
+    int nullGroup = -1;
+    double spentSum = 0;
+    bool anySpent = false;
+    if (!run.read(q, [&](const db::Reader& r) {
+            const QByteArrayView jylx = r.utf8(6);
+            if (among(jylx, spent)) {
+                if (!r.isNull(4)) spentSum += r.number(4), anySpent = true;
+                return;
+            }
+            if (jylx != out_ && !(r.utf8(5) == QByteArrayView("X") && !r.isNull(5) && among(jylx, sales)))
+                return;
+            int* at;
+            if (r.isNull(0)) {
+                at = &nullGroup;
+            } else {
+                const QByteArrayView code = r.utf8(0);
+                auto it = byCode.find(QByteArray::fromRawData(code.data(), code.size()));
+                if (it == byCode.end()) it = byCode.insert(code.toByteArray(), -1);
+                at = &*it;
+            }
+            if (*at < 0) {
+                *at = int(out->size());
+                ProductSums ps;
+                ps.null = r.isNull(0);
+                if (!ps.null) ps.code = r.utf8(0).toByteArray();
+                out->append(ps);
+            }
+            ProductSums& ps = (*out)[*at];
+            ps.sl += r.number(1);
+            ps.zje += r.number(2);
+            ps.tc += r.number(3);
+        }))
+        return false;
+    // GROUP BY's order: NULL first, then the codes byte by byte.
+    std::sort(out->begin(), out->end(), [](const ProductSums& x, const ProductSums& y) {
+        if (x.null != y.null) return x.null;
+        return x.code < y.code;
+    });
+    *expenses = anySpent ? cents(spentSum) : 0.0;
+    return true;
+}
+
 }  // namespace
 
 QString genspxshz(Session& s, const ReportArgs& a) {
@@ -116,24 +215,14 @@ QString genspxshz(Session& s, const ReportArgs& a) {
     GoodsTable goods;
     if (!start(run, a, &p, &goods)) return run.finish();
 
-    Sql q = unitLines(QStringLiteral("SELECT L.SPCODE, SUM(L.SL), SUM(L.ZJE), SUM(L.TC)"), a, p);
-    q << QStringLiteral(" AND ((L.DJLX = 'X' AND L.JYLX IN ");
-    q.in({QStringLiteral("自用"), QStringLiteral("调出"), QStringLiteral("月结"), QStringLiteral("批发"),
-          QStringLiteral("代送"), QStringLiteral("分销"), QStringLiteral("销售"), QStringLiteral("送货"),
-          QStringLiteral("收票"), QStringLiteral("赠送"), QStringLiteral("欠票")});
-    q << QStringLiteral(") OR L.JYLX = ");
-    q.bind(QStringLiteral("出仓")) << QStringLiteral(") GROUP BY L.SPCODE ORDER BY L.SPCODE");
-    db::ResultSet rs;
-    if (!run.select(q, &rs)) return run.finish();
+    QVector<ProductSums> sums;
+    double expenses = 0;
+    if (!readProductSums(run, a, p, &sums, &expenses)) return run.finish();
     QVector<ProfitRow> rows;
-    for (const auto& r : rs.rows)
-        rows.append(profitRow(text(r[0]), num(r[1]), num(r[2]), num(r[3]), goods.value(text(r[0])).dj));
-
-    Sql e = unitLines(QStringLiteral("SELECT SUM(L.JE)"), a, p);
-    e << QStringLiteral(" AND L.JYLX IN ");
-    db::ResultSet ers;
-    if (!run.select(e.in(kExpenses), &ers)) return run.finish();
-    const double expenses = ers.rows.isEmpty() ? 0.0 : cents(num(ers.rows[0][0]));
+    for (const ProductSums& ps : sums) {
+        const QString code = ps.null ? QString() : QString::fromUtf8(ps.code).trimmed();
+        rows.append(profitRow(code, ps.sl, ps.zje, ps.tc, goods.value(code).dj));
+    }
 
     // The expenses go to the products with revenue, in product-code order.
     QVector<ProfitRow*> earning;
