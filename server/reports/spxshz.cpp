@@ -207,6 +207,125 @@ bool readProductSums(ReportRun& run, const ReportArgs& a, const Period& p, QVect
     return true;
 }
 
+
+const QStringList kRevenueKinds = {QStringLiteral("收票"), QStringLiteral("送货"), QStringLiteral("赠送"),
+                                   QStringLiteral("月结"), QStringLiteral("分销"), QStringLiteral("批发"),
+                                   QStringLiteral("销售")};
+const QStringList kCustomerKinds = {QStringLiteral("安装"), QStringLiteral("换芯"), QStringLiteral("月结"),
+                                    QStringLiteral("批发"), QStringLiteral("分销"), QStringLiteral("销售"),
+                                    QStringLiteral("送货"), QStringLiteral("收票"), QStringLiteral("赠送")};
+
+// A customer and product's sums of the period on SQLite, as the grouped SELECT below gives them.
+struct CustomerProduct {
+    bool hhNull = false, codeNull = false;
+    double hh = 0;
+    QByteArray code, glhh, mc;
+    bool hasGlhh = false, hasMc = false;
+    int sales = 0;
+    double sl = 0, tc = 0, zje = 0;
+};
+
+// Sales lines ('X') of the kinds that count, grouped per customer and product, with each group's
+// revenue over every class of line of the revenue kinds (a subset of the sales kinds), in one
+// walk of the month's lines. A group without a sales line is no row. PostgreSQL groups them in
+// the statement; on SQLite, whose GROUP BY sorts the month's lines with their names first (some
+// 3 s at a million lines), they are summed here and put in the statement's order.
+bool readCustomerProductRows(ReportRun& run, const ReportArgs& a, const Period& p, const GoodsTable& goods,
+                             QVector<ProfitRow>* rows) {
+    auto add = [&](const QString& spcode, double hh, const QString& glhh, const QString& mc, double sl,
+                   double tc, double zje) {
+        ProfitRow pr = profitRow(spcode, sl, zje, tc, goods.value(spcode).dj);
+        pr.hh = hh;
+        pr.glhh = glhh;
+        pr.mc = mc;
+        pr.hasFy = true;
+        rows->append(pr);
+    };
+    if (run.session().db()->engine() != db::Engine::SQLite) {
+        Sql q(
+            QStringLiteral("SELECT L.HH, L.SPCODE, MAX(CASE WHEN L.DJLX = 'X' THEN L.GLHH END),"
+                           " MAX(CASE WHEN L.DJLX = 'X' THEN L.MC END),"
+                           " SUM(CASE WHEN L.DJLX = 'X' THEN L.SL END),"
+                           " SUM(CASE WHEN L.DJLX = 'X' THEN L.TC END), SUM(CASE WHEN L.JYLX IN "));
+        q.in(kRevenueKinds);
+        q = q + unitLines(QStringLiteral(" THEN L.ZJE END)"), a, p);
+        q << QStringLiteral(" AND L.JYLX IN ");
+        q.in(kCustomerKinds);
+        q << QStringLiteral(
+            " GROUP BY L.HH, L.SPCODE HAVING COUNT(CASE WHEN L.DJLX = 'X' THEN 1 END) > 0"
+            " ORDER BY L.HH, L.SPCODE");
+        return run.read(q, [&](const db::Reader& r) {
+            add(textAt(r, 1), r.number(0), textAt(r, 2), textAt(r, 3), r.number(4), r.number(5), r.number(6));
+        });
+    }
+    QVector<QByteArray> revenue;
+    for (const QString& k : kRevenueKinds) revenue.append(k.toUtf8());
+    enum Col { HH, SPCODE, GLHH, MC, SL, TC, ZJE, DJLX, JYLX };
+    Sql q = unitLines(QStringLiteral("SELECT L.HH, L.SPCODE, L.GLHH, L.MC, L.SL, L.TC, L.ZJE, L.DJLX, L.JYLX"),
+                      a, p);
+    q << QStringLiteral(" AND L.JYLX IN ");
+    q.in(kCustomerKinds);
+    // Customers and product codes get small numbers; a group is the pair. A NULL is a value of its
+    // own, as in GROUP BY.
+    QHash<double, quint32> customers;
+    QHash<QByteArray, quint32> codes;
+    QHash<quint64, int> at;  // group's place in groups + 1
+    std::vector<CustomerProduct> groups;
+    constexpr quint32 kNull = 0;
+    auto maxText = [](const db::Reader& r, int c, QByteArray* best, bool* has) {
+        if (r.isNull(c)) return;
+        const QByteArrayView v = r.utf8(c);
+        if (!*has || QByteArrayView(*best) < v) *best = v.toByteArray(), *has = true;
+    };
+    if (!run.read(q, [&](const db::Reader& r) {
+            quint32 customer = kNull, code = kNull;
+            if (!r.isNull(HH)) {
+                auto it = customers.constFind(r.number(HH));
+                if (it == customers.constEnd()) it = customers.insert(r.number(HH), quint32(customers.size() + 1));
+                customer = *it;
+            }
+            if (!r.isNull(SPCODE)) {
+                const QByteArrayView v = r.utf8(SPCODE);
+                auto it = codes.constFind(QByteArray::fromRawData(v.data(), v.size()));
+                if (it == codes.constEnd()) it = codes.insert(v.toByteArray(), quint32(codes.size() + 1));
+                code = *it;
+            }
+            int& g = at[quint64(customer) << 32 | code];
+            if (g == 0) {
+                g = int(groups.size()) + 1;
+                CustomerProduct& n = groups.emplace_back();
+                n.hhNull = r.isNull(HH);
+                n.hh = r.number(HH);
+                n.codeNull = r.isNull(SPCODE);
+                n.code = r.utf8(SPCODE).toByteArray();
+            }
+            CustomerProduct& cp = groups[size_t(g - 1)];
+            const QByteArrayView jylx = r.utf8(JYLX);
+            if (std::find(revenue.cbegin(), revenue.cend(), jylx) != revenue.cend()) cp.zje += r.number(ZJE);
+            if (r.isNull(DJLX) || r.utf8(DJLX) != QByteArrayView("X")) return;
+            ++cp.sales;
+            cp.sl += r.number(SL);
+            cp.tc += r.number(TC);
+            maxText(r, GLHH, &cp.glhh, &cp.hasGlhh);
+            maxText(r, MC, &cp.mc, &cp.hasMc);
+        }))
+        return false;
+    std::vector<const CustomerProduct*> order;
+    for (const CustomerProduct& cp : groups)
+        if (cp.sales > 0) order.push_back(&cp);
+    // ORDER BY HH, SPCODE: NULL first, numbers by value, codes byte by byte.
+    std::sort(order.begin(), order.end(), [](const CustomerProduct* x, const CustomerProduct* y) {
+        if (x->hhNull != y->hhNull) return x->hhNull;
+        if (x->hh != y->hh) return x->hh < y->hh;
+        if (x->codeNull != y->codeNull) return x->codeNull;
+        return x->code < y->code;
+    });
+    auto trimmed = [](const QByteArray& t, bool has) { return has ? QString::fromUtf8(t).trimmed() : QString(); };
+    for (const CustomerProduct* cp : order)
+        add(trimmed(cp->code, !cp->codeNull), cp->hh, trimmed(cp->glhh, cp->hasGlhh), trimmed(cp->mc, cp->hasMc),
+            cp->sl, cp->tc, cp->zje);
+    return true;
+}
 }  // namespace
 
 QString genspxshz(Session& s, const ReportArgs& a) {
@@ -243,35 +362,8 @@ QString genspxshzkh(Session& s, const ReportArgs& a) {
     GoodsTable goods;
     if (!start(run, a, &p, &goods)) return run.finish();
 
-    // Sales lines ('X') of the kinds that count, grouped per customer and product, with each
-    // group's revenue over every class of line of the revenue kinds (a subset of the sales kinds),
-    // in one walk of the month's lines. A group without a sales line is no row.
-    Sql q(
-        QStringLiteral("SELECT L.HH, L.SPCODE, MAX(CASE WHEN L.DJLX = 'X' THEN L.GLHH END),"
-                       " MAX(CASE WHEN L.DJLX = 'X' THEN L.MC END),"
-                       " SUM(CASE WHEN L.DJLX = 'X' THEN L.SL END),"
-                       " SUM(CASE WHEN L.DJLX = 'X' THEN L.TC END), SUM(CASE WHEN L.JYLX IN "));
-    q.in({QStringLiteral("收票"), QStringLiteral("送货"), QStringLiteral("赠送"), QStringLiteral("月结"),
-          QStringLiteral("分销"), QStringLiteral("批发"), QStringLiteral("销售")});
-    q = q + unitLines(QStringLiteral(" THEN L.ZJE END)"), a, p);
-    q << QStringLiteral(" AND L.JYLX IN ");
-    q.in({QStringLiteral("安装"), QStringLiteral("换芯"), QStringLiteral("月结"), QStringLiteral("批发"),
-          QStringLiteral("分销"), QStringLiteral("销售"), QStringLiteral("送货"), QStringLiteral("收票"),
-          QStringLiteral("赠送")});
-    q << QStringLiteral(
-        " GROUP BY L.HH, L.SPCODE HAVING COUNT(CASE WHEN L.DJLX = 'X' THEN 1 END) > 0"
-        " ORDER BY L.HH, L.SPCODE");
     QVector<ProfitRow> rows;
-    if (!run.read(q, [&](const db::Reader& r) {
-            const QString spcode = textAt(r, 1);
-            ProfitRow pr = profitRow(spcode, r.number(4), r.number(6), r.number(5), goods.value(spcode).dj);
-            pr.hh = r.number(0);
-            pr.glhh = textAt(r, 2);
-            pr.mc = textAt(r, 3);
-            pr.hasFy = true;
-            rows.append(pr);
-        }))
-        return run.finish();
+    if (!readCustomerProductRows(run, a, p, goods, &rows)) return run.finish();
 
     Sql e = unitLines(QStringLiteral("SELECT L.HH, SUM(L.JE)"), a, p);
     e << QStringLiteral(" AND L.JYLX = ");

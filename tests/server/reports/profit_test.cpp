@@ -260,6 +260,26 @@ TEST_P(Profit, CustomerProfitRowsComeFromSalesLinesOnly) {
         << "the class B sale counts, the filter change does not";
 }
 
+// Customers by number (9 before 10), then codes as texts ("A10" before "A9"), on both engines.
+TEST_P(Profit, CustomerProfitRowsInCustomerAndCodeOrder) {
+    QRN_OPEN_REPORT_DB(t);
+    for (const char* sp : {"A9", "A10"}) t.goods(sp, "水", 1);
+    for (double hh : {10.0, 9.0})
+        for (const char* sp : {"A9", "A10"})
+            t.line({.jylx = "销售", .day = kJan10, .spcode = sp, .sl = hh, .je = 2 * hh, .hh = hh});
+    ASSERT_EQ(t.run("bb_spxshzkh", "20240101", "20240131"), "Y");
+    const db::ResultSet rs = t.rows(
+        "SELECT HH, SPCODE, SRSL FROM BB_SPXSHZ WHERE DATABB = '2024010120240131' AND BBDM = 'bb_spxshzkh' "
+        "ORDER BY XH");
+    ASSERT_EQ(rs.rows.size(), 4);
+    const std::pair<int, const char*> order[] = {{9, "A10"}, {9, "A9"}, {10, "A10"}, {10, "A9"}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(rs.value(i, "HH").toInt(), order[i].first) << i;
+        EXPECT_EQ(rs.value(i, "SPCODE").toString(), order[i].second) << i;
+        EXPECT_EQ(rs.value(i, "SRSL").toInt(), order[i].first) << i;
+    }
+}
+
 TEST_P(Profit, FailedRunKeepsTheOldNetRevenue) {
     QRN_OPEN_REPORT_DB(t);
     t.goods("101", "桶装水", 4);
