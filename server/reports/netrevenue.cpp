@@ -114,14 +114,17 @@ const Bill* latestBill(const Bills& bills, quint64 key, const QDate& day) {
 // its group card BBGLHH (the first such row found).
 bool readStandIns(ReportRun& run, const QVariantList& hhs, QHash<double, double>* out) {
     QHash<double, QString> group;
-    for (const QVariantList& part : chunks(hhs)) {
-        Sql q(QStringLiteral("SELECT HH, BBGLHH FROM QRNYHZL WHERE HH IN "));
-        q.inValues(part);
-        db::ResultSet rs;
-        if (!run.select(q, &rs)) return false;
-        for (const auto& r : rs.rows)
-            if (text(r[1]).size() > 2 && !group.contains(num(r[0]))) group.insert(num(r[0]), text(r[1]));
-    }
+    // The numbers go into a temporary table that leads the join (an IN list of thousands of bound
+    // values costs more to bind than to run); a customer's rows come in the HH index's order.
+    if (hhs.isEmpty()) return true;
+    if (!fillNumbers(run, QStringLiteral("QRN_ASKHH"), TempType::Number, hhs)) return false;
+    db::ResultSet rs;
+    if (!run.select(Sql(QStringLiteral("SELECT Y.HH, Y.BBGLHH FROM QRN_ASKHH N CROSS JOIN QRNYHZL Y"
+                                       " WHERE Y.HH = N.N")),
+                    &rs))
+        return false;
+    for (const auto& r : rs.rows)
+        if (text(r[1]).size() > 2 && !group.contains(num(r[0]))) group.insert(num(r[0]), text(r[1]));
     QVariantList cards;
     for (const QString& c : QSet<QString>(group.begin(), group.end())) cards.append(c);
     QHash<QString, double> holder;
