@@ -1,6 +1,7 @@
 // Net revenue ZJE of the transaction lines, rewritten by the profit reports.
 #include <QSet>
 #include <algorithm>
+#include <deque>
 
 #include "numtext.h"
 #include "profit.h"
@@ -373,7 +374,7 @@ bool updzje(ReportRun& run, const QString& dh, const Period& p) {
     enum Col { XH, HH, SPCODE, JYDATA, SL, JE, ZJE, DJHM, JYLX, ROWID };
     const Kinds kinds;
     Ids ids;
-    std::vector<Line> lines;
+    std::deque<Line> lines;  // grows without moving the lines read
     QSet<QByteArray> saleDocs;
     if (!run.read(unitLines(columns, dh, p, kConsumption + kSales + QStringList{QStringLiteral("赠送")}),
                   [&](const db::Reader& r) {
@@ -390,7 +391,9 @@ bool updzje(ReportRun& run, const QString& dh, const Period& p) {
                       l.zje = r.number(ZJE);
                       if (l.kind == Kind::Sale) {
                           l.djhm = trimmedText(r.utf8(DJHM));
-                          if (!r.isNull(DJHM)) saleDocs.insert(r.utf8(DJHM).toByteArray());
+                          const QByteArrayView doc = r.utf8(DJHM);
+                          if (!r.isNull(DJHM) && !saleDocs.contains(QByteArray::fromRawData(doc.data(), doc.size())))
+                              saleDocs.insert(doc.toByteArray());
                       }
                       lines.push_back(std::move(l));
                   }))
