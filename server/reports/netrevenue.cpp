@@ -15,6 +15,7 @@ const QStringList kPrepaid = {QStringLiteral("预收"), QStringLiteral("预赠")
                               QStringLiteral("售票")};
 const QStringList kSales = {QStringLiteral("销售"), QStringLiteral("月结")};
 const QStringList kGiftKinds = {QStringLiteral("预赠"), QStringLiteral("送票"), QStringLiteral("赠送")};
+const QString kGiven = QStringLiteral("赠送");
 
 // A prepaid line that consumption of the same customer and product can draw on, with the unit
 // price of its bill once known.
@@ -178,8 +179,8 @@ bool readBillPrices(ReportRun& run, const GoodsTable& goods, const QSet<QString>
     return true;
 }
 
-// The kinds of line that the net revenue prices.
-enum class Kind { Consumption, Sale, Given };
+// The kinds of line that the net revenue prices, and the others that a sink reads with them.
+enum class Kind { Consumption, Sale, Given, Other };
 
 // A line of the period as the net revenue reads it.
 struct Line {
@@ -189,9 +190,10 @@ struct Line {
     quint32 product;  // Ids::product
     QDate day;
     double sl, je, zje;
-    bool zjeNull;
+    bool slNull, zjeNull;
     QString djhm;  // read for sales only
     Kind kind;
+    int index;  // in the order read
 };
 
 // A new net revenue: ZJE = SL * value, or for a sale ZJE = COALESCE(JE, 0) - value (the engine
@@ -200,6 +202,7 @@ struct NewZje {
     double key;
     double value;
     bool sale;
+    int line;  // Line::index
 };
 
 // A line whose stored value differs from the new one is to be written.
@@ -303,7 +306,7 @@ bool pricePrepaidConsumption(ReportRun& run, const QVector<double>& costs, Ids& 
         const Line& l = *lines[i];
         double rate = found[i] ? found[i]->price : 0.0;
         if (rate == 0) rate = costs[l.product];
-        if (changes(l, l.sl * rate)) writes->append({l.key, rate, false});
+        if (changes(l, l.sl * rate)) writes->append({l.key, rate, false, l.index});
     }
     return true;
 }
@@ -329,23 +332,24 @@ bool priceSales(ReportRun& run, const GoodsTable& goods, const QSet<QByteArray>&
         return false;
     for (const Line* l : sales) {
         const double gift = value.value(l->djhm);
-        if (changes(*l, l->je - gift)) writes->append({l->key, gift, true});
+        if (changes(*l, l->je - gift)) writes->append({l->key, gift, true, l->index});
     }
     return true;
 }
 
 // The pass of a line by its JYLX as stored (compared as it stands, untrimmed): consumption,
-// sale, or else goods given.
+// sale, goods given, or else none (a kind that only a sink reads).
 class Kinds {
   public:
     Kinds() {
         for (const QString& k : kConsumption) add(k, Kind::Consumption);
         for (const QString& k : kSales) add(k, Kind::Sale);
+        add(kGiven, Kind::Given);
     }
     Kind operator()(QByteArrayView jylx) const {
         for (const auto& [text, kind] : kinds_)
             if (jylx == text) return kind;
-        return Kind::Given;
+        return Kind::Other;
     }
 
   private:
@@ -363,40 +367,49 @@ bool readGoods(ReportRun& run, GoodsTable* out) {
     return true;
 }
 
-bool updzje(ReportRun& run, const QString& dh, const Period& p) {
+bool updzje(ReportRun& run, const QString& dh, const Period& p, const LineSink* sink) {
     GoodsTable goods;
     if (!readGoods(run, &goods)) return false;
     // The period's lines of all three passes in one read; no pass writes a column another reads.
     const bool sqlite = run.session().db()->engine() == db::Engine::SQLite;
     const QString columns = QStringLiteral("SELECT XH, HH, SPCODE, JYDATA, SL, JE, ZJE, DJHM, JYLX") +
                             (sqlite ? QStringLiteral(", rowid") : QString()) +
+                            (sink ? QStringLiteral(", ") + sink->columns : QString()) +
                             QStringLiteral(" FROM QRNLDZL");
-    enum Col { XH, HH, SPCODE, JYDATA, SL, JE, ZJE, DJHM, JYLX, ROWID };
+    const int rowid = kNrJylx + 1, firstExtra = sqlite ? rowid + 1 : rowid;
+    QStringList kindsRead = kConsumption + kSales + QStringList{kGiven};
+    if (sink)
+        for (const QString& k : sink->kinds)
+            if (!kindsRead.contains(k)) kindsRead.append(k);
     const Kinds kinds;
     Ids ids;
     std::deque<Line> lines;  // grows without moving the lines read
     QSet<QByteArray> saleDocs;
-    if (!run.read(unitLines(columns, dh, p, kConsumption + kSales + QStringList{QStringLiteral("赠送")}),
-                  [&](const db::Reader& r) {
-                      Line l;
-                      l.kind = kinds(r.utf8(JYLX));
-                      l.key = r.number(sqlite ? ROWID : XH);
-                      l.hasHh = !r.isNull(HH);
-                      l.hh = r.number(HH);
-                      l.product = ids.product(r.utf8(SPCODE));
-                      l.day = r.date(JYDATA);
-                      l.sl = r.number(SL);
-                      l.je = r.number(JE);
-                      l.zjeNull = r.isNull(ZJE);
-                      l.zje = r.number(ZJE);
-                      if (l.kind == Kind::Sale) {
-                          l.djhm = trimmedText(r.utf8(DJHM));
-                          const QByteArrayView doc = r.utf8(DJHM);
-                          if (!r.isNull(DJHM) && !saleDocs.contains(QByteArray::fromRawData(doc.data(), doc.size())))
-                              saleDocs.insert(doc.toByteArray());
-                      }
-                      lines.push_back(std::move(l));
-                  }))
+    if (!run.read(unitLines(columns, dh, p, kindsRead), [&](const db::Reader& r) {
+            Line l;
+            l.index = int(lines.size());
+            if (sink) sink->read(r, firstExtra, l.index);
+            l.kind = kinds(r.utf8(kNrJylx));
+            l.key = r.number(sqlite ? rowid : kNrXh);
+            l.hasHh = !r.isNull(kNrHh);
+            l.hh = r.number(kNrHh);
+            l.sl = r.number(kNrSl);
+            l.slNull = r.isNull(kNrSl);
+            l.je = r.number(kNrJe);
+            l.zjeNull = r.isNull(kNrZje);
+            l.zje = r.number(kNrZje);
+            if (l.kind != Kind::Other) {
+                l.product = ids.product(r.utf8(kNrSpcode));
+                l.day = r.date(kNrJydata);
+            }
+            if (l.kind == Kind::Sale) {
+                l.djhm = trimmedText(r.utf8(kNrDjhm));
+                const QByteArrayView doc = r.utf8(kNrDjhm);
+                if (!r.isNull(kNrDjhm) && !saleDocs.contains(QByteArray::fromRawData(doc.data(), doc.size())))
+                    saleDocs.insert(doc.toByteArray());
+            }
+            lines.push_back(std::move(l));
+        }))
         return false;
     // Cost price by product of the lines (products that only bills name are never looked up).
     QVector<double> costs;
@@ -408,14 +421,30 @@ bool updzje(ReportRun& run, const QString& dh, const Period& p) {
             consumed.append(&l);
         } else if (l.kind == Kind::Sale) {
             sold.append(&l);
-        } else if (l.zjeNull || l.zje == 0) {
+        } else if (l.kind == Kind::Given && (l.zjeNull || l.zje == 0)) {
             // Pass 3: goods given away that carry no value yet are valued at cost.
             const double cost = costs[l.product];
-            if (changes(l, l.sl * cost)) writes.append({l.key, cost, false});
+            if (changes(l, l.sl * cost)) writes.append({l.key, cost, false, l.index});
         }
     }
-    return pricePrepaidConsumption(run, costs, ids, goods, p, consumed, &writes) &&
-           priceSales(run, goods, saleDocs, sold, &writes) && writeZje(run, writes);
+    if (!pricePrepaidConsumption(run, costs, ids, goods, p, consumed, &writes) ||
+        !priceSales(run, goods, saleDocs, sold, &writes) || !writeZje(run, writes))
+        return false;
+    if (!sink) return true;
+    // Each line's ZJE as the UPDATE left it: SL * value (NULL without SL) or COALESCE(JE, 0) -
+    // value, in the same double arithmetic; the lines not written keep theirs.
+    std::vector<const NewZje*> written(lines.size(), nullptr);
+    for (const NewZje& w : writes) written[size_t(w.line)] = &w;
+    for (const Line& l : lines) {
+        const NewZje* w = written[size_t(l.index)];
+        if (!w)
+            sink->zje(l.index, l.zjeNull, l.zje);
+        else if (w->sale)
+            sink->zje(l.index, false, l.je - w->value);
+        else
+            sink->zje(l.index, l.slNull, l.sl * w->value);
+    }
+    return true;
 }
 
 }  // namespace qrn::server

@@ -91,9 +91,9 @@ Sql unitLines(const QString& select, const ReportArgs& a, const Period& p) {
     return q.days(QStringLiteral("L.JYDATA"), p.from, p.to);
 }
 
-bool start(ReportRun& run, const ReportArgs& a, Period* p, GoodsTable* goods) {
+bool start(ReportRun& run, const ReportArgs& a, Period* p, GoodsTable* goods, const LineSink* sink) {
     run.appendStatementToErrors();
-    if (!run.readPeriod(a, p) || !updzje(run, a.dh, *p) || !readGoods(run, goods)) return false;
+    if (!run.readPeriod(a, p) || !updzje(run, a.dh, *p, sink) || !readGoods(run, goods)) return false;
     return run.removeRows(kTable, {{"DATABB", p->key()}, {"DH", a.dh}, {"BBDM", a.bbdm}});
 }
 
@@ -121,92 +121,110 @@ const QStringList kSalesKinds = {QStringLiteral("自用"), QStringLiteral("调�
                                  QStringLiteral("赠送"), QStringLiteral("欠票")};
 const QString kOutOfStore = QStringLiteral("出仓");
 
-// The product sums in code order and the period's expenses. On SQLite the lines are read once
-// and summed here: its GROUP BY sorts every line of the month first, which costs more than the
-// walk itself at a million lines. PostgreSQL groups them itself (its lines would come through
-// one value at a time).
+// The product sums in code order and the period's expenses, from the statements (PostgreSQL).
 bool readProductSums(ReportRun& run, const ReportArgs& a, const Period& p, QVector<ProductSums>* out,
                      double* expenses) {
-    if (run.session().db()->engine() != db::Engine::SQLite) {
-        Sql q = unitLines(QStringLiteral("SELECT L.SPCODE, SUM(L.SL), SUM(L.ZJE), SUM(L.TC)"), a, p);
-        q << QStringLiteral(" AND ((L.DJLX = 'X' AND L.JYLX IN ");
-        q.in(kSalesKinds) << QStringLiteral(") OR L.JYLX = ");
-        q.bind(kOutOfStore) << QStringLiteral(") GROUP BY L.SPCODE ORDER BY L.SPCODE");
-        db::ResultSet rs;
-        if (!run.select(q, &rs)) return false;
-        for (const auto& r : rs.rows) {
-            ProductSums ps;
-            ps.null = r[0].isNull();
-            ps.code = r[0].toString().toUtf8();
-            ps.sl = num(r[1]);
-            ps.zje = num(r[2]);
-            ps.tc = num(r[3]);
-            out->append(ps);
-        }
-        Sql e = unitLines(QStringLiteral("SELECT SUM(L.JE)"), a, p);
-        e << QStringLiteral(" AND L.JYLX IN ");
-        db::ResultSet ers;
-        if (!run.select(e.in(kExpenses), &ers)) return false;
-        *expenses = ers.rows.isEmpty() ? 0.0 : cents(num(ers.rows[0][0]));
-        return true;
-    }
-    // Kinds compared as SQLite compares them: byte for byte.
-    QVector<QByteArray> sales, spent;
-    for (const QString& k : kSalesKinds) sales.append(k.toUtf8());
-    for (const QString& k : kExpenses) spent.append(k.toUtf8());
-    const QByteArray out_ = kOutOfStore.toUtf8();
-    auto among = [](QByteArrayView v, const QVector<QByteArray>& words) {
-        for (const QByteArray& w : words)
-            if (v == w) return true;
-        return false;
-    };
-    Sql q = unitLines(QStringLiteral("SELECT L.SPCODE, L.SL, L.ZJE, L.TC, L.JE, L.DJLX, L.JYLX"), a, p);
+    Sql q = unitLines(QStringLiteral("SELECT L.SPCODE, SUM(L.SL), SUM(L.ZJE), SUM(L.TC)"), a, p);
     q << QStringLiteral(" AND ((L.DJLX = 'X' AND L.JYLX IN ");
-    q.in(kSalesKinds) << QStringLiteral(") OR L.JYLX IN ");
-    q.in(QStringList{kOutOfStore} + kExpenses) << QStringLiteral(")");
-    QHash<QByteArray, int> byCode;
-    int nullGroup = -1;
-    double spentSum = 0;
-    bool anySpent = false;
-    if (!run.read(q, [&](const db::Reader& r) {
-            const QByteArrayView jylx = r.utf8(6);
-            if (among(jylx, spent)) {
-                if (!r.isNull(4)) spentSum += r.number(4), anySpent = true;
-                return;
-            }
-            if (jylx != out_ && !(r.utf8(5) == QByteArrayView("X") && !r.isNull(5) && among(jylx, sales)))
-                return;
-            int* at;
-            if (r.isNull(0)) {
-                at = &nullGroup;
-            } else {
-                const QByteArrayView code = r.utf8(0);
-                auto it = byCode.find(QByteArray::fromRawData(code.data(), code.size()));
-                if (it == byCode.end()) it = byCode.insert(code.toByteArray(), -1);
-                at = &*it;
-            }
-            if (*at < 0) {
-                *at = int(out->size());
-                ProductSums ps;
-                ps.null = r.isNull(0);
-                if (!ps.null) ps.code = r.utf8(0).toByteArray();
-                out->append(ps);
-            }
-            ProductSums& ps = (*out)[*at];
-            ps.sl += r.number(1);
-            ps.zje += r.number(2);
-            ps.tc += r.number(3);
-        }))
-        return false;
-    // GROUP BY's order: NULL first, then the codes byte by byte.
-    std::sort(out->begin(), out->end(), [](const ProductSums& x, const ProductSums& y) {
-        if (x.null != y.null) return x.null;
-        return x.code < y.code;
-    });
-    *expenses = anySpent ? cents(spentSum) : 0.0;
+    q.in(kSalesKinds) << QStringLiteral(") OR L.JYLX = ");
+    q.bind(kOutOfStore) << QStringLiteral(") GROUP BY L.SPCODE ORDER BY L.SPCODE");
+    db::ResultSet rs;
+    if (!run.select(q, &rs)) return false;
+    for (const auto& r : rs.rows) {
+        ProductSums ps;
+        ps.null = r[0].isNull();
+        ps.code = r[0].toString().toUtf8();
+        ps.sl = num(r[1]);
+        ps.zje = num(r[2]);
+        ps.tc = num(r[3]);
+        out->append(ps);
+    }
+    Sql e = unitLines(QStringLiteral("SELECT SUM(L.JE)"), a, p);
+    e << QStringLiteral(" AND L.JYLX IN ");
+    db::ResultSet ers;
+    if (!run.select(e.in(kExpenses), &ers)) return false;
+    *expenses = ers.rows.isEmpty() ? 0.0 : cents(num(ers.rows[0][0]));
     return true;
 }
 
+bool among(QByteArrayView v, const QVector<QByteArray>& words) {
+    for (const QByteArray& w : words)
+        if (v == w) return true;
+    return false;
+}
+
+QVector<QByteArray> utf8s(const QStringList& words) {
+    QVector<QByteArray> out;
+    for (const QString& w : words) out.append(w.toUtf8());
+    return out;
+}
+
+// The same sums on SQLite, from the net revenue's read of the period's lines (kinds compared as
+// SQLite compares them, byte for byte), summed here: SQLite's GROUP BY sorts every line of the
+// month first, which costs more than the walk itself at a million lines, and a second walk
+// would read the lines again.
+class ProductSumsSink {
+  public:
+    ProductSumsSink() {
+        sink.kinds = kSalesKinds + QStringList{kOutOfStore} + kExpenses;
+        sink.columns = QStringLiteral("DJLX, TC");
+        sink.read = [this](const db::Reader& r, int x, int line) { read(r, x, line); };
+        sink.zje = [this](int line, bool null, double zje) {
+            if (!null && line < int(groupOf_.size()) && groupOf_[size_t(line)] >= 0)
+                sums_[groupOf_[size_t(line)]].zje += zje;
+        };
+    }
+    // The sums in GROUP BY's order (NULL first, then the codes byte by byte), and the expenses.
+    void take(QVector<ProductSums>* out, double* expenses) {
+        std::sort(sums_.begin(), sums_.end(), [](const ProductSums& x, const ProductSums& y) {
+            if (x.null != y.null) return x.null;
+            return x.code < y.code;
+        });
+        *out = sums_;
+        *expenses = anySpent_ ? cents(spent_) : 0.0;
+    }
+    LineSink sink;
+
+  private:
+    void read(const db::Reader& r, int x, int line) {
+        const QByteArrayView jylx = r.utf8(kNrJylx);
+        if (among(jylx, spentKinds_)) {
+            if (!r.isNull(kNrJe)) spent_ += r.number(kNrJe), anySpent_ = true;
+            return;
+        }
+        if (jylx != out_ && !(!r.isNull(x) && r.utf8(x) == QByteArrayView("X") && among(jylx, sales_))) return;
+        int* at;
+        if (r.isNull(kNrSpcode)) {
+            at = &nullGroup_;
+        } else {
+            const QByteArrayView code = r.utf8(kNrSpcode);
+            auto it = byCode_.find(QByteArray::fromRawData(code.data(), code.size()));
+            if (it == byCode_.end()) it = byCode_.insert(code.toByteArray(), -1);
+            at = &*it;
+        }
+        if (*at < 0) {
+            *at = int(sums_.size());
+            ProductSums ps;
+            ps.null = r.isNull(kNrSpcode);
+            if (!ps.null) ps.code = r.utf8(kNrSpcode).toByteArray();
+            sums_.append(ps);
+        }
+        ProductSums& ps = sums_[*at];
+        ps.sl += r.number(kNrSl);
+        ps.tc += r.number(x + 1);
+        if (int(groupOf_.size()) <= line) groupOf_.resize(size_t(line) + 1, -1);
+        groupOf_[size_t(line)] = *at;
+    }
+
+    const QVector<QByteArray> sales_ = utf8s(kSalesKinds), spentKinds_ = utf8s(kExpenses);
+    const QByteArray out_ = kOutOfStore.toUtf8();
+    QVector<ProductSums> sums_;
+    QHash<QByteArray, int> byCode_;
+    int nullGroup_ = -1;
+    std::vector<int> groupOf_;  // the sums of each line read, -1 for none
+    double spent_ = 0;
+    bool anySpent_ = false;
+};
 
 const QStringList kRevenueKinds = {QStringLiteral("收票"), QStringLiteral("送货"), QStringLiteral("赠送"),
                                    QStringLiteral("月结"), QStringLiteral("分销"), QStringLiteral("批发"),
@@ -225,118 +243,141 @@ struct CustomerProduct {
     double sl = 0, tc = 0, zje = 0;
 };
 
+ProfitRow customerRow(const GoodsTable& goods, const QString& spcode, double hh, const QString& glhh,
+                      const QString& mc, double sl, double tc, double zje) {
+    ProfitRow pr = profitRow(spcode, sl, zje, tc, goods.value(spcode).dj);
+    pr.hh = hh;
+    pr.glhh = glhh;
+    pr.mc = mc;
+    pr.hasFy = true;
+    return pr;
+}
+
 // Sales lines ('X') of the kinds that count, grouped per customer and product, with each group's
 // revenue over every class of line of the revenue kinds (a subset of the sales kinds), in one
-// walk of the month's lines. A group without a sales line is no row. PostgreSQL groups them in
-// the statement; on SQLite, whose GROUP BY sorts the month's lines with their names first (some
-// 3 s at a million lines), they are summed here and put in the statement's order.
+// walk of the month's lines. A group without a sales line is no row. From the statement
+// (PostgreSQL).
 bool readCustomerProductRows(ReportRun& run, const ReportArgs& a, const Period& p, const GoodsTable& goods,
                              QVector<ProfitRow>* rows) {
-    auto add = [&](const QString& spcode, double hh, const QString& glhh, const QString& mc, double sl,
-                   double tc, double zje) {
-        ProfitRow pr = profitRow(spcode, sl, zje, tc, goods.value(spcode).dj);
-        pr.hh = hh;
-        pr.glhh = glhh;
-        pr.mc = mc;
-        pr.hasFy = true;
-        rows->append(pr);
-    };
-    if (run.session().db()->engine() != db::Engine::SQLite) {
-        Sql q(
-            QStringLiteral("SELECT L.HH, L.SPCODE, MAX(CASE WHEN L.DJLX = 'X' THEN L.GLHH END),"
-                           " MAX(CASE WHEN L.DJLX = 'X' THEN L.MC END),"
-                           " SUM(CASE WHEN L.DJLX = 'X' THEN L.SL END),"
-                           " SUM(CASE WHEN L.DJLX = 'X' THEN L.TC END), SUM(CASE WHEN L.JYLX IN "));
-        q.in(kRevenueKinds);
-        q = q + unitLines(QStringLiteral(" THEN L.ZJE END)"), a, p);
-        q << QStringLiteral(" AND L.JYLX IN ");
-        q.in(kCustomerKinds);
-        q << QStringLiteral(
-            " GROUP BY L.HH, L.SPCODE HAVING COUNT(CASE WHEN L.DJLX = 'X' THEN 1 END) > 0"
-            " ORDER BY L.HH, L.SPCODE");
-        return run.read(q, [&](const db::Reader& r) {
-            add(textAt(r, 1), r.number(0), textAt(r, 2), textAt(r, 3), r.number(4), r.number(5), r.number(6));
-        });
-    }
-    QVector<QByteArray> revenue;
-    for (const QString& k : kRevenueKinds) revenue.append(k.toUtf8());
-    enum Col { HH, SPCODE, GLHH, MC, SL, TC, ZJE, DJLX, JYLX };
-    Sql q = unitLines(QStringLiteral("SELECT L.HH, L.SPCODE, L.GLHH, L.MC, L.SL, L.TC, L.ZJE, L.DJLX, L.JYLX"),
-                      a, p);
+    Sql q(
+        QStringLiteral("SELECT L.HH, L.SPCODE, MAX(CASE WHEN L.DJLX = 'X' THEN L.GLHH END),"
+                       " MAX(CASE WHEN L.DJLX = 'X' THEN L.MC END),"
+                       " SUM(CASE WHEN L.DJLX = 'X' THEN L.SL END),"
+                       " SUM(CASE WHEN L.DJLX = 'X' THEN L.TC END), SUM(CASE WHEN L.JYLX IN "));
+    q.in(kRevenueKinds);
+    q = q + unitLines(QStringLiteral(" THEN L.ZJE END)"), a, p);
     q << QStringLiteral(" AND L.JYLX IN ");
     q.in(kCustomerKinds);
-    // Customers and product codes get small numbers; a group is the pair. A NULL is a value of its
-    // own, as in GROUP BY.
-    QHash<double, quint32> customers;
-    QHash<QByteArray, quint32> codes;
-    QHash<quint64, int> at;  // group's place in groups + 1
-    std::vector<CustomerProduct> groups;
-    constexpr quint32 kNull = 0;
-    auto maxText = [](const db::Reader& r, int c, QByteArray* best, bool* has) {
+    q << QStringLiteral(
+        " GROUP BY L.HH, L.SPCODE HAVING COUNT(CASE WHEN L.DJLX = 'X' THEN 1 END) > 0"
+        " ORDER BY L.HH, L.SPCODE");
+    return run.read(q, [&](const db::Reader& r) {
+        rows->append(customerRow(goods, textAt(r, 1), r.number(0), textAt(r, 2), textAt(r, 3), r.number(4),
+                                 r.number(5), r.number(6)));
+    });
+}
+
+// The same groups on SQLite, from the net revenue's read of the period's lines, grouped here
+// (SQLite's GROUP BY sorted the month's lines with their names first, some 3 s at a million
+// lines) and put in the statement's order.
+class CustomerSumsSink {
+  public:
+    CustomerSumsSink() {
+        sink.kinds = kCustomerKinds;
+        sink.columns = QStringLiteral("GLHH, MC, TC, DJLX");
+        sink.read = [this](const db::Reader& r, int x, int line) { read(r, x, line); };
+        sink.zje = [this](int line, bool, double zje) {
+            if (line < int(revenueOf_.size()) && revenueOf_[size_t(line)] > 0)
+                groups_[size_t(revenueOf_[size_t(line)] - 1)].zje += zje;
+        };
+    }
+    // The groups with a sales line, in ORDER BY HH, SPCODE: NULL first, numbers by value, codes
+    // byte by byte.
+    void take(const GoodsTable& goods, QVector<ProfitRow>* rows) const {
+        std::vector<const CustomerProduct*> order;
+        for (const CustomerProduct& cp : groups_)
+            if (cp.sales > 0) order.push_back(&cp);
+        std::sort(order.begin(), order.end(), [](const CustomerProduct* x, const CustomerProduct* y) {
+            if (x->hhNull != y->hhNull) return x->hhNull;
+            if (x->hh != y->hh) return x->hh < y->hh;
+            if (x->codeNull != y->codeNull) return x->codeNull;
+            return x->code < y->code;
+        });
+        auto trimmed = [](const QByteArray& t, bool has) { return has ? QString::fromUtf8(t).trimmed() : QString(); };
+        for (const CustomerProduct* cp : order)
+            rows->append(customerRow(goods, trimmed(cp->code, !cp->codeNull), cp->hh, trimmed(cp->glhh, cp->hasGlhh),
+                                     trimmed(cp->mc, cp->hasMc), cp->sl, cp->tc, cp->zje));
+    }
+    LineSink sink;
+
+  private:
+    static void maxText(const db::Reader& r, int c, QByteArray* best, bool* has) {
         if (r.isNull(c)) return;
         const QByteArrayView v = r.utf8(c);
         if (!*has || QByteArrayView(*best) < v) *best = v.toByteArray(), *has = true;
-    };
-    if (!run.read(q, [&](const db::Reader& r) {
-            quint32 customer = kNull, code = kNull;
-            if (!r.isNull(HH)) {
-                auto it = customers.constFind(r.number(HH));
-                if (it == customers.constEnd()) it = customers.insert(r.number(HH), quint32(customers.size() + 1));
-                customer = *it;
-            }
-            if (!r.isNull(SPCODE)) {
-                const QByteArrayView v = r.utf8(SPCODE);
-                auto it = codes.constFind(QByteArray::fromRawData(v.data(), v.size()));
-                if (it == codes.constEnd()) it = codes.insert(v.toByteArray(), quint32(codes.size() + 1));
-                code = *it;
-            }
-            int& g = at[quint64(customer) << 32 | code];
-            if (g == 0) {
-                g = int(groups.size()) + 1;
-                CustomerProduct& n = groups.emplace_back();
-                n.hhNull = r.isNull(HH);
-                n.hh = r.number(HH);
-                n.codeNull = r.isNull(SPCODE);
-                n.code = r.utf8(SPCODE).toByteArray();
-            }
-            CustomerProduct& cp = groups[size_t(g - 1)];
-            const QByteArrayView jylx = r.utf8(JYLX);
-            if (std::find(revenue.cbegin(), revenue.cend(), jylx) != revenue.cend()) cp.zje += r.number(ZJE);
-            if (r.isNull(DJLX) || r.utf8(DJLX) != QByteArrayView("X")) return;
-            ++cp.sales;
-            cp.sl += r.number(SL);
-            cp.tc += r.number(TC);
-            maxText(r, GLHH, &cp.glhh, &cp.hasGlhh);
-            maxText(r, MC, &cp.mc, &cp.hasMc);
-        }))
-        return false;
-    std::vector<const CustomerProduct*> order;
-    for (const CustomerProduct& cp : groups)
-        if (cp.sales > 0) order.push_back(&cp);
-    // ORDER BY HH, SPCODE: NULL first, numbers by value, codes byte by byte.
-    std::sort(order.begin(), order.end(), [](const CustomerProduct* x, const CustomerProduct* y) {
-        if (x->hhNull != y->hhNull) return x->hhNull;
-        if (x->hh != y->hh) return x->hh < y->hh;
-        if (x->codeNull != y->codeNull) return x->codeNull;
-        return x->code < y->code;
-    });
-    auto trimmed = [](const QByteArray& t, bool has) { return has ? QString::fromUtf8(t).trimmed() : QString(); };
-    for (const CustomerProduct* cp : order)
-        add(trimmed(cp->code, !cp->codeNull), cp->hh, trimmed(cp->glhh, cp->hasGlhh), trimmed(cp->mc, cp->hasMc),
-            cp->sl, cp->tc, cp->zje);
-    return true;
-}
+    }
+    void read(const db::Reader& r, int x, int line) {
+        // Customers and product codes get small numbers; a group is the pair. A NULL is a value
+        // of its own, as in GROUP BY.
+        quint32 customer = 0, code = 0;
+        if (!r.isNull(kNrHh)) {
+            auto it = customers_.constFind(r.number(kNrHh));
+            if (it == customers_.constEnd())
+                it = customers_.insert(r.number(kNrHh), quint32(customers_.size() + 1));
+            customer = *it;
+        }
+        if (!r.isNull(kNrSpcode)) {
+            const QByteArrayView v = r.utf8(kNrSpcode);
+            auto it = codes_.constFind(QByteArray::fromRawData(v.data(), v.size()));
+            if (it == codes_.constEnd()) it = codes_.insert(v.toByteArray(), quint32(codes_.size() + 1));
+            code = *it;
+        }
+        int& g = at_[quint64(customer) << 32 | code];  // the group's place + 1
+        if (g == 0) {
+            g = int(groups_.size()) + 1;
+            CustomerProduct& n = groups_.emplace_back();
+            n.hhNull = r.isNull(kNrHh);
+            n.hh = r.number(kNrHh);
+            n.codeNull = r.isNull(kNrSpcode);
+            n.code = r.utf8(kNrSpcode).toByteArray();
+        }
+        CustomerProduct& cp = groups_[size_t(g - 1)];
+        if (std::find(revenue_.cbegin(), revenue_.cend(), r.utf8(kNrJylx)) != revenue_.cend()) {
+            if (int(revenueOf_.size()) <= line) revenueOf_.resize(size_t(line) + 1, 0);
+            revenueOf_[size_t(line)] = g;
+        }
+        if (r.isNull(x + 3) || r.utf8(x + 3) != QByteArrayView("X")) return;
+        ++cp.sales;
+        cp.sl += r.number(kNrSl);
+        cp.tc += r.number(x + 2);
+        maxText(r, x, &cp.glhh, &cp.hasGlhh);
+        maxText(r, x + 1, &cp.mc, &cp.hasMc);
+    }
+
+    const QVector<QByteArray> revenue_ = utf8s(kRevenueKinds);
+    QHash<double, quint32> customers_;
+    QHash<QByteArray, quint32> codes_;
+    QHash<quint64, int> at_;
+    std::vector<CustomerProduct> groups_;
+    std::vector<int> revenueOf_;  // the group + 1 whose revenue each line adds to, 0 for none
+};
+
 }  // namespace
 
 QString genspxshz(Session& s, const ReportArgs& a) {
     ReportRun run(s);
     Period p;
     GoodsTable goods;
-    if (!start(run, a, &p, &goods)) return run.finish();
+    const bool sqlite = s.db()->engine() == db::Engine::SQLite;
+    ProductSumsSink fromLines;
+    if (!start(run, a, &p, &goods, sqlite ? &fromLines.sink : nullptr)) return run.finish();
 
     QVector<ProductSums> sums;
     double expenses = 0;
-    if (!readProductSums(run, a, p, &sums, &expenses)) return run.finish();
+    if (sqlite)
+        fromLines.take(&sums, &expenses);
+    else if (!readProductSums(run, a, p, &sums, &expenses))
+        return run.finish();
     QVector<ProfitRow> rows;
     for (const ProductSums& ps : sums) {
         const QString code = ps.null ? QString() : QString::fromUtf8(ps.code).trimmed();
@@ -360,10 +401,15 @@ QString genspxshzkh(Session& s, const ReportArgs& a) {
     ReportRun run(s);
     Period p;
     GoodsTable goods;
-    if (!start(run, a, &p, &goods)) return run.finish();
+    const bool sqlite = s.db()->engine() == db::Engine::SQLite;
+    CustomerSumsSink fromLines;
+    if (!start(run, a, &p, &goods, sqlite ? &fromLines.sink : nullptr)) return run.finish();
 
     QVector<ProfitRow> rows;
-    if (!readCustomerProductRows(run, a, p, goods, &rows)) return run.finish();
+    if (sqlite)
+        fromLines.take(goods, &rows);
+    else if (!readCustomerProductRows(run, a, p, goods, &rows))
+        return run.finish();
 
     Sql e = unitLines(QStringLiteral("SELECT L.HH, SUM(L.JE)"), a, p);
     e << QStringLiteral(" AND L.JYLX = ");

@@ -280,6 +280,32 @@ TEST_P(Profit, CustomerProfitRowsInCustomerAndCodeOrder) {
     }
 }
 
+// The profit reports sum lines of kinds that the net revenue does not price (installation,
+// goods out of the store, stored revenue of other kinds): those keep their ZJE, and their sums
+// are those of the table.
+TEST_P(Profit, LinesTheNetRevenueDoesNotPriceKeepTheirValue) {
+    QRN_OPEN_REPORT_DB(t);
+    t.goods("101", "桶装水", 4);
+    const double install = t.line({.jylx = "安装", .day = kJan10, .spcode = "101", .sl = 1, .je = 30, .hh = 1});
+    const double out = t.line({.jylx = "出仓", .day = kJan10, .spcode = "101", .sl = 2, .hh = 1, .djlx = "B"});
+    const double wholesale = t.line({.jylx = "批发", .day = kJan10, .spcode = "101", .sl = 3, .je = 33, .hh = 1});
+    t.exec("UPDATE QRNLDZL SET ZJE = 7 WHERE XH = ?", {wholesale});
+    t.line({.jylx = "销售", .day = kJan10, .spcode = "101", .sl = 1, .je = 10, .hh = 1});
+    ASSERT_EQ(t.run("bb_spxshzkh", "20240101", "20240131"), "Y");
+    EXPECT_TRUE(t.value("SELECT ZJE FROM QRNLDZL WHERE XH = ?", {install}).isNull());
+    EXPECT_TRUE(t.value("SELECT ZJE FROM QRNLDZL WHERE XH = ?", {out}).isNull());
+    EXPECT_DOUBLE_EQ(zje(t, wholesale), 7);
+    const db::ResultSet kh = spxshz(t, "bb_spxshzkh");
+    ASSERT_EQ(kh.rows.size(), 1);
+    EXPECT_EQ(kh.value(0, "SRSL").toInt(), 5) << "installation, wholesale and the sale";
+    EXPECT_DOUBLE_EQ(cents(kh.value(0, "SRJE")), 17) << "the wholesale's stored 7 and the sale's 10";
+    ASSERT_EQ(t.run("bb_spxshz", "20240101", "20240131"), "Y");
+    const db::ResultSet pr = spxshz(t, "bb_spxshz");
+    ASSERT_EQ(pr.rows.size(), 1);
+    EXPECT_EQ(pr.value(0, "SRSL").toInt(), 6) << "out of the store, wholesale and the sale";
+    EXPECT_DOUBLE_EQ(cents(pr.value(0, "SRJE")), 17);
+}
+
 TEST_P(Profit, FailedRunKeepsTheOldNetRevenue) {
     QRN_OPEN_REPORT_DB(t);
     t.goods("101", "桶装水", 4);
