@@ -692,6 +692,37 @@ class PgStatement : public Statement {
     QVector<QByteArray> texts_;
 };
 
+// The rows of a statement run on PostgreSQL's own connection, read where libpq keeps them (text
+// values) instead of a QVariant a value. Numbers are read from their text as the driver's value
+// converts: a boolean is 1 or 0, a text that is not a number 0.
+class PgReader : public Reader {
+  public:
+    explicit PgReader(PGresult* r) : r_(r), rows_(PQntuples(r)) {
+        for (int c = 0; c < PQnfields(r); ++c) boolean_.append(PQftype(r, c) == 16);
+    }
+    ~PgReader() override { PQclear(r_); }
+    bool next() override {
+        if (row_ < rows_) ++row_;
+        return row_ < rows_;
+    }
+    bool isNull(int c) const override { return PQgetisnull(r_, row_, c); }
+    double number(int c) const override {
+        if (isNull(c)) return 0.0;
+        const char* v = PQgetvalue(r_, row_, c);
+        if (boolean_[c]) return *v == 't' ? 1.0 : 0.0;
+        return QByteArrayView(v, PQgetlength(r_, row_, c)).trimmed().toDouble();
+    }
+    QByteArrayView utf8(int c) const override {
+        return isNull(c) ? QByteArrayView() : QByteArrayView(PQgetvalue(r_, row_, c), PQgetlength(r_, row_, c));
+    }
+
+  private:
+    PGresult* r_;
+    int rows_;
+    int row_ = -1;
+    QVector<bool> boolean_;
+};
+
 // Rows sent by COPY table (columns) FROM STDIN in its text form: tab between values, a line a
 // row, \N for null, backslashes, tabs and line ends escaped. The column types come from the
 // parameters PostgreSQL infers for an INSERT of the same columns, as a bound value's do.
@@ -1284,6 +1315,35 @@ std::unique_ptr<Reader> Database::read(const QString& sql, const QVariantList& p
                 return nullptr;
             }
         return r;
+    }
+    if (pg_conn* c = engine_ == Engine::PostgreSQL ? pgHandle(db_) : nullptr;
+        c && sql.count(QLatin1Char('?')) <= kMaxStatementValues) {
+        // The unnamed statement, typed like a prepared one's values, then run with them.
+        QVector<bool> integer;
+        *error = pgPrepareTyped(c, "", pgSentText(sql, false).toUtf8(), &integer);
+        if (!error->isEmpty()) return nullptr;
+        if (params.size() != integer.size()) {
+            *error = countMismatch(int(params.size()), int(integer.size()));
+            return nullptr;
+        }
+        const int n = int(params.size());
+        QVector<QByteArray> texts(n);
+        QVector<const char*> values(n, nullptr);
+        QVector<int> lengths(n, 0), formats(n, 0);
+        for (int i = 0; i < n; ++i) {
+            if (params[i].isNull()) continue;
+            formats[i] = pgValue(params[i], integer[i], &texts[i]) ? 1 : 0;
+            values[i] = texts[i].constData();
+            lengths[i] = int(texts[i].size());
+        }
+        PGresult* r = PQexecPrepared(c, "", n, values.constData(), lengths.constData(), formats.constData(), 0);
+        const ExecStatusType st = PQresultStatus(r);
+        if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
+            *error = pgResultError(c, r);
+            PQclear(r);
+            return nullptr;
+        }
+        return std::make_unique<PgReader>(r);
     }
     ResultSet rs;
     *error = select(sql, params, &rs);
