@@ -642,6 +642,30 @@ QString pgPrepareTyped(pg_conn* conn, const char* name, const QByteArray& text, 
     return err;
 }
 
+// Runs the statement prepared under name on conn with n values, each as text in the type of its
+// place (texts keeps them for the call). The result, rows or none; null with *error set when the
+// statement fails.
+PGresult* pgRunTyped(pg_conn* conn, const char* name, const QVariant* values, int n,
+                     const QVector<bool>& integer, QVector<QByteArray>* texts, QString* error) {
+    texts->resize(n);
+    QVector<const char*> params(n, nullptr);
+    QVector<int> lengths(n, 0), formats(n, 0);
+    for (int i = 0; i < n; ++i) {
+        const QVariant& v = values[i];
+        if (v.isNull()) continue;
+        QByteArray& t = (*texts)[i];
+        formats[i] = pgValue(v, integer[i], &t) ? 1 : 0;
+        params[i] = t.constData();
+        lengths[i] = int(t.size());
+    }
+    PGresult* r = PQexecPrepared(conn, name, n, params.constData(), lengths.constData(), formats.constData(), 0);
+    const ExecStatusType st = PQresultStatus(r);
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return r;
+    *error = pgResultError(conn, r);
+    PQclear(r);
+    return nullptr;
+}
+
 // A statement prepared on PostgreSQL's own connection and run with its values as parameters:
 // no statement text per run (Qt sends every run as EXECUTE with the values written into it,
 // which both sides parse). Every value goes as text in the type that PostgreSQL infers for its
@@ -664,23 +688,8 @@ class PgStatement : public Statement {
 
     QString run(const QVariant* values, int n) override {
         if (n != integer_.size()) return countMismatch(n, int(integer_.size()));
-        texts_.resize(n);
-        QVector<const char*> params(n, nullptr);
-        QVector<int> lengths(n, 0), formats(n, 0);
-        for (int i = 0; i < n; ++i) {
-            const QVariant& v = values[i];
-            if (v.isNull()) continue;
-            QByteArray& t = texts_[i];
-            formats[i] = pgValue(v, integer_[i], &t) ? 1 : 0;
-            params[i] = t.constData();
-            lengths[i] = int(t.size());
-        }
-        PGresult* r = PQexecPrepared(conn_, name_.constData(), n, params.constData(), lengths.constData(),
-                                     formats.constData(), 0);
-        const ExecStatusType st = PQresultStatus(r);
-        const QString err =
-            st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK ? QString() : pgResultError(conn_, r);
-        PQclear(r);
+        QString err;
+        PQclear(pgRunTyped(conn_, name_.constData(), values, n, integer_, &texts_, &err));
         return err;
     }
 
@@ -1326,24 +1335,9 @@ std::unique_ptr<Reader> Database::read(const QString& sql, const QVariantList& p
             *error = countMismatch(int(params.size()), int(integer.size()));
             return nullptr;
         }
-        const int n = int(params.size());
-        QVector<QByteArray> texts(n);
-        QVector<const char*> values(n, nullptr);
-        QVector<int> lengths(n, 0), formats(n, 0);
-        for (int i = 0; i < n; ++i) {
-            if (params[i].isNull()) continue;
-            formats[i] = pgValue(params[i], integer[i], &texts[i]) ? 1 : 0;
-            values[i] = texts[i].constData();
-            lengths[i] = int(texts[i].size());
-        }
-        PGresult* r = PQexecPrepared(c, "", n, values.constData(), lengths.constData(), formats.constData(), 0);
-        const ExecStatusType st = PQresultStatus(r);
-        if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
-            *error = pgResultError(c, r);
-            PQclear(r);
-            return nullptr;
-        }
-        return std::make_unique<PgReader>(r);
+        QVector<QByteArray> texts;
+        PGresult* r = pgRunTyped(c, "", params.constData(), int(params.size()), integer, &texts, error);
+        return r ? std::make_unique<PgReader>(r) : nullptr;
     }
     ResultSet rs;
     *error = select(sql, params, &rs);

@@ -153,6 +153,16 @@ bool among(QByteArrayView v, const QVector<QByteArray>& words) {
     return false;
 }
 
+// A small number for the text of column c as stored, from 1 on; 0 for NULL, a value of its own
+// as in GROUP BY.
+quint32 textId(QHash<QByteArray, quint32>& ids, const db::Reader& r, int c) {
+    if (r.isNull(c)) return 0;
+    const QByteArrayView v = r.utf8(c);
+    auto it = ids.constFind(QByteArray::fromRawData(v.data(), v.size()));
+    if (it == ids.constEnd()) it = ids.insert(v.toByteArray(), quint32(ids.size() + 1));
+    return *it;
+}
+
 QVector<QByteArray> utf8s(const QStringList& words) {
     QVector<QByteArray> out;
     for (const QString& w : words) out.append(w.toUtf8());
@@ -193,34 +203,28 @@ class ProductSumsSink {
             return;
         }
         if (jylx != out_ && !(!r.isNull(x) && r.utf8(x) == QByteArrayView("X") && among(jylx, sales_))) return;
-        int* at;
-        if (r.isNull(kNrSpcode)) {
-            at = &nullGroup_;
-        } else {
-            const QByteArrayView code = r.utf8(kNrSpcode);
-            auto it = byCode_.find(QByteArray::fromRawData(code.data(), code.size()));
-            if (it == byCode_.end()) it = byCode_.insert(code.toByteArray(), -1);
-            at = &*it;
-        }
-        if (*at < 0) {
-            *at = int(sums_.size());
+        const quint32 code = textId(codes_, r, kNrSpcode);
+        if (code >= sumsOfCode_.size()) sumsOfCode_.resize(code + 1, -1);
+        int& at = sumsOfCode_[code];
+        if (at < 0) {
+            at = int(sums_.size());
             ProductSums ps;
-            ps.null = r.isNull(kNrSpcode);
-            if (!ps.null) ps.code = r.utf8(kNrSpcode).toByteArray();
+            ps.null = code == 0;
+            ps.code = r.utf8(kNrSpcode).toByteArray();
             sums_.append(ps);
         }
-        ProductSums& ps = sums_[*at];
+        ProductSums& ps = sums_[at];
         ps.sl += r.number(kNrSl);
         ps.tc += r.number(x + 1);
         if (int(groupOf_.size()) <= line) groupOf_.resize(size_t(line) + 1, -1);
-        groupOf_[size_t(line)] = *at;
+        groupOf_[size_t(line)] = at;
     }
 
     const QVector<QByteArray> sales_ = utf8s(kSalesKinds), spentKinds_ = utf8s(kExpenses);
     const QByteArray out_ = kOutOfStore.toUtf8();
     QVector<ProductSums> sums_;
-    QHash<QByteArray, int> byCode_;
-    int nullGroup_ = -1;
+    QHash<QByteArray, quint32> codes_;  // textId
+    std::vector<int> sumsOfCode_;       // by code number, -1 for none yet
     std::vector<int> groupOf_;  // the sums of each line read, -1 for none
     double spent_ = 0;
     bool anySpent_ = false;
@@ -319,19 +323,14 @@ class CustomerSumsSink {
     void read(const db::Reader& r, int x, int line) {
         // Customers and product codes get small numbers; a group is the pair. A NULL is a value
         // of its own, as in GROUP BY.
-        quint32 customer = 0, code = 0;
+        quint32 customer = 0;
         if (!r.isNull(kNrHh)) {
             auto it = customers_.constFind(r.number(kNrHh));
             if (it == customers_.constEnd())
                 it = customers_.insert(r.number(kNrHh), quint32(customers_.size() + 1));
             customer = *it;
         }
-        if (!r.isNull(kNrSpcode)) {
-            const QByteArrayView v = r.utf8(kNrSpcode);
-            auto it = codes_.constFind(QByteArray::fromRawData(v.data(), v.size()));
-            if (it == codes_.constEnd()) it = codes_.insert(v.toByteArray(), quint32(codes_.size() + 1));
-            code = *it;
-        }
+        const quint32 code = textId(codes_, r, kNrSpcode);
         int& g = at_[quint64(customer) << 32 | code];  // the group's place + 1
         if (g == 0) {
             g = int(groups_.size()) + 1;
