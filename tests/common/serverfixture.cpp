@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -16,12 +17,18 @@ QString binDir() {
     return b.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bin") : QString::fromLocal8Bit(b);
 }
 
-quint16 freePort() {
+}  // namespace
+
+quint16 unassignedPort() {
+    for (int i = 0; i < 500; ++i) {
+        const quint16 port = quint16(10000 + QRandomGenerator::global()->bounded(10000));
+        QTcpServer s;
+        if (s.listen(QHostAddress::Any, port)) return port;
+    }
     QTcpServer s;
     s.listen(QHostAddress::LocalHost, 0);
     return s.serverPort();
 }
-}  // namespace
 
 void ensureCoreApplication() {
     if (QCoreApplication::instance()) return;
@@ -91,7 +98,7 @@ ServerFixture::ServerFixture(db::Engine e, const QStringList& scktsrvrArgs) {
         problem_ = QStringLiteral("qrnsmain /REGSERVER failed: ") + out;
         return;
     }
-    port_ = freePort();
+    port_ = unassignedPort();
     sock_.setProcessEnvironment(environment());
     sock_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const QStringList args =

@@ -48,6 +48,11 @@ private:
 // Makes sure a QCoreApplication exists (the wire client needs one).
 void ensureCoreApplication();
 
+// A port free on every address for a server that another process opens later. It lies below the
+// kernel's range for port 0 and outgoing connections (and below the test clusters' ports), so
+// that no listener or connection of another test running meanwhile is given it.
+quint16 unassignedPort();
+
 // In a TEST_P over engines: declares ServerFixture var and skips when the engine is missing.
 #define QRN_START_SERVER(var) QRN_START_SERVER_WITH(var, QStringList())
 // The same with more arguments for scktsrvr (its limits).

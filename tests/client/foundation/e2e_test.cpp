@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTest>
 #include <QThread>
 
@@ -310,12 +309,7 @@ TEST_P(ClientE2E, ALostServerEndsTheClient) {
 
 TEST_P(ClientE2E, ConnecthostStartsTheLocalSocketServer) {
     QRN_START_SERVER(sys);
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        port = probe.serverPort();
-    }
+    const quint16 port = qrn::test::unassignedPort();
     ClientRun run(port);
     // Without the program beside the client: said so, and the connection fails.
     EXPECT_NE(connecthost("本机"), "Y");
