@@ -10,10 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QUrlQuery>
+
+#include "serverfixture.h"
 
 namespace qrn::test {
 
@@ -35,11 +38,7 @@ QString decodeMessage(const QString& type, const QString& body) {
 }
 }  // namespace
 
-quint16 freeLoopbackPort() {
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
+quint16 freeLoopbackPort() { return unassignedPort(); }
 
 RefusingLoopbackPort::RefusingLoopbackPort() {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -78,10 +77,14 @@ SmsGatewayFixture::SmsGatewayFixture() {
         problem_ = QStringLiteral("the SMS gateway (packages kannel, kannel-extras) is not installed");
         return;
     }
-    adminPort_ = freeLoopbackPort();
-    boxPort_ = freeLoopbackPort();
-    smscPort_ = freeLoopbackPort();
-    sendPort_ = freeLoopbackPort();
+    // Four different ports: each is free when picked, but none is held until the boxes listen.
+    QSet<quint16> ports;
+    while (ports.size() < 4) ports.insert(freeLoopbackPort());
+    auto it = ports.cbegin();
+    adminPort_ = *it++;
+    boxPort_ = *it++;
+    smscPort_ = *it++;
+    sendPort_ = *it;
     const QString conf = dir_.file(QStringLiteral("gateway.conf"));
     QFile f(conf);
     if (!f.open(QIODevice::WriteOnly)) {

@@ -84,7 +84,7 @@ class SmsStandIn {
     ::qrn::test::SmsGatewayFixture var;                                                          \
     ASSERT_EQ(var.problem(), "")
 
-// A free TCP port on 127.0.0.1 (bound and released).
+// A free TCP port for a box that listens on 127.0.0.1 later (unassignedPort).
 quint16 freeLoopbackPort();
 
 // A port on 127.0.0.1 that refuses every connection while this lives: bound, never listening, so
