@@ -7,12 +7,15 @@
 #include <sqlite3.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVariant>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 
 #include "createdb.h"
 #include "reports/genreport.h"
@@ -142,8 +145,10 @@ Bench& bench(Engine e) {
         }
         QString err;
         auto db = qrn::db::Database::open(cfg, &err);
-        if (!db) b.problem = err;
-        else b.session = std::make_unique<qrn::server::Session>(b.test->dir().path(), std::move(db));
+        if (!db)
+            b.problem = err;
+        else
+            b.session = std::make_unique<qrn::server::Session>(b.test->dir().path(), std::move(db));
         return b;
     }
     b.problem = qrn::server::createdb(*b.test->db(), QStringLiteral("bench-pw"));
@@ -192,6 +197,42 @@ void runReport(benchmark::State& state, Engine e, const char* bbdm, const char* 
     }
 }
 
+// A value as SQLite holds it, bound again as it came.
+struct Stored {
+    int type;  // SQLITE_NULL, SQLITE_INTEGER, SQLITE_FLOAT or SQLITE_TEXT
+    sqlite3_int64 whole = 0;
+    double number = 0;
+    QByteArray text;
+};
+
+void bindStored(sqlite3_stmt* st, int i, const Stored& v) {
+    switch (v.type) {
+        case SQLITE_NULL:
+            sqlite3_bind_null(st, i);
+            break;
+        case SQLITE_INTEGER:
+            sqlite3_bind_int64(st, i, v.whole);
+            break;
+        case SQLITE_FLOAT:
+            sqlite3_bind_double(st, i, v.number);
+            break;
+        default:
+            sqlite3_bind_text(st, i, v.text.constData(), int(v.text.size()), SQLITE_STATIC);
+    }
+}
+
+// Steps st to the end, taking every value as the engine holds it.
+bool readToEnd(sqlite3_stmt* st) {
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+            else
+                benchmark::DoNotOptimize(sqlite3_column_double(st, c));
+    return rc == SQLITE_DONE;
+}
+
 // The floor of the customer daily sales on SQLite: what the report asks of the engine, run
 // through SQLite's own interface in one transaction: its delete, its three SELECTs read to the
 // end value by value, and the insert of its rows (taken from a run of the report beforehand and
@@ -212,21 +253,16 @@ void floorKhxsrmxhz(benchmark::State& state) {
     }
     qrn::db::ResultSet rows;
     db.select(QStringLiteral("SELECT * FROM BB_KHXSRMXHZ ORDER BY XH"), {}, &rows);
-    struct Value {
-        int type;  // SQLITE_NULL, SQLITE_FLOAT or SQLITE_TEXT
-        double number;
-        QByteArray text;
-    };
-    std::vector<std::vector<Value>> values;
+    std::vector<std::vector<Stored>> values;
     for (const QVariantList& r : rows.rows) {
-        std::vector<Value>& out = values.emplace_back();
+        std::vector<Stored>& out = values.emplace_back();
         for (const QVariant& v : r) {
             if (v.isNull())
-                out.push_back({SQLITE_NULL, 0, {}});
+                out.push_back({SQLITE_NULL, 0, 0, {}});
             else if (v.metaType().id() == QMetaType::QString)
-                out.push_back({SQLITE_TEXT, 0, v.toString().toUtf8()});
+                out.push_back({SQLITE_TEXT, 0, 0, v.toString().toUtf8()});
             else
-                out.push_back({SQLITE_FLOAT, v.toDouble(), {}});
+                out.push_back({SQLITE_FLOAT, 0, v.toDouble(), {}});
         }
     }
     QString insert = QStringLiteral("INSERT INTO BB_KHXSRMXHZ (");
@@ -250,16 +286,6 @@ void floorKhxsrmxhz(benchmark::State& state) {
         sqlite3_finalize(st);
         return ok;
     };
-    auto readAll = [](sqlite3_stmt* st) {
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-            for (int c = 0; c < sqlite3_column_count(st); ++c)
-                if (sqlite3_column_type(st, c) == SQLITE_TEXT)
-                    benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-                else
-                    benchmark::DoNotOptimize(sqlite3_column_double(st, c));
-        return rc == SQLITE_DONE;
-    };
     for (auto _ : state) {
         state.PauseTiming();
         freshPeriod(db);
@@ -267,18 +293,10 @@ void floorKhxsrmxhz(benchmark::State& state) {
         bool ok = sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK &&
                   sqlite3_exec(h, "DELETE FROM BB_KHXSRMXHZ WHERE DATABB = '2024010120240131' AND DH = '01'",
                                nullptr, nullptr, nullptr) == SQLITE_OK;
-        for (const QByteArray& sql : selects) ok = ok && run(sql, readAll);
+        for (const QByteArray& sql : selects) ok = ok && run(sql, readToEnd);
         ok = ok && run(insert.toUtf8(), [&](sqlite3_stmt* st) {
-                 for (const std::vector<Value>& r : values) {
-                     for (int i = 0; i < int(r.size()); ++i) {
-                         if (r[i].type == SQLITE_NULL)
-                             sqlite3_bind_null(st, i + 1);
-                         else if (r[i].type == SQLITE_TEXT)
-                             sqlite3_bind_text(st, i + 1, r[i].text.constData(), int(r[i].text.size()),
-                                               SQLITE_STATIC);
-                         else
-                             sqlite3_bind_double(st, i + 1, r[i].number);
-                     }
+                 for (const std::vector<Stored>& r : values) {
+                     for (int i = 0; i < int(r.size()); ++i) bindStored(st, i + 1, r[i]);
                      if (sqlite3_step(st) != SQLITE_DONE) return false;
                      sqlite3_reset(st);
                  }
@@ -291,6 +309,158 @@ void floorKhxsrmxhz(benchmark::State& state) {
         }
     }
     state.counters["rows"] = double(values.size());
+}
+
+// What a report asked of SQLite in one run, to be asked again with every value ready: its
+// statements in order with their values written in (reads, deletes, updates), and in place of
+// the inserts, the rows they left: the temporary tables' (QRN_...) and the report table's.
+struct Recorded {
+    enum Kind { Statement, FillTemp, ReportRows };
+    Kind kind;
+    QByteArray sqlOrTable;
+};
+
+struct Recording {
+    std::vector<Recorded> steps;
+    std::set<QByteArray> filled;  // tables whose rows are in the steps since their last emptying
+};
+
+QByteArray insertTarget(const char* sql) {
+    static const QRegularExpression insert(QStringLiteral("^\\s*INSERT\\s+INTO\\s+([A-Za-z0-9_]+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = insert.match(QString::fromUtf8(sql));
+    return m.hasMatch() ? m.captured(1).toUpper().toUtf8() : QByteArray();
+}
+
+int recordStatement(unsigned, void* context, void* statement, void* text) {
+    auto& rec = *static_cast<Recording*>(context);
+    const char* sql = static_cast<const char*>(text);
+    if (!sql || std::strncmp(sql, "--", 2) == 0) return 0;  // a trigger's statement
+    const QByteArray upper = QByteArray(sql).trimmed().left(16).toUpper();
+    for (const char* tx : {"BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE", "END"})
+        if (upper.startsWith(tx)) return 0;
+    if (const QByteArray table = insertTarget(sql); !table.isEmpty()) {
+        if (rec.filled.insert(table).second)
+            rec.steps.push_back(
+                {table.startsWith("QRN_") ? Recorded::FillTemp : Recorded::ReportRows, table});
+        return 0;
+    }
+    if (upper.startsWith("DELETE") || upper.startsWith("CREATE")) rec.filled.clear();
+    char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+    rec.steps.push_back({Recorded::Statement, QByteArray(expanded ? expanded : sql)});
+    sqlite3_free(expanded);
+    return 0;
+}
+
+std::vector<std::vector<Stored>> storedRows(sqlite3* h, const QByteArray& sql) {
+    std::vector<std::vector<Stored>> rows;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr);
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+        std::vector<Stored>& r = rows.emplace_back();
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            Stored v{sqlite3_column_type(st, c), 0, 0, {}};
+            if (v.type == SQLITE_INTEGER) v.whole = sqlite3_column_int64(st, c);
+            if (v.type == SQLITE_FLOAT) v.number = sqlite3_column_double(st, c);
+            if (v.type == SQLITE_TEXT || v.type == SQLITE_BLOB)
+                v.type = SQLITE_TEXT,
+                v.text = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                    sqlite3_column_bytes(st, c));
+            r.push_back(std::move(v));
+        }
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
+// The floor of a report on SQLite: its own statements, recorded in a run of the report, run
+// again through SQLite's interface in one transaction, with every value the report computes
+// ready: the reads stepped to the end value by value, the temporary tables filled from copies
+// in one statement each, the report's rows inserted bound from ready values. What the report
+// takes over this is its own computing.
+void floorOfStatements(benchmark::State& state, const char* bbdm) {
+    Bench& b = bench(Engine::SQLite);
+    if (!b.problem.isEmpty()) {
+        state.SkipWithError(qPrintable(b.problem));
+        return;
+    }
+    qrn::db::Database& db = *b.session->db();
+    sqlite3* h = *static_cast<sqlite3* const*>(db.handle().driver()->handle().constData());
+    const qrn::server::ReportArgs a{"01", "20240101", "20240131", {}, {}, QString::fromUtf8(bbdm), ""};
+    freshPeriod(db);
+    Recording rec;
+    sqlite3_trace_v2(h, SQLITE_TRACE_STMT, recordStatement, &rec);
+    const QString answer = qrn::server::genreport(*b.session, a);
+    sqlite3_trace_v2(h, 0, nullptr, nullptr);
+    if (answer != QLatin1String("Y")) {
+        state.SkipWithError("the report failed");
+        return;
+    }
+    // The rows each insert left: a temporary table's in a copy of it, the report table's here.
+    std::map<QByteArray, std::vector<std::vector<Stored>>> reportRows;
+    for (const Recorded& r : rec.steps) {
+        if (r.kind == Recorded::FillTemp)
+            sqlite3_exec(h,
+                         ("DROP TABLE IF EXISTS temp.FLOOR_" + r.sqlOrTable + "; CREATE TEMP TABLE FLOOR_" +
+                          r.sqlOrTable + " AS SELECT * FROM " + r.sqlOrTable)
+                             .constData(),
+                         nullptr, nullptr, nullptr);
+        if (r.kind == Recorded::ReportRows)
+            reportRows[r.sqlOrTable] = storedRows(h, "SELECT * FROM " + r.sqlOrTable + " ORDER BY rowid");
+    }
+    auto runAll = [&](const QByteArray& sql) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) return false;
+        const bool ok = readToEnd(st);
+        sqlite3_finalize(st);
+        return ok;
+    };
+    auto insertRows = [&](const QByteArray& table) {
+        const auto& rows = reportRows[table];
+        if (rows.empty()) return true;
+        const QByteArray sql =
+            "INSERT INTO " + table + " VALUES (?" + QByteArray(",?").repeated(int(rows[0].size()) - 1) + ")";
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) return false;
+        bool ok = true;
+        for (const std::vector<Stored>& r : rows) {
+            for (int i = 0; i < int(r.size()); ++i) bindStored(st, i + 1, r[i]);
+            ok = sqlite3_step(st) == SQLITE_DONE;
+            sqlite3_reset(st);
+            if (!ok) break;
+        }
+        sqlite3_finalize(st);
+        return ok;
+    };
+    int statements = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshPeriod(db);
+        state.ResumeTiming();
+        bool ok = sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+        statements = 0;
+        for (const Recorded& r : rec.steps) {
+            if (!ok) break;
+            if (r.kind == Recorded::Statement)
+                ok = runAll(r.sqlOrTable), ++statements;
+            else if (r.kind == Recorded::FillTemp)
+                ok = sqlite3_exec(
+                         h,
+                         ("INSERT INTO " + r.sqlOrTable + " SELECT * FROM FLOOR_" + r.sqlOrTable).constData(),
+                         nullptr, nullptr, nullptr) == SQLITE_OK;
+            else
+                ok = insertRows(r.sqlOrTable);
+        }
+        ok = sqlite3_exec(h, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+        if (!ok) {
+            state.SkipWithError(sqlite3_errmsg(h));
+            break;
+        }
+    }
+    state.counters["statements"] = statements;
+    size_t rows = 0;
+    for (const auto& [table, r] : reportRows) rows += r.size();
+    state.counters["rows"] = double(rows);
 }
 
 struct Report {
@@ -326,18 +496,26 @@ const Report kReports[] = {
 int main(int argc, char** argv) {
     std::vector<Engine> engines{Engine::SQLite};
     if (qrn::test::postgresAvailable()) engines.push_back(Engine::PostgreSQL);
+    auto timed = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+    };
     for (Engine e : engines)
-        for (const Report& r : kReports)
-            benchmark::RegisterBenchmark(
+        for (const Report& r : kReports) {
+            timed(benchmark::RegisterBenchmark(
                 (std::string(r.name) + (e == Engine::SQLite ? "/SQLite" : "/PostgreSQL")).c_str(),
-                [e, r](benchmark::State& s) { runReport(s, e, r.bbdm, r.from, r.to, r.bz); })
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(3)
-                ->UseRealTime();
-    benchmark::RegisterBenchmark("floor_khxsrmxhz/SQLite", floorKhxsrmxhz)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3)
-        ->UseRealTime();
+                [e, r](benchmark::State& s) { runReport(s, e, r.bbdm, r.from, r.to, r.bz); }));
+            // A report's floor runs right after it, so that both see the machine of one moment.
+            if (e != Engine::SQLite) continue;
+            const std::string floor = std::string("floor_") + (r.bbdm + 3) + "/SQLite";
+            if (std::strcmp(r.bbdm, "bb_khxsrmxhz") == 0)
+                timed(benchmark::RegisterBenchmark(floor.c_str(), floorKhxsrmxhz));
+            else if (std::strcmp(r.bbdm, "bb_spxshz") == 0 || std::strcmp(r.bbdm, "bb_spxshzkh") == 0 ||
+                     std::strcmp(r.bbdm, "bb_yhxshz") == 0)
+                timed(benchmark::RegisterBenchmark(floor.c_str(),
+                                                   [bbdm = std::string(r.bbdm)](benchmark::State& s) {
+                                                       floorOfStatements(s, bbdm.c_str());
+                                                   }));
+        }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
