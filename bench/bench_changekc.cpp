@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <string>
 
 #include "serverfixture.h"
 
@@ -102,6 +104,12 @@ System& sys() {
     return s;
 }
 
+double percentile95(const std::vector<double>& v) {
+    std::vector<double> s = v;
+    std::sort(s.begin(), s.end());
+    return s[std::min(s.size() - 1, size_t(0.95 * double(s.size())))];
+}
+
 void BM_ChangekcOverSocket(benchmark::State& state) {
     System& s = sys();
     s.fill(state.range(0));
@@ -116,11 +124,55 @@ void BM_ChangekcOverSocket(benchmark::State& state) {
     }
 }
 
-double percentile95(const std::vector<double>& v) {
-    std::vector<double> s = v;
-    std::sort(s.begin(), s.end());
-    return s[std::min(s.size() - 1, size_t(0.95 * double(s.size())))];
+// The same postings, each size of the table and day in a system of its own, posted in turn: one
+// posting in each system, then the next round. Every case sees the machine of the same minutes
+// (the commit waits for the shared disk), so that the medians compare the sizes, not the order
+// in which they ran. Counters: median and 95th percentile per case, in ms.
+void BM_ChangekcInTurn(benchmark::State& state) {
+    struct Case {
+        qint64 rows, day;
+        std::unique_ptr<System> system;
+        std::vector<double> ms;
+    };
+    std::vector<Case> cases;
+    for (qint64 rows : {1000, 10000, 100000, 1000000})
+        for (qint64 day : {0, 32000}) {
+            Case& c = cases.emplace_back(Case{rows, day, std::make_unique<System>(), {}});
+            c.system->fill(rows);
+            c.system->setDayLines(day);
+        }
+    const int rounds = int(state.range(0));
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round)
+            for (Case& c : cases) {
+                const QString djhm = c.system->enter();
+                QString r;
+                const auto start = std::chrono::steady_clock::now();
+                if (!c.system->c->call(QStringLiteral("changekc"), {"1", djhm, "01", "", "", "", ""}, &r) ||
+                    r != u"Y") {
+                    state.SkipWithError("posting failed");
+                    return;
+                }
+                c.ms.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                        .count());
+            }
+    }
+    for (Case& c : cases) {
+        std::vector<double> sorted = c.ms;
+        std::sort(sorted.begin(), sorted.end());
+        const std::string name = std::to_string(c.rows) + "/" + std::to_string(c.day);
+        state.counters[name + " p50"] = sorted[sorted.size() / 2];
+        state.counters[name + " p95"] = percentile95(c.ms);
+    }
 }
+
+BENCHMARK(BM_ChangekcInTurn)
+    ->Arg(200)
+    ->ArgName("rounds")
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
 
 BENCHMARK(BM_ChangekcOverSocket)
     ->ArgsProduct({{1000, 10000, 100000, 1000000}, {0, 32000}})
