@@ -153,8 +153,10 @@ class ClientDataSet : public QObject {
     // filter, index and lookup fields. False when master is closed.
     bool copyDataFrom(const ClientDataSet& master);
     // The same with only the master's rows that pass condition (a filter text); the others are
-    // not copied at all. False with lastError() on a bad condition.
-    bool copyDataFrom(const ClientDataSet& master, const QString& condition);
+    // not copied at all. False with lastError() on a bad condition. sourceRows, when given,
+    // receives the master's keys of the rows copied, in the master's natural order.
+    bool copyDataFrom(const ClientDataSet& master, const QString& condition,
+                      std::vector<qint64>* sourceRows = nullptr);
     // Adds the visible rows of other (fields matched by name; others stay null) behind this
     // dataset's rows as unchanged rows, keeping the change log and the current row. A pending
     // edit is posted first. False when either dataset is closed.
@@ -167,6 +169,10 @@ class ClientDataSet : public QObject {
     const QString& filterError() const { return filterError_; }
     void setFiltered(bool on);
     bool filtered() const { return filtered_; }
+    // Sets the filter and turns it on, testing only the rows of keys among (in the natural order,
+    // as copyDataFrom gives them) when the caller knows that no other row passes it: one pass
+    // over a few rows instead of all. Should one of them be gone, every row is tested.
+    bool setFilterAmong(const QString& text, const std::vector<qint64>& among);
 
     // --- indexes
     QVector<IndexDef>& indexDefs() { return indexDefs_; }
@@ -218,7 +224,8 @@ class ClientDataSet : public QObject {
     struct PendingChange;
     class RowValues;
 
-    bool copyRows(const ClientDataSet& master, FilterExpr* condition);
+    bool copyRows(const ClientDataSet& master, FilterExpr* condition,
+                  std::vector<qint64>* sourceRows = nullptr);
 
     bool newRow(bool atEnd);
     void setColumns(const QVector<wire::Column>& cols);
@@ -228,8 +235,11 @@ class ClientDataSet : public QObject {
     // Reads the next packet; false when it brought no rows or failed.
     bool readPacket(QVector<QVariantList>* rows);
     void closeCursor();
-    void rebuildView(qint64 keepBookmark);
+    // among: the keys of the only rows that can pass the filter, in the natural order.
+    void rebuildView(qint64 keepBookmark, const std::vector<qint64>* among = nullptr);
     void bindFilter();
+    // Parses text as the filter; false (filter unchanged, filterError() set) on a syntax error.
+    bool takeFilter(const QString& text);
     bool passes(const Row& r) const;
     // After an edit of row id from old values: false when the visible rows and their order
     // cannot have changed, so that no new pass over all rows is needed.

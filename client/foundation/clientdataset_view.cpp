@@ -9,6 +9,9 @@ namespace qrn::client {
 
 namespace {
 
+// How many rows ahead a pass over the rows asks for their values.
+constexpr size_t kPrefetchRows = 8;
+
 // Order of two values of one field: nulls first, numbers by value, dates by time, texts by their
 // characters.
 int compareValues(const QVariant& a, const QVariant& b, bool caseInsensitive) {
@@ -106,13 +109,28 @@ QStringList ClientDataSet::activeSortFields(bool* descending, bool* caseInsensit
     return splitFields(indexFields_);
 }
 
-void ClientDataSet::rebuildView(qint64 keep) {
+void ClientDataSet::rebuildView(qint64 keep, const std::vector<qint64>* among) {
     const qint64 current = keep ? keep : 0;
     view_.clear();
-    view_.reserve(rows_.size());
     bindFilter();
-    for (size_t i = 0; i < rows_.size(); ++i)
-        if (passes(rows_[i])) view_.push_back(int(i));
+    // The candidates are found by their keys in the natural order; one not found (deleted
+    // since) means they no longer tell, and every row is tested.
+    size_t found = 0;
+    if (among && filtered_ && state_ == DataSetState::Browse) {
+        for (size_t i = 0; i < rows_.size() && found < among->size(); ++i)
+            if (rows_[i].id == (*among)[found]) {
+                ++found;
+                if (passes(rows_[i])) view_.push_back(int(i));
+            }
+    }
+    if (!among || found < among->size() || !filtered_ || state_ != DataSetState::Browse) {
+        view_.clear();
+        view_.reserve(rows_.size());
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            if (i + kPrefetchRows < rows_.size()) rows_[i + kPrefetchRows].values.prefetch();
+            if (passes(rows_[i])) view_.push_back(int(i));
+        }
+    }
     bool desc = false, ci = false;
     const QStringList sort = activeSortFields(&desc, &ci);
     std::vector<int> keys;
@@ -146,7 +164,7 @@ void ClientDataSet::rebuildView(qint64 keep) {
 
 // --- filter
 
-bool ClientDataSet::setFilter(const QString& text) {
+bool ClientDataSet::takeFilter(const QString& text) {
     FilterExpr e;
     if (!e.parse(text)) {
         filterError_ = e.error();
@@ -155,9 +173,29 @@ bool ClientDataSet::setFilter(const QString& text) {
     filterError_.clear();
     filterText_ = text;
     filterExpr_ = std::move(e);
+    return true;
+}
+
+bool ClientDataSet::setFilter(const QString& text) {
+    if (!takeFilter(text)) return false;
     if (active() && filtered_) {
         post();
         rebuildView(0);
+        first();
+        emitReset();
+    }
+    return true;
+}
+
+bool ClientDataSet::setFilterAmong(const QString& text, const std::vector<qint64>& among) {
+    if (!takeFilter(text)) return false;
+    filtered_ = true;
+    if (active()) {
+        // A row being edited or inserted is posted here, after the keys were taken: every row
+        // is tested then.
+        const bool browsing = state_ == DataSetState::Browse;
+        post();
+        rebuildView(0, browsing ? &among : nullptr);
         first();
         emitReset();
     }
@@ -255,16 +293,19 @@ QVariant ClientDataSet::lookup(const QString& keyFields, const QVariantList& val
 
 bool ClientDataSet::copyDataFrom(const ClientDataSet& master) { return copyRows(master, nullptr); }
 
-bool ClientDataSet::copyDataFrom(const ClientDataSet& master, const QString& condition) {
+bool ClientDataSet::copyDataFrom(const ClientDataSet& master, const QString& condition,
+                                 std::vector<qint64>* sourceRows) {
     FilterExpr e;
     if (!e.parse(condition)) {
         lastError_ = e.error();
         return false;
     }
-    return copyRows(master, &e);
+    return copyRows(master, &e, sourceRows);
 }
 
-bool ClientDataSet::copyRows(const ClientDataSet& master, FilterExpr* condition) {
+bool ClientDataSet::copyRows(const ClientDataSet& master, FilterExpr* condition,
+                             std::vector<qint64>* sourceRows) {
+    if (sourceRows) sourceRows->clear();
     if (&master == this) return true;
     if (!master.active()) {
         lastError_ = QStringLiteral("%1: the dataset %2 is closed").arg(objectName(), master.objectName());
@@ -280,7 +321,10 @@ bool ClientDataSet::copyRows(const ClientDataSet& master, FilterExpr* condition)
     if (condition) condition->bind([this](const QString& name) { return fieldIndex(name); });
     if (!condition) rows_.reserve(master.rows_.size());
     // The master's rows as they stand (its pending edit included), in its natural order.
-    for (const Row& r : master.rows_) {
+    for (size_t i = 0; i < master.rows_.size(); ++i) {
+        const Row& r = master.rows_[i];
+        if (condition && i + kPrefetchRows < master.rows_.size())
+            master.rows_[i + kPrefetchRows].values.prefetch();
         if (master.state_ == DataSetState::Insert && r.id == master.editRow_) continue;
         Row copy;
         if (master.state_ == DataSetState::Edit && r.id == master.editRow_) {
@@ -290,6 +334,7 @@ bool ClientDataSet::copyRows(const ClientDataSet& master, FilterExpr* condition)
             if (condition && !condition->matches(RowValues(*this, r.values))) continue;
             copy.values = r.values;
         }
+        if (sourceRows) sourceRows->push_back(r.id);
         copy.id = nextId_++;
         rows_.push_back(std::move(copy));
     }

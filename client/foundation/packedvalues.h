@@ -30,6 +30,12 @@ class PackedValues {
     // where a text borrows the row's memory: valid while the row stays as it is.
     const QVariant& at(int i, QVariant& scratch) const;
     QVariantList toList() const;
+    // Asks the processor for the first bytes of the values ahead of reading them: a pass over
+    // many rows then waits for memory less often (each row's values are a block of their own).
+    void prefetch() const {
+        if (const char* p = packed_.get())
+            for (int line = 0; line < 4; ++line) __builtin_prefetch(p + 64 * line);
+    }
     bool operator==(const PackedValues& o) const { return toList() == o.toList(); }
     bool operator!=(const PackedValues& o) const { return !(*this == o); }
 

@@ -96,11 +96,12 @@ void CallHandler::newcall(const QString& number, const QString& direction, const
     // The caller's customers.
     ClientDataSet& matches = dm_.CdsQrnyhzlindextemp;
     const DeskCondition byNumber = numberCondition(wn, desk_.inMemory() ? nullptr : &dm_.CdsQrntemp2);
+    std::vector<qint64> indexRows;  // the index's rows of the matches
     if (desk_.inMemory()) {
         matches.close();
         // Only the rows that pass are copied; the filter stays on the copy as well.
         const QString filter = byNumber.asFilter();
-        matches.copyDataFrom(dm_.CdsQrnyhzlindex, filter);
+        matches.copyDataFrom(dm_.CdsQrnyhzlindex, filter, &indexRows);
         matches.setFilter(filter);
         matches.setFiltered(true);
     } else {
@@ -187,7 +188,8 @@ void CallHandler::newcall(const QString& number, const QString& direction, const
     const int count = callcount(logText, key);
     if (!deskFormOpen()) {
         // On demand the desk takes its rows from the matches rather than asking again.
-        desk_.cxyhzl(QStringLiteral(" "), byNumber, wn, QStringLiteral("来电"), &matches);
+        desk_.cxyhzl(QStringLiteral(" "), byNumber, wn, QStringLiteral("来电"), &matches,
+                     desk_.inMemory() ? &indexRows : nullptr);
         desk_.DBG_YhzlCellClick();
     }
 

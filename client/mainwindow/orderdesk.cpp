@@ -210,15 +210,23 @@ DeskCondition OrderDesk::partyType() const {
 }
 
 void OrderDesk::cxyhzl(const QString& hint, const DeskCondition& condition, const QString& number,
-                       const QString& marker, const ClientDataSet* rowsAtHand) {
+                       const QString& marker, const ClientDataSet* rowsAtHand,
+                       const std::vector<qint64>* indexRows) {
     const DeskCondition all = condition && partyType();
     ClientDataSet& idx = dm_.CdsQrnyhzlindex;
     if (inMemory()) {
         if (!idx.active()) return;
         // One refresh of the grid for the new filter, not one per step.
         idx.disableControls();
-        idx.setFilter(cachedFilter(all));
-        idx.setFiltered(true);
+        const QString filter = cachedFilter(all);
+        // The rows of condition are known: only they can pass it with the party type as well
+        // (a filter the server answered is tested on every row).
+        if (indexRows && filter == all.asFilter()) {
+            idx.setFilterAmong(filter, *indexRows);
+        } else {
+            idx.setFilter(filter);
+            idx.setFiltered(true);
+        }
         idx.enableControls();
     } else {
         const QString sql =

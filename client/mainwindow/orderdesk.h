@@ -57,9 +57,11 @@ class OrderDesk {
     // rowsAtHand, when given, holds every row of condition within stationUnits() as the server
     // answered them (the call handler's matches): in the on-demand state the index takes its
     // rows from there, in their order, when the party type keeps within those units, instead of
-    // asking the server the same again.
+    // asking the server the same again. indexRows, when given, are the keys of the cached
+    // index's rows of condition (as copyDataFrom gives them): only those are tested.
     void cxyhzl(const QString& hint, const DeskCondition& condition, const QString& number,
-                const QString& marker, const ClientDataSet* rowsAtHand = nullptr);
+                const QString& marker, const ClientDataSet* rowsAtHand = nullptr,
+                const std::vector<qint64>* indexRows = nullptr);
     // The condition of the search box; false when nothing is to be searched.
     static bool searchCondition(const QString& field, const QString& text, DeskCondition* out);
     void btnsearchokClick(const QString& field, const QString& text);

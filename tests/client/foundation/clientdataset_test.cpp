@@ -380,6 +380,28 @@ TEST_F(DataSetTest, CopiesOfMatchingRowsTakeNoOthers) {
     EXPECT_EQ(copy.recordCount(), 0) << "an unknown field passes no row";
 }
 
+TEST_F(DataSetTest, AFilterAmongKnownRowsShowsWhatTheFilterShows) {
+    server.tables["QRNLDZL"] = ldzl(9);  // SL 1, 2, 0, 1, 2, 0, 1, 2, 0
+    ASSERT_TRUE(ds.open());
+    std::vector<qint64> zeros;
+    ClientDataSet copy("cds_copy");
+    ASSERT_TRUE(copy.copyDataFrom(ds, "SL = 0", &zeros));
+    ASSERT_EQ(zeros.size(), size_t(3));
+    ASSERT_TRUE(ds.setFilterAmong("SL = 0 AND XH > 3", zeros));
+    EXPECT_TRUE(ds.filtered());
+    EXPECT_EQ(ds.filter(), "SL = 0 AND XH > 3");
+    EXPECT_EQ(column("XH"), QStringList({"6", "9"}));
+    EXPECT_FALSE(ds.setFilterAmong("SL = = 0", zeros));
+    EXPECT_EQ(column("XH"), QStringList({"6", "9"})) << "a bad filter changes nothing";
+
+    // One of the known rows is gone: they no longer tell, so every row is tested.
+    ds.setFiltered(false);
+    ds.setRecNo(2);  // XH 3
+    ASSERT_TRUE(ds.deleteRecord());
+    ASSERT_TRUE(ds.setFilterAmong("SL = 0", zeros));
+    EXPECT_EQ(column("XH"), QStringList({"6", "9"}));
+}
+
 TEST_F(DataSetTest, EditsKeepFilterAndOrderInStep) {
     server.tables["QRNLDZL"] = table({"xh:float", "djhm", "sl:float"},
                                      {{1.0, "c", 1.0}, {2.0, "a", 1.0}, {3.0, "b", 0.0}, {4.0, "d", 1.0}});
