@@ -325,11 +325,16 @@ struct Recording {
     std::set<QByteArray> filled;  // tables whose rows are in the steps since their last emptying
 };
 
-QByteArray insertTarget(const char* sql) {
-    static const QRegularExpression insert(QStringLiteral("^\\s*INSERT\\s+INTO\\s+([A-Za-z0-9_]+)"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = insert.match(QString::fromUtf8(sql));
-    return m.hasMatch() ? m.captured(1).toUpper().toUtf8() : QByteArray();
+// The table that sql writes rows into (INSERT INTO t) or empties (DELETE FROM t), upper case;
+// empty for other statements.
+QByteArray tableWritten(const char* sql, bool* inserts) {
+    static const QRegularExpression write(
+        QStringLiteral("^\\s*(INSERT\\s+INTO|DELETE\\s+FROM)\\s+([A-Za-z0-9_]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = write.match(QString::fromUtf8(sql));
+    if (!m.hasMatch()) return {};
+    *inserts = m.captured(1).startsWith(QLatin1Char('I'), Qt::CaseInsensitive);
+    return m.captured(2).toUpper().toUtf8();
 }
 
 int recordStatement(unsigned, void* context, void* statement, void* text) {
@@ -339,13 +344,15 @@ int recordStatement(unsigned, void* context, void* statement, void* text) {
     const QByteArray upper = QByteArray(sql).trimmed().left(16).toUpper();
     for (const char* tx : {"BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE", "END"})
         if (upper.startsWith(tx)) return 0;
-    if (const QByteArray table = insertTarget(sql); !table.isEmpty()) {
+    bool inserts = false;
+    const QByteArray table = tableWritten(sql, &inserts);
+    if (inserts) {
         if (rec.filled.insert(table).second)
             rec.steps.push_back(
                 {table.startsWith("QRN_") ? Recorded::FillTemp : Recorded::ReportRows, table});
         return 0;
     }
-    if (upper.startsWith("DELETE") || upper.startsWith("CREATE")) rec.filled.clear();
+    if (!table.isEmpty()) rec.filled.erase(table);
     char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
     rec.steps.push_back({Recorded::Statement, QByteArray(expanded ? expanded : sql)});
     sqlite3_free(expanded);

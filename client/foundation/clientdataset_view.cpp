@@ -115,15 +115,17 @@ void ClientDataSet::rebuildView(qint64 keep, const std::vector<qint64>* among) {
     bindFilter();
     // The candidates are found by their keys in the natural order; one not found (deleted
     // since) means they no longer tell, and every row is tested.
-    size_t found = 0;
+    bool tested = false;
     if (among && filtered_ && state_ == DataSetState::Browse) {
+        size_t found = 0;
         for (size_t i = 0; i < rows_.size() && found < among->size(); ++i)
             if (rows_[i].id == (*among)[found]) {
                 ++found;
                 if (passes(rows_[i])) view_.push_back(int(i));
             }
+        tested = found == among->size();
     }
-    if (!among || found < among->size() || !filtered_ || state_ != DataSetState::Browse) {
+    if (!tested) {
         view_.clear();
         view_.reserve(rows_.size());
         for (size_t i = 0; i < rows_.size(); ++i) {
