@@ -62,6 +62,9 @@ class ClientDataSet::RowValues final : public FilterExpr::Row {
         scratch = ds_.fieldOfValues(*packed_, fi);
         return scratch;
     }
+    bool text(int fi, QStringView* text, bool* null) const override {
+        return packed_ && fi < ds_.dataFields_ && packed_->textAt(fi, text, null);
+    }
 
   private:
     const ClientDataSet& ds_;

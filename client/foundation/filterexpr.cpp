@@ -519,6 +519,11 @@ class Evaluator {
                 return false;
             }
             case Node::Like: {
+                // A text field is matched in place: a pass over many rows makes no value of each.
+                QStringView text;
+                bool null = false;
+                if (n.kids[0]->kind == Node::Field && fields_.text(*n.kids[0], &text, &null))
+                    return !null && n.like.matches(text);
                 Operand a;
                 value(*n.kids[0], a);
                 if (a.v().isNull()) return false;
@@ -583,6 +588,7 @@ struct NamedFields {
         out.own = std::move(v);
         out.value = &out.own;
     }
+    bool text(const Node&, QStringView*, bool*) const { return false; }
 };
 
 // Fields by the indexes of bind().
@@ -590,6 +596,9 @@ struct IndexedFields {
     const FilterExpr::Row& row;
     void get(const Node& n, Operand& out) const {
         if (n.index >= 0) out.value = &row.value(n.index, out.own);
+    }
+    bool text(const Node& n, QStringView* text, bool* null) const {
+        return n.index >= 0 && row.text(n.index, text, null);
     }
 };
 

@@ -36,6 +36,9 @@ class FilterExpr {
         virtual ~Row() = default;
         // The value of field index (>= 0); a value that is computed goes into scratch.
         virtual const QVariant& value(int index, QVariant& scratch) const = 0;
+        // The value of field index when it is kept as a text, without making a QVariant: as
+        // PackedValues::textAt. False makes the filter read value().
+        virtual bool text(int /*index*/, QStringView* /*text*/, bool* /*null*/) const { return false; }
     };
     // Resolves every field name once (indexOf: -1 for an unknown field), so that matches(Row)
     // tests many rows without looking names up. Returns the first unknown name, empty if none.

@@ -148,6 +148,17 @@ QVariant readEntry(const char* at, int bytes, bool borrow = false) {
     }
 }
 
+// Where entry i of a block starts and ends.
+void entryBounds(const char* p, int i, int* from, int* to) {
+    if (p[4]) {
+        *from = int(get<quint32>(p + kHeader + 4 * i));
+        *to = int(get<quint32>(p + kHeader + 4 * (i + 1)));
+    } else {
+        *from = get<quint16>(p + kHeader + 2 * i);
+        *to = get<quint16>(p + kHeader + 2 * (i + 1));
+    }
+}
+
 }  // namespace
 
 PackedValues::PackedValues(const QVariantList& values) {
@@ -218,13 +229,7 @@ QVariant PackedValues::read(int i, bool borrow) const {
     if (i < 0 || i >= size()) return {};
     const char* p = packed_.get();
     int from, to;
-    if (p[4]) {
-        from = int(get<quint32>(p + kHeader + 4 * i));
-        to = int(get<quint32>(p + kHeader + 4 * (i + 1)));
-    } else {
-        from = get<quint16>(p + kHeader + 2 * i);
-        to = get<quint16>(p + kHeader + 2 * (i + 1));
-    }
+    entryBounds(p, i, &from, &to);
     return readEntry(p + from, to - from, borrow);
 }
 
@@ -232,6 +237,27 @@ const QVariant& PackedValues::at(int i, QVariant& scratch) const {
     if (list_ && i >= 0 && i < list_->size()) return (*list_)[i];
     scratch = read(i, true);
     return scratch;
+}
+
+bool PackedValues::textAt(int i, QStringView* text, bool* null) const {
+    if (!packed_) return false;
+    const char* p = packed_.get();
+    if (i < 0 || i >= int(get<quint32>(p))) return false;
+    int from, to;
+    entryBounds(p, i, &from, &to);
+    switch (p[from]) {
+        case Text:
+            *text = QStringView(reinterpret_cast<const char16_t*>(p + from + 2), (to - from - 2) / 2);
+            *null = false;
+            return true;
+        case Invalid:
+        case NullTyped:
+            *text = QStringView();
+            *null = true;
+            return true;
+        default:
+            return false;
+    }
 }
 
 QVariantList PackedValues::toList() const {

@@ -29,6 +29,10 @@ class PackedValues {
     // Value i as a reference: into the row when it is kept as a list, else decoded into scratch,
     // where a text borrows the row's memory: valid while the row stays as it is.
     const QVariant& at(int i, QVariant& scratch) const;
+    // Value i when it is stored as a text: *text borrows its characters (valid while the row
+    // stays as it is); *null is set for a null value. False when value i is of another kind (a
+    // null QString among them), or the row is kept as a list: read it with at().
+    bool textAt(int i, QStringView* text, bool* null) const;
     QVariantList toList() const;
     // Asks the processor for the first bytes of the values ahead of reading them: a pass over
     // many rows then waits for memory less often (each row's values are a block of their own).

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QVariantMap>
 
+#include "packedvalues.h"
 #include "sqltext.h"
 
 using qrn::client::FilterExpr;
@@ -14,7 +15,8 @@ namespace {
 const QVariantMap kRow{{"BM", "JYLX"},     {"SM", "回桶"},     {"QYBZ", "启用"}, {"DJ", 12.5},
                        {"SPCODE", "3001"}, {"BZ", QVariant()}, {"N", 10},        {"D", QDate(2024, 2, 29)},
                        {"Q", "it's"},      {"E", ""},          {"B", true},      {"L", qlonglong(10)},
-                       {"U", "𠀀x"},       {"S", " 12 "},      {"P", "50%_off"}};
+                       {"U", "𠀀x"},       {"S", " 12 "},      {"P", "50%_off"}, {"NS", QString()},
+                       {"NT", QVariant(QMetaType(QMetaType::QString))}};
 
 // The row by name, as a dataset without bound indexes looks fields up.
 QVariant byName(const QString& name, bool* found) {
@@ -34,7 +36,16 @@ struct IndexedRow final : FilterExpr::Row {
     QVariantList values = kRow.values();
 };
 
-// Evaluates text both ways; they must agree.
+// The same row packed, as a dataset keeps its rows: texts are matched where they lie.
+struct PackedRow final : FilterExpr::Row {
+    const QVariant& value(int index, QVariant& scratch) const override { return packed.at(index, scratch); }
+    bool text(int index, QStringView* text, bool* null) const override {
+        return packed.textAt(index, text, null);
+    }
+    qrn::client::PackedValues packed{kRow.values()};
+};
+
+// Evaluates text in the three ways; they must agree.
 bool eval(const QString& text, bool* parsed = nullptr, QString* unknown = nullptr) {
     FilterExpr e;
     const bool ok = e.parse(text);
@@ -48,6 +59,7 @@ bool eval(const QString& text, bool* parsed = nullptr, QString* unknown = nullpt
         return -1;
     });
     EXPECT_EQ(e.matches(row), named) << "bound and by name differ: " << text.toStdString();
+    EXPECT_EQ(e.matches(PackedRow()), named) << "packed and by name differ: " << text.toStdString();
     if (unknown) {
         EXPECT_EQ(unbound.isEmpty(), unknown->isEmpty()) << text.toStdString();
     }
@@ -115,6 +127,10 @@ TEST(FilterExpr, Cases) {
         {"BZ not like '%'", true},
         {"N like '1%'", true},  // a number is matched as its text
         {"DJ like '12.5'", true},
+        {"NT like '%'", false},  // a null text
+        {"NT not like '%'", true},
+        {"NS not like '_%'", true},
+        {"NS like '%'", false},
         {"B = 1", false},  // a boolean reads as no number
         {"L = 10 and L = '10' and L > 9.5 and L in (3, 10)", true},
         {"S = 12", true},  // a text against a number reads trimmed
