@@ -81,10 +81,14 @@ struct Desk {
         win->useDataModule(dm.get());
         win->FormShow();
     }
+    // The index is loaded when the state changes, as a desk does: calls then follow each other.
     void state(const char* inMemory) {
+        if (loaded == inMemory) return;
+        loaded = inMemory;
         setSetting("客户端一次读取客户资料", inMemory);
         win->desk().loadyhzl("refresh", {"1=1", {}});
     }
+    QString loaded;
     qrn::test::ServerFixture sys{qrn::db::Engine::SQLite};
     qrn::test::TempDir dir;
     std::unique_ptr<Tfrmqrndm> dm;
