@@ -57,6 +57,7 @@ void ClientDataSet::close() {
     const bool was = active();
     closeCursor();
     rows_.clear();
+    dropTextColumn();
     deleted_.clear();
     view_.clear();
     cur_ = -1;
@@ -71,6 +72,7 @@ void ClientDataSet::close() {
 }
 
 void ClientDataSet::setColumns(const QVector<wire::Column>& cols) {
+    dropTextColumn();
     std::vector<FieldDef> lookups(fields_.begin() + dataFields_, fields_.end());
     fields_.clear();
     for (const auto& c : cols) {
@@ -110,6 +112,7 @@ void ClientDataSet::appendRows(const QVector<QVariantList>& rows) {
     nextId_ += rows.size();
     rows_.reserve(rows_.size() + packed.size());
     std::move(packed.begin(), packed.end(), std::back_inserter(rows_));
+    dropTextColumn();
 }
 
 bool ClientDataSet::readPacket(QVector<QVariantList>* rows) {
@@ -176,6 +179,7 @@ bool ClientDataSet::fetchAll() {
         for (Row& r : p.rows) r.id = nextId_++;
         rows_.reserve(rows_.size() + p.rows.size());
         std::move(p.rows.begin(), p.rows.end(), std::back_inserter(rows_));
+        dropTextColumn();
         added = added || !p.rows.empty();
     }
     if (added) {
@@ -405,6 +409,7 @@ bool ClientDataSet::newRow(bool atEnd) {
     int at = int(rows_.size());
     if (!atEnd && cur_ >= 0) at = view_[size_t(cur_)];
     rows_.insert(rows_.begin() + at, std::move(r));
+    dropTextColumn();
     editBuffer_ = empty;
     editRow_ = id;
     state_ = DataSetState::Insert;
@@ -444,6 +449,11 @@ bool ClientDataSet::post() {
         changed = true;
     }
     editBuffer_.clear();
+    if (changed && textColumn_) {
+        const int f = textColumn_->field;
+        const QVariant a = before.value(f), b = r.values.value(f);
+        if (was == DataSetState::Insert || a.typeId() != b.typeId() || a != b) dropTextColumn();
+    }
     if (changed &&
         ((filtered_ && !filterExpr_.isEmpty()) || !indexName_.isEmpty() || !indexFields_.isEmpty()) &&
         (was == DataSetState::Insert || viewMayChange(r, before))) {
@@ -470,6 +480,7 @@ void ClientDataSet::cancel() {
         editBuffer_.clear();
         const int keepRow = cur_;
         if (ri >= 0) rows_.erase(rows_.begin() + ri);
+        dropTextColumn();
         rebuildView(0);
         setCurrent(view_.empty() ? -1 : std::min(keepRow, recordCount() - 1));
         eof_ = bof_ = view_.empty();
@@ -490,6 +501,7 @@ bool ClientDataSet::deleteRecord() {
         deleted_.push_back({(r.status == RowStatus::Modified ? r.original : r.values).toList(), nextSeq_++});
     const int keepRow = cur_;
     rows_.erase(rows_.begin() + ri);
+    dropTextColumn();
     rebuildView(0);
     eof_ = view_.empty();
     bof_ = view_.empty();

@@ -13,6 +13,7 @@
 #include <QVariantMap>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "appserver.h"
@@ -223,6 +224,27 @@ class ClientDataSet : public QObject {
     };
     struct PendingChange;
     class RowValues;
+    // One text field's values of every row in one block, in the order of rows_: a pass that
+    // matches only that field (a caller's number over the customer index) reads a few bytes a
+    // row instead of each row's own block. Dropped whenever the rows or the field's values change.
+    struct TextColumn {
+        enum Kind : quint8 { Text, Null, Other };  // Other: the row's value is read from the row
+        int field = -1;
+        std::vector<char16_t> chars;
+        std::vector<quint32> ends;  // per row: where its characters end in chars
+        std::vector<Kind> kinds;
+        QStringView text(size_t row) const {
+            const quint32 from = row ? ends[row - 1] : 0;
+            return QStringView(chars.data() + from, qsizetype(ends[row] - from));
+        }
+    };
+    // The column of data field f, made from the rows when it is not at hand.
+    const TextColumn& textColumn(int f) const;
+    void dropTextColumn() { textColumn_.reset(); }
+    // The indices in rows_ of the rows that pass condition (bound to this dataset's fields),
+    // found by the column of its field when it is a LIKE of one data field and no row is being
+    // edited; false, with nothing found, when it is not.
+    bool passingByColumn(const FilterExpr& condition, std::vector<int>* rows) const;
 
     bool copyRows(const ClientDataSet& master, FilterExpr* condition,
                   std::vector<qint64>* sourceRows = nullptr);
@@ -265,6 +287,7 @@ class ClientDataSet : public QObject {
     std::vector<FieldDef> fields_;  // data fields first (in column order), then lookup fields
     int dataFields_ = 0;
     std::vector<Row> rows_;  // in the order read (new rows where they were inserted)
+    mutable std::unique_ptr<TextColumn> textColumn_;
     std::vector<Deleted> deleted_;
     std::vector<int> view_;  // indices into rows_ of the visible rows, in index order
     int cur_ = -1;

@@ -150,6 +150,7 @@ void ClientDataSet::cancelUpdates() {
         kept.push_back(std::move(r));
     }
     rows_ = std::move(kept);
+    dropTextColumn();
     deleted_.clear();
     rebuildView(0);
     first();

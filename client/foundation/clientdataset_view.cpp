@@ -72,6 +72,41 @@ class ClientDataSet::RowValues final : public FilterExpr::Row {
     const PackedValues* packed_ = nullptr;
 };
 
+const ClientDataSet::TextColumn& ClientDataSet::textColumn(int f) const {
+    if (textColumn_ && textColumn_->field == f) return *textColumn_;
+    auto c = std::make_unique<TextColumn>();
+    c->field = f;
+    c->ends.reserve(rows_.size());
+    c->kinds.reserve(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (i + kPrefetchRows < rows_.size()) rows_[i + kPrefetchRows].values.prefetch();
+        QStringView text;
+        bool null = false;
+        if (!rows_[i].values.textAt(f, &text, &null))
+            c->kinds.push_back(TextColumn::Other);
+        else
+            c->kinds.push_back(null ? TextColumn::Null : TextColumn::Text);
+        c->chars.insert(c->chars.end(), text.utf16(), text.utf16() + text.size());
+        c->ends.push_back(quint32(c->chars.size()));
+    }
+    textColumn_ = std::move(c);
+    return *textColumn_;
+}
+
+bool ClientDataSet::passingByColumn(const FilterExpr& condition, std::vector<int>* rows) const {
+    const int f = condition.soleLikeField();
+    if (f < 0 || f >= dataFields_ || state_ != DataSetState::Browse) return false;
+    const TextColumn& c = textColumn(f);
+    rows->clear();
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const bool pass = c.kinds[i] == TextColumn::Other
+                              ? condition.matches(RowValues(*this, rows_[i].values))
+                              : condition.matchesText(c.text(i), c.kinds[i] == TextColumn::Null);
+        if (pass) rows->push_back(int(i));
+    }
+    return true;
+}
+
 bool ClientDataSet::passes(const Row& r) const {
     if (!filtered_ || filterExpr_.isEmpty()) return true;
     if (state_ != DataSetState::Browse && r.id == editRow_)
@@ -128,6 +163,7 @@ void ClientDataSet::rebuildView(qint64 keep, const std::vector<qint64>* among) {
             }
         tested = found == among->size();
     }
+    if (!tested && filtered_ && !filterExpr_.isEmpty()) tested = passingByColumn(filterExpr_, &view_);
     if (!tested) {
         view_.clear();
         view_.reserve(rows_.size());
@@ -325,18 +361,23 @@ bool ClientDataSet::copyRows(const ClientDataSet& master, FilterExpr* condition,
     setColumns(cols);
     if (condition) condition->bind([this](const QString& name) { return fieldIndex(name); });
     if (!condition) rows_.reserve(master.rows_.size());
-    // The master's rows as they stand (its pending edit included), in its natural order.
-    for (size_t i = 0; i < master.rows_.size(); ++i) {
+    // The master's rows as they stand (its pending edit included), in its natural order: those
+    // that the column of a LIKE's field finds, or else every row tested here.
+    std::vector<int> passing;
+    const bool byColumn = condition && master.passingByColumn(*condition, &passing);
+    const size_t count = byColumn ? passing.size() : master.rows_.size();
+    for (size_t k = 0; k < count; ++k) {
+        const size_t i = byColumn ? size_t(passing[k]) : k;
         const Row& r = master.rows_[i];
-        if (condition && i + kPrefetchRows < master.rows_.size())
-            master.rows_[i + kPrefetchRows].values.prefetch();
+        const bool test = condition && !byColumn;
+        if (test && i + kPrefetchRows < master.rows_.size()) master.rows_[i + kPrefetchRows].values.prefetch();
         if (master.state_ == DataSetState::Insert && r.id == master.editRow_) continue;
         Row copy;
         if (master.state_ == DataSetState::Edit && r.id == master.editRow_) {
-            if (condition && !condition->matches(RowValues(*this, master.editBuffer_))) continue;
+            if (test && !condition->matches(RowValues(*this, master.editBuffer_))) continue;
             copy.values = PackedValues(master.editBuffer_);
         } else {
-            if (condition && !condition->matches(RowValues(*this, r.values))) continue;
+            if (test && !condition->matches(RowValues(*this, r.values))) continue;
             copy.values = r.values;
         }
         if (sourceRows) sourceRows->push_back(r.id);

@@ -650,4 +650,12 @@ void FilterExpr::forEachField(const std::function<void(int)>& f) const {
     if (root_) visitFields(*root_, [&](Node& n) { f(n.index); });
 }
 
+int FilterExpr::soleLikeField() const {
+    return root_ && root_->kind == Node::Like && root_->kids[0]->kind == Node::Field ? root_->kids[0]->index : -1;
+}
+
+bool FilterExpr::matchesText(QStringView text, bool null) const {
+    return !null && root_ && root_->like.matches(text);
+}
+
 }  // namespace qrn::client

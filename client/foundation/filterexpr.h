@@ -47,6 +47,11 @@ class FilterExpr {
     bool matches(const Row& row) const;
     // Calls f with every field index of the last bind() (-1 for an unknown field).
     void forEachField(const std::function<void(int)>& f) const;
+    // When the whole filter is FIELD LIKE 'pattern': that field's index of the last bind(), so
+    // that rows can be tested on its text alone with matchesText(); else -1.
+    int soleLikeField() const;
+    // As matches(Row) for such a filter, from the field's value as PackedValues::textAt gives it.
+    bool matchesText(QStringView text, bool null) const;
 
     struct Node;
 

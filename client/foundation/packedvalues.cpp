@@ -250,6 +250,13 @@ bool PackedValues::textAt(int i, QStringView* text, bool* null) const {
             *text = QStringView(reinterpret_cast<const char16_t*>(p + from + 2), (to - from - 2) / 2);
             *null = false;
             return true;
+        case NullText: {
+            // As a QVariant of a null QString reads: no text, and null as QVariant says.
+            static const bool nullTextIsNull = QVariant(QString()).isNull();
+            *text = QStringView();
+            *null = nullTextIsNull;
+            return true;
+        }
         case Invalid:
         case NullTyped:
             *text = QStringView();

@@ -30,8 +30,8 @@ class PackedValues {
     // where a text borrows the row's memory: valid while the row stays as it is.
     const QVariant& at(int i, QVariant& scratch) const;
     // Value i when it is stored as a text: *text borrows its characters (valid while the row
-    // stays as it is); *null is set for a null value. False when value i is of another kind (a
-    // null QString among them), or the row is kept as a list: read it with at().
+    // stays as it is); *null is set for a value that is null as a QVariant. False when value i is
+    // of another kind, or the row is kept as a list: read it with at().
     bool textAt(int i, QStringView* text, bool* null) const;
     QVariantList toList() const;
     // Asks the processor for the first bytes of the values ahead of reading them: a pass over

@@ -402,6 +402,57 @@ TEST_F(DataSetTest, AFilterAmongKnownRowsShowsWhatTheFilterShows) {
     EXPECT_EQ(column("XH"), QStringList({"6", "9"}));
 }
 
+// A LIKE of one text field is answered from a copy of that field's values: it must follow every
+// change of the rows.
+TEST_F(DataSetTest, ALikeOfOneFieldFollowsEveryChangeOfTheRows) {
+    server.tables["QRNLDZL"] = ldzl(12);
+    ASSERT_TRUE(ds.open());
+    ClientDataSet copy("cds_copy");
+    std::vector<qint64> from;
+    const auto copied = [&](const char* condition) {
+        EXPECT_TRUE(copy.copyDataFrom(ds, condition, &from));
+        EXPECT_EQ(int(from.size()), copy.recordCount());
+        QStringList out;
+        for (int r = 0; r < copy.recordCount(); ++r) out << copy.value(r, "DJHM").toString();
+        return out;
+    };
+    const char* like = "DJHM LIKE '%01%'";
+    EXPECT_EQ(copied(like), QStringList({"D001", "D010", "D011", "D012"}));
+
+    ds.setRecNo(1);  // D002
+    ds.setValue("DJHM", "X01");
+    ASSERT_TRUE(ds.post());
+    ds.setRecNo(0);
+    ds.setValue("DH", "02");  // another field
+    ASSERT_TRUE(ds.post());
+    EXPECT_EQ(copied(like), QStringList({"D001", "X01", "D010", "D011", "D012"}));
+    ds.setRecNo(0);
+    ASSERT_TRUE(ds.deleteRecord());
+    EXPECT_EQ(copied(like), QStringList({"X01", "D010", "D011", "D012"}));
+    ASSERT_TRUE(ds.append());
+    ds.setValue("XH", 13.0);
+    ds.setValue("DJHM", "N01");
+    ASSERT_TRUE(ds.post());
+    ASSERT_TRUE(ds.append());
+    ds.setValue("DJHM", "C01");
+    ds.cancel();
+    EXPECT_EQ(copied(like), QStringList({"X01", "D010", "D011", "D012", "N01"}));
+
+    // The row being edited is copied as it stands; the filtered view follows the posted edit.
+    ds.setRecNo(2);  // D004
+    ds.setValue("DJHM", "E01");
+    EXPECT_EQ(copied(like), QStringList({"X01", "E01", "D010", "D011", "D012", "N01"}));
+    ASSERT_TRUE(ds.post());
+    ds.setFilter("DJHM LIKE '%01'");
+    ds.setFiltered(true);
+    EXPECT_EQ(column("DJHM"), QStringList({"X01", "E01", "N01"}));
+    ds.setFiltered(false);
+
+    ds.cancelUpdates();  // the deleted row comes back last
+    EXPECT_EQ(copied(like), QStringList({"D010", "D011", "D012", "D001"}));
+    EXPECT_EQ(copied("SL LIKE '2%'").size(), 4) << "a number field is matched as its text";
+}
+
 TEST_F(DataSetTest, EditsKeepFilterAndOrderInStep) {
     server.tables["QRNLDZL"] = table({"xh:float", "djhm", "sl:float"},
                                      {{1.0, "c", 1.0}, {2.0, "a", 1.0}, {3.0, "b", 0.0}, {4.0, "d", 1.0}});
