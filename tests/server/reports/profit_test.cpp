@@ -280,6 +280,41 @@ TEST_P(Profit, CustomerProfitRowsInCustomerAndCodeOrder) {
     }
 }
 
+// Both profit reports give their rows in the order of the engine's own ORDER BY, a customer or a
+// code that is NULL where the engine puts it (first on SQLite, last on PostgreSQL).
+TEST_P(Profit, ProfitRowsInTheEnginesOrderWithNulls) {
+    QRN_OPEN_REPORT_DB(t);
+    for (const char* sp : {"A9", "A10", "B"}) t.goods(sp, "水", 1);
+    const double noCode = t.line({.jylx = "销售", .day = kJan10, .spcode = "B", .sl = 1, .je = 2, .hh = 9});
+    const double noCustomer = t.line({.jylx = "销售", .day = kJan10, .spcode = "A9", .sl = 2, .je = 4, .hh = 10});
+    t.line({.jylx = "销售", .day = kJan10, .spcode = "A10", .sl = 3, .je = 6, .hh = 9});
+    t.line({.jylx = "销售", .day = kJan10, .spcode = "A9", .sl = 4, .je = 8, .hh = 10});
+    t.exec("UPDATE QRNLDZL SET SPCODE = NULL WHERE XH = ?", {noCode});
+    t.exec("UPDATE QRNLDZL SET HH = NULL WHERE XH = ?", {noCustomer});
+    const struct {
+        const char* bbdm;
+        const char* groups;
+    } reports[] = {{"bb_spxshzkh", "HH, SPCODE"}, {"bb_spxshz", "SPCODE"}};
+    for (const auto& r : reports) {
+        ASSERT_EQ(t.run(r.bbdm, "20240101", "20240131"), "Y") << r.bbdm;
+        const QString g = QString::fromUtf8(r.groups);
+        const db::ResultSet want = t.rows("SELECT " + g + " FROM QRNLDZL GROUP BY " + g + " ORDER BY " + g);
+        const db::ResultSet got = t.rows(
+            "SELECT " + g + " FROM BB_SPXSHZ WHERE DATABB = '2024010120240131' AND BBDM = ? ORDER BY XH", {r.bbdm});
+        ASSERT_EQ(got.rows.size(), want.rows.size()) << r.bbdm;
+        // A row without a customer has HH 0; one without a code an empty SPCODE.
+        const auto shown = [](const QVariant& v, bool number) {
+            return v.isNull() && number ? QStringLiteral("0") : v.toString().trimmed();
+        };
+        for (qsizetype i = 0; i < want.rows.size(); ++i)
+            for (qsizetype c = 0; c < want.rows[i].size(); ++c) {
+                const bool hh = c == 0 && want.rows[i].size() == 2;
+                EXPECT_EQ(shown(got.rows[i][c], hh), shown(want.rows[i][c], hh))
+                    << r.bbdm << " row " << i << " column " << c;
+            }
+    }
+}
+
 // The profit reports sum lines of kinds that the net revenue does not price (installation,
 // goods out of the store, stored revenue of other kinds): those keep their ZJE, and their sums
 // are those of the table.
