@@ -193,6 +193,9 @@ QString dayText(const QDate& d);
 // Money to cents and counts to whole numbers, halves to the even neighbour.
 double cents(double v);
 double whole(double v);
+// A small number for the text of column c of a row as stored (compared byte for byte), from 1
+// on; 0 for NULL, a value of its own as in GROUP BY.
+quint32 textId(QHash<QByteArray, quint32>& ids, const db::Reader& r, int c);
 
 // Numbered column n of a slot or code number: n when it is a whole number 1..max, else 0
 // (0 or empty: not shown; above max: no such column).

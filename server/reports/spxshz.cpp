@@ -153,16 +153,6 @@ bool among(QByteArrayView v, const QVector<QByteArray>& words) {
     return false;
 }
 
-// A small number for the text of column c as stored, from 1 on; 0 for NULL, a value of its own
-// as in GROUP BY.
-quint32 textId(QHash<QByteArray, quint32>& ids, const db::Reader& r, int c) {
-    if (r.isNull(c)) return 0;
-    const QByteArrayView v = r.utf8(c);
-    auto it = ids.constFind(QByteArray::fromRawData(v.data(), v.size()));
-    if (it == ids.constEnd()) it = ids.insert(v.toByteArray(), quint32(ids.size() + 1));
-    return *it;
-}
-
 QVector<QByteArray> utf8s(const QStringList& words) {
     QVector<QByteArray> out;
     for (const QString& w : words) out.append(w.toUtf8());

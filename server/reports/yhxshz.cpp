@@ -1,7 +1,9 @@
 // Customer sales by kind (BB_YHXSHZ, "bb_yhxshz"): for each customer of the unit's lines in the
 // period a heading row and one row per product with whole-number counters by kind. The table
 // holds only the last run of each unit.
-#include <QMap>
+#include <QHash>
+#include <algorithm>
+#include <vector>
 
 #include "reportframe.h"
 
@@ -38,6 +40,126 @@ const char* counterOf(const QString& jylx) {
     return nullptr;
 }
 
+// A line's group of GROUP BY L.HH, L.SPCODE, L.JYLX, its values as stored: the ids of its
+// customer (0 for NULL), code and kind (0 for NULL, texts compared byte for byte).
+struct GroupKey {
+    quint32 customer, code, kind;
+    bool operator==(const GroupKey&) const = default;
+};
+
+// The groups' places by their keys, in one open table: a month's lines fall into hundreds of
+// thousands of groups, and each line looks its group up once.
+class GroupTable {
+  public:
+    // The place of key's group; *added when it is new (its place is then `next`).
+    size_t find(const GroupKey& key, size_t next, bool* added) {
+        if (2 * (used_ + 1) > slots_.size()) grow();
+        size_t i = hash(key) & (slots_.size() - 1);
+        while (slots_[i].place >= 0) {
+            if (slots_[i].key == key) {
+                *added = false;
+                return size_t(slots_[i].place);
+            }
+            i = (i + 1) & (slots_.size() - 1);
+        }
+        slots_[i] = {key, qint64(next)};
+        ++used_;
+        *added = true;
+        return next;
+    }
+
+  private:
+    struct Slot {
+        GroupKey key{};
+        qint64 place = -1;
+    };
+    static size_t hash(const GroupKey& k) {
+        quint64 x = (quint64(k.customer) << 32 | k.code) ^ (quint64(k.kind) * 0x9e3779b97f4a7c15ULL);
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+        return size_t(x ^ (x >> 31));
+    }
+    void grow() {
+        std::vector<Slot> old(std::max<size_t>(1024, 2 * slots_.size()));
+        old.swap(slots_);
+        for (const Slot& s : old)
+            if (s.place >= 0) {
+                size_t i = hash(s.key) & (slots_.size() - 1);
+                while (slots_[i].place >= 0) i = (i + 1) & (slots_.size() - 1);
+                slots_[i] = s;
+            }
+    }
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+};
+
+// Texts as stored, numbered from 1 in the order met (0 for NULL), and each number's bytes.
+struct Texts {
+    QHash<QByteArray, quint32> ids;
+    std::vector<QByteArray> bytes{QByteArray()};
+    quint32 of(const db::Reader& r, int c) {
+        const quint32 id = textId(ids, r, c);
+        if (id == bytes.size()) bytes.push_back(r.utf8(c).toByteArray());
+        return id;
+    }
+    quint32 of(const QVariant& v) {
+        if (v.isNull()) return 0;
+        const QByteArray b = v.toString().toUtf8();
+        auto it = ids.constFind(b);
+        if (it == ids.constEnd()) {
+            it = ids.insert(b, quint32(bytes.size()));
+            bytes.push_back(b);
+        }
+        return *it;
+    }
+    // Each number's text as text() reads a value: trimmed, and null for NULL.
+    std::vector<QString> trimmed() const {
+        std::vector<QString> out(bytes.size());
+        for (size_t i = 1; i < bytes.size(); ++i) out[i] = QString::fromUtf8(bytes[i]).trimmed();
+        return out;
+    }
+};
+
+// One group of GROUP BY L.HH, L.SPCODE, L.JYLX: its customer as num() reads HH, the numbers of
+// its code, kind and MAX(SPNAME) (0 for NULL), and SUM(SL).
+struct Group {
+    double customer;
+    quint32 code, kind, name;
+    double sl;
+};
+
+struct Groups {
+    Texts codes, kinds, names;
+    std::vector<Group> list;
+};
+
+// The groups summed in one walk of the period's lines: SQLite's GROUP BY sorted every line of
+// the period first (3.7 s of a month of a million lines, whose walk alone takes 0.5 s).
+bool sumByWalk(ReportRun& run, const Sql& period, Groups* out) {
+    QHash<double, quint32> customers;
+    GroupTable at;
+    Sql q = Sql(QStringLiteral("SELECT L.HH, L.SPCODE, L.JYLX, L.SL, L.SPNAME")) + period;
+    return run.read(q, [&](const db::Reader& r) {
+        quint32 customer = 0;
+        const double hh = r.isNull(0) || r.number(0) == 0 ? 0.0 : r.number(0);  // -0 groups with 0
+        if (!r.isNull(0)) {
+            auto it = customers.constFind(hh);
+            if (it == customers.constEnd()) it = customers.insert(hh, quint32(customers.size() + 1));
+            customer = *it;
+        }
+        const quint32 code = out->codes.of(r, 1), kind = out->kinds.of(r, 2);
+        bool added = false;
+        const size_t place = at.find({customer, code, kind}, out->list.size(), &added);
+        if (added) out->list.push_back({hh, code, kind, 0, 0.0});
+        Group& g = out->list[place];
+        g.sl += r.number(3);
+        if (!r.isNull(4)) {
+            const quint32 name = out->names.of(r, 4);
+            if (g.name == 0 || out->names.bytes[g.name] < out->names.bytes[name]) g.name = name;
+        }
+    });
+}
+
 }  // namespace
 
 QString genyhxshz(Session& s, const ReportArgs& a) {
@@ -49,31 +171,66 @@ QString genyhxshz(Session& s, const ReportArgs& a) {
     Sql period(QStringLiteral(" FROM QRNLDZL L WHERE L.DH = "));
     period.bind(a.dh) << QStringLiteral(" AND ");
     period.days(QStringLiteral("L.JYDATA"), p.from, p.to);
-    db::ResultSet customers, sums;
+    db::ResultSet customers;
     Sql c(QStringLiteral("SELECT Y.HH, Y.GLHH, Y.DZ, Y.KHLX, Y.MC, Y.DHHM FROM QRNYHZL Y WHERE Y.DH = "));
     c.bind(a.dh) << QStringLiteral(" AND Y.HH IN (SELECT L.HH");
     c = c + period;
     c << QStringLiteral(") ORDER BY Y.HH, Y.XH");
-    Sql q = Sql(QStringLiteral("SELECT L.HH, L.SPCODE, L.JYLX, SUM(L.SL), MAX(L.SPNAME)")) + period;
-    q << QStringLiteral(" GROUP BY L.HH, L.SPCODE, L.JYLX ORDER BY L.HH, L.SPCODE");
-    if (!run.select(c, &customers) || !run.select(q, &sums)) return run.finish();
+    Groups groups;
+    if (!run.select(c, &customers)) return run.finish();
+    if (s.db()->engine() == db::Engine::SQLite) {
+        if (!sumByWalk(run, period, &groups)) return run.finish();
+    } else {
+        // PostgreSQL groups by hashing, and its MAX follows the database's collation.
+        Sql q = Sql(QStringLiteral("SELECT L.HH, L.SPCODE, L.JYLX, SUM(L.SL), MAX(L.SPNAME)")) + period;
+        q << QStringLiteral(" GROUP BY L.HH, L.SPCODE, L.JYLX");
+        db::ResultSet sums;
+        if (!run.select(q, &sums)) return run.finish();
+        for (const auto& r : sums.rows)
+            groups.list.push_back(
+                {num(r[0]), groups.codes.of(r[1]), groups.kinds.of(r[2]), groups.names.of(r[4]), num(r[3])});
+    }
 
-    // Product rows by customer and product code.
-    QMap<double, QMap<QString, Row>> products;
-    for (const auto& r : sums.rows) {
-        Row& row = products[num(r[0])][text(r[1])];
-        if (row.columns().isEmpty()) {
+    // The product rows by customer and code (codes alike once trimmed make one row), in text()'s
+    // order of the codes.
+    const std::vector<QString> product = groups.codes.trimmed(), name = groups.names.trimmed();
+    std::vector<quint32> rank(product.size());
+    {
+        std::vector<quint32> ids(product.size());
+        for (quint32 i = 0; i < ids.size(); ++i) ids[i] = i;
+        std::sort(ids.begin(), ids.end(), [&](quint32 x, quint32 y) { return product[x] < product[y]; });
+        for (size_t i = 1; i < ids.size(); ++i)
+            rank[ids[i]] = rank[ids[i - 1]] + (product[ids[i - 1]] < product[ids[i]] ? 1 : 0);
+    }
+    std::vector<const char*> counter(groups.kinds.bytes.size());
+    for (size_t i = 0; i < counter.size(); ++i) counter[i] = counterOf(QString::fromUtf8(groups.kinds.bytes[i]));
+    std::sort(groups.list.begin(), groups.list.end(), [&](const Group& x, const Group& y) {
+        return x.customer != y.customer ? x.customer < y.customer : rank[x.code] < rank[y.code];
+    });
+
+    // One row per customer and code, the groups of its kinds added up; each customer's rows
+    // found by the customer.
+    std::vector<Row> products;
+    QHash<double, std::pair<size_t, size_t>> ofCustomer;  // the customer's rows [first, last)
+    const Group* previousGroup = nullptr;
+    for (const Group& r : groups.list) {
+        if (!previousGroup || previousGroup->customer != r.customer || rank[previousGroup->code] != rank[r.code]) {
+            Row& row = products.emplace_back();
             // The heading's columns, empty: one column list for every row, so that the rows go in
             // large statements (an empty column is what an unnamed one holds).
             row.set(QStringLiteral("DH"), a.dh);
-            row.set(QStringLiteral("HH"), num(r[0]));
+            row.set(QStringLiteral("HH"), r.customer);
             for (const char* c : {"GLHH", "DZ", "KHLX", "MC"}) row.set(QLatin1String(c), QVariant());
             row.set(QStringLiteral("DHHM"), QString());
             zeroCounters(row);
+            auto range = ofCustomer.find(r.customer);
+            if (range == ofCustomer.end()) range = ofCustomer.insert(r.customer, {products.size() - 1, 0});
+            range->second = products.size();
         }
-        if (text(r[4]) > row.value(QStringLiteral("DHHM")).toString())
-            row.set(QStringLiteral("DHHM"), text(r[4]));
-        if (const char* col = counterOf(r[2].toString())) row.add(QLatin1String(col), whole(num(r[3])));
+        previousGroup = &r;
+        Row& row = products.back();
+        if (name[r.name] > row.value(QStringLiteral("DHHM")).toString()) row.set(QStringLiteral("DHHM"), name[r.name]);
+        if (counter[r.kind]) row.add(QLatin1String(counter[r.kind]), whole(r.sl));
     }
 
     QVector<Row> rows;
@@ -92,7 +249,8 @@ QString genyhxshz(Session& s, const ReportArgs& a) {
         head.set(QStringLiteral("DHHM"), text(y[5]));
         zeroCounters(head);
         rows.append(head);
-        rows += products.value(hh).values().toVector();
+        if (const auto range = ofCustomer.constFind(hh); range != ofCustomer.constEnd())
+            for (size_t i = range->first; i < range->second; ++i) rows.append(products[i]);
     }
     run.insertAll(QStringLiteral("BB_YHXSHZ"), rows);
     return run.finish();

@@ -125,6 +125,21 @@ TEST_P(Customers, SalesByKindKeepTheLastRunOfTheUnit) {
     EXPECT_EQ(t.count("BB_YHXSHZ", "DH = '02'"), 1) << "another unit's rows stay";
 }
 
+// Each group of lines as stored (a code with a trailing blank is a group of its own) counts as a
+// whole number, and the groups of one product row add up.
+TEST_P(Customers, SalesByKindCountEachStoredGroupAsAWhole) {
+    QRN_OPEN_REPORT_DB(t);
+    t.customer(1, "C1", {{"MC", "甲"}});
+    t.line({.jylx = "送货", .day = d(3, 1), .spcode = "101", .sl = 2.4, .hh = 1});
+    t.line({.jylx = "送货", .day = d(3, 2), .spcode = "101", .sl = 1.2, .hh = 1});
+    t.line({.jylx = "送货", .day = d(3, 2), .spcode = "101 ", .sl = 0.6, .hh = 1});
+    t.line({.jylx = "收票", .day = d(3, 3), .spcode = "101", .sl = 0.4, .hh = 1});
+    ASSERT_EQ(t.run("bb_yhxshz", "20240301", "20240331"), "Y");
+    const db::ResultSet rs = t.rows("SELECT * FROM BB_YHXSHZ WHERE DH = '01' ORDER BY XH");
+    ASSERT_EQ(rs.rows.size(), 2);
+    EXPECT_EQ(rs.value(1, "X_SKS").toInt(), 5) << "3.6 as 4, 0.6 as 1, 0.4 as 0";
+}
+
 TEST_P(Customers, BigCustomersByMonthlyAverage) {
     QRN_OPEN_REPORT_DB(t);
     t.customer(1, "C1", {{"MC", "甲"}});
