@@ -234,7 +234,9 @@ class ClientDataSet : public QObject {
         std::vector<quint32> ends;  // per row: where its characters end in chars
         std::vector<Kind> kinds;
         QStringView text(size_t row) const {
+            static const char16_t none = 0;
             const quint32 from = row ? ends[row - 1] : 0;
+            if (ends[row] == from) return QStringView(&none, 0);  // an empty text is not a null one
             return QStringView(chars.data() + from, qsizetype(ends[row] - from));
         }
     };

@@ -451,6 +451,14 @@ TEST_F(DataSetTest, ALikeOfOneFieldFollowsEveryChangeOfTheRows) {
     ds.cancelUpdates();  // the deleted row comes back last
     EXPECT_EQ(copied(like), QStringList({"D010", "D011", "D012", "D001"}));
     EXPECT_EQ(copied("SL LIKE '2%'").size(), 4) << "a number field is matched as its text";
+
+    // Empty texts are texts: '%' finds them, as it does one by one.
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        ds.setRecNo(r);
+        ds.setValue("DJHM", "");
+        ASSERT_TRUE(ds.post());
+    }
+    EXPECT_EQ(copied("DJHM LIKE '%'").size(), ds.recordCount());
 }
 
 TEST_F(DataSetTest, EditsKeepFilterAndOrderInStep) {
