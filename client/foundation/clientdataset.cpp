@@ -449,11 +449,8 @@ bool ClientDataSet::post() {
         changed = true;
     }
     editBuffer_.clear();
-    if (changed && textColumn_) {
-        const int f = textColumn_->field;
-        const QVariant a = before.value(f), b = r.values.value(f);
-        if (was == DataSetState::Insert || a.typeId() != b.typeId() || a != b) dropTextColumn();
-    }
+    if (changed && textColumn_ && (was == DataSetState::Insert || fieldDiffers(r, before, textColumn_->field)))
+        dropTextColumn();
     if (changed &&
         ((filtered_ && !filterExpr_.isEmpty()) || !indexName_.isEmpty() || !indexFields_.isEmpty()) &&
         (was == DataSetState::Insert || viewMayChange(r, before))) {

@@ -268,6 +268,8 @@ class ClientDataSet : public QObject {
     // After an edit of row id from old values: false when the visible rows and their order
     // cannot have changed, so that no new pass over all rows is needed.
     bool viewMayChange(const Row& r, const QVariantList& old);
+    // Whether field fi of row r differs from its old value (in type or value).
+    static bool fieldDiffers(const Row& r, const QVariantList& old, int fi);
     int rowIndexOf(qint64 id) const;
     // The data value of field i (< dataFields_) of a row whose values come from dataValue.
     QVariant lookupValue(const FieldDef& f, const std::function<QVariant(int)>& dataValue) const;

@@ -114,11 +114,13 @@ bool ClientDataSet::passes(const Row& r) const {
     return filterExpr_.matches(RowValues(*this, r.values));
 }
 
+bool ClientDataSet::fieldDiffers(const Row& r, const QVariantList& old, int fi) {
+    const QVariant a = old.value(fi), b = r.values.value(fi);
+    return a.typeId() != b.typeId() || a != b;
+}
+
 bool ClientDataSet::viewMayChange(const Row& r, const QVariantList& old) {
-    const auto differs = [&](int fi) {
-        const QVariant a = old.value(fi), b = r.values.value(fi);
-        return a.typeId() != b.typeId() || a != b;
-    };
+    const auto differs = [&](int fi) { return fieldDiffers(r, old, fi); };
     bool desc = false, ci = false;
     for (const QString& f : activeSortFields(&desc, &ci)) {
         const int fi = fieldIndex(f);
@@ -366,10 +368,10 @@ bool ClientDataSet::copyRows(const ClientDataSet& master, FilterExpr* condition,
     std::vector<int> passing;
     const bool byColumn = condition && master.passingByColumn(*condition, &passing);
     const size_t count = byColumn ? passing.size() : master.rows_.size();
+    const bool test = condition && !byColumn;
     for (size_t k = 0; k < count; ++k) {
         const size_t i = byColumn ? size_t(passing[k]) : k;
         const Row& r = master.rows_[i];
-        const bool test = condition && !byColumn;
         if (test && i + kPrefetchRows < master.rows_.size()) master.rows_[i + kPrefetchRows].values.prefetch();
         if (master.state_ == DataSetState::Insert && r.id == master.editRow_) continue;
         Row copy;

@@ -47,51 +47,7 @@ struct GroupKey {
     bool operator==(const GroupKey&) const = default;
 };
 
-// The groups' places by their keys, in one open table: a month's lines fall into hundreds of
-// thousands of groups, and each line looks its group up once.
-class GroupTable {
-  public:
-    // The place of key's group; *added when it is new (its place is then `next`).
-    size_t find(const GroupKey& key, size_t next, bool* added) {
-        if (2 * (used_ + 1) > slots_.size()) grow();
-        size_t i = hash(key) & (slots_.size() - 1);
-        while (slots_[i].place >= 0) {
-            if (slots_[i].key == key) {
-                *added = false;
-                return size_t(slots_[i].place);
-            }
-            i = (i + 1) & (slots_.size() - 1);
-        }
-        slots_[i] = {key, qint64(next)};
-        ++used_;
-        *added = true;
-        return next;
-    }
-
-  private:
-    struct Slot {
-        GroupKey key{};
-        qint64 place = -1;
-    };
-    static size_t hash(const GroupKey& k) {
-        quint64 x = (quint64(k.customer) << 32 | k.code) ^ (quint64(k.kind) * 0x9e3779b97f4a7c15ULL);
-        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
-        return size_t(x ^ (x >> 31));
-    }
-    void grow() {
-        std::vector<Slot> old(std::max<size_t>(1024, 2 * slots_.size()));
-        old.swap(slots_);
-        for (const Slot& s : old)
-            if (s.place >= 0) {
-                size_t i = hash(s.key) & (slots_.size() - 1);
-                while (slots_[i].place >= 0) i = (i + 1) & (slots_.size() - 1);
-                slots_[i] = s;
-            }
-    }
-    std::vector<Slot> slots_;
-    size_t used_ = 0;
-};
+size_t qHash(const GroupKey& k, size_t seed = 0) { return qHashMulti(seed, k.customer, k.code, k.kind); }
 
 // Texts as stored, numbered from 1 in the order met (0 for NULL), and each number's bytes.
 struct Texts {
@@ -137,7 +93,7 @@ struct Groups {
 // the period first (3.7 s of a month of a million lines, whose walk alone takes 0.5 s).
 bool sumByWalk(ReportRun& run, const Sql& period, Groups* out) {
     QHash<double, quint32> customers;
-    GroupTable at;
+    QHash<GroupKey, quint32> at;  // each group's place in out->list
     Sql q = Sql(QStringLiteral("SELECT L.HH, L.SPCODE, L.JYLX, L.SL, L.SPNAME")) + period;
     return run.read(q, [&](const db::Reader& r) {
         quint32 customer = 0;
@@ -148,10 +104,12 @@ bool sumByWalk(ReportRun& run, const Sql& period, Groups* out) {
             customer = *it;
         }
         const quint32 code = out->codes.of(r, 1), kind = out->kinds.of(r, 2);
-        bool added = false;
-        const size_t place = at.find({customer, code, kind}, out->list.size(), &added);
-        if (added) out->list.push_back({hh, code, kind, 0, 0.0});
-        Group& g = out->list[place];
+        auto place = at.constFind({customer, code, kind});
+        if (place == at.constEnd()) {
+            place = at.insert({customer, code, kind}, quint32(out->list.size()));
+            out->list.push_back({hh, code, kind, 0, 0.0});
+        }
+        Group& g = out->list[*place];
         g.sl += r.number(3);
         if (!r.isNull(4)) {
             const quint32 name = out->names.of(r, 4);
