@@ -449,8 +449,8 @@ bool ClientDataSet::post() {
         changed = true;
     }
     editBuffer_.clear();
-    if (changed && textColumn_ && (was == DataSetState::Insert || fieldDiffers(r, before, textColumn_->field)))
-        dropTextColumn();
+    // An inserted row dropped the column already (and none is made outside Browse).
+    if (changed && textColumn_ && fieldDiffers(r, before, textColumn_->field)) dropTextColumn();
     if (changed &&
         ((filtered_ && !filterExpr_.isEmpty()) || !indexName_.isEmpty() || !indexFields_.isEmpty()) &&
         (was == DataSetState::Insert || viewMayChange(r, before))) {

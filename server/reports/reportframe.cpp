@@ -442,12 +442,14 @@ double cents(double v) {
 
 double whole(double v) { return v == std::trunc(v) ? v : roundHalfEven(v, 0); }
 
-quint32 textId(QHash<QByteArray, quint32>& ids, const db::Reader& r, int c) {
-    if (r.isNull(c)) return 0;
-    const QByteArrayView v = r.utf8(c);
+quint32 textId(QHash<QByteArray, quint32>& ids, QByteArrayView v) {
     auto it = ids.constFind(QByteArray::fromRawData(v.data(), v.size()));
     if (it == ids.constEnd()) it = ids.insert(v.toByteArray(), quint32(ids.size() + 1));
     return *it;
+}
+
+quint32 textId(QHash<QByteArray, quint32>& ids, const db::Reader& r, int c) {
+    return r.isNull(c) ? 0 : textId(ids, r.utf8(c));
 }
 
 int slotOf(const QVariant& slot, int max) {

@@ -196,6 +196,8 @@ double whole(double v);
 // A small number for the text of column c of a row as stored (compared byte for byte), from 1
 // on; 0 for NULL, a value of its own as in GROUP BY.
 quint32 textId(QHash<QByteArray, quint32>& ids, const db::Reader& r, int c);
+// The same for a text that is not NULL.
+quint32 textId(QHash<QByteArray, quint32>& ids, QByteArrayView v);
 
 // Numbered column n of a slot or code number: n when it is a whole number 1..max, else 0
 // (0 or empty: not shown; above max: no such column).

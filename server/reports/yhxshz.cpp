@@ -53,20 +53,12 @@ size_t qHash(const GroupKey& k, size_t seed = 0) { return qHashMulti(seed, k.cus
 struct Texts {
     QHash<QByteArray, quint32> ids;
     std::vector<QByteArray> bytes{QByteArray()};
-    quint32 of(const db::Reader& r, int c) {
-        const quint32 id = textId(ids, r, c);
-        if (id == bytes.size()) bytes.push_back(r.utf8(c).toByteArray());
+    quint32 of(const db::Reader& r, int c) { return r.isNull(c) ? 0 : of(r.utf8(c)); }
+    quint32 of(const QVariant& v) { return v.isNull() ? 0 : of(QByteArrayView(v.toString().toUtf8())); }
+    quint32 of(QByteArrayView v) {
+        const quint32 id = textId(ids, v);
+        if (id == bytes.size()) bytes.push_back(v.toByteArray());
         return id;
-    }
-    quint32 of(const QVariant& v) {
-        if (v.isNull()) return 0;
-        const QByteArray b = v.toString().toUtf8();
-        auto it = ids.constFind(b);
-        if (it == ids.constEnd()) {
-            it = ids.insert(b, quint32(bytes.size()));
-            bytes.push_back(b);
-        }
-        return *it;
     }
     // Each number's text as text() reads a value: trimmed, and null for NULL.
     std::vector<QString> trimmed() const {
