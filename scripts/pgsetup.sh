@@ -15,6 +15,7 @@ ROLE="${QRN_ROLE:-qrn}"
 AUTH="${QRN_AUTH_ROLE:-qrnauth}"
 OWNER="${QRN_OWNER_ROLE:-qrnowner}"
 export PGUSER="${PGUSER:-postgres}"
+export PGOPTIONS="${PGOPTIONS:-} -c client_min_messages=warning"
 usage() {
   sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2

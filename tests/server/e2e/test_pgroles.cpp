@@ -10,6 +10,7 @@
 
 #include "inifile.h"
 #include "password.h"
+#include "pgroles.h"
 #include "serverfixture.h"
 
 using qrn::db::Engine;
@@ -257,6 +258,27 @@ TEST_P(PgRoles, AStationHoldsOneConnectionBetweenPasswordRoutines) {
     int n = 0;
     for (int i = 0; i < 100 && (n = one(*d, count).toInt()) != 3; ++i) QThread::msleep(50);
     EXPECT_EQ(n, 3);
+}
+
+// Which of an administrator's statements run as the owner role.
+TEST(PgRolesText, SchemaChangesAreTheStatementsThatMakeOrChangeObjects) {
+    const struct {
+        const char* sql;
+        bool change;
+    } cases[] = {
+        {"CREATE INDEX QRNLDZL_DH ON QRNLDZL (DH)", true},
+        {"  -- note\n/* x */ drop index qrnldzl_dh", true},
+        {"(ALTER TABLE QRNLDZL ADD X INTEGER)", true},
+        {"create or replace function f() returns int language sql as 'select 1'", true},
+        {"GRANT SELECT ON QRNLDZL TO PUBLIC", true},
+        {"CREATE TEMP TABLE T (A INTEGER)", false},
+        {"create local temporary table t (a integer)", false},
+        {"UPDATE QRNXTCS SET MC = 'CREATE TABLE'", false},
+        {"WITH x AS (SELECT 1) SELECT * FROM x", false},
+        {"/* CREATE */ INSERT INTO QRNXTCS DEFAULT VALUES", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(qrn::server::isSchemaChange(c.sql), c.change) << c.sql;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PgRoles, ::testing::Values(Engine::PostgreSQL), qrn::test::engineParamName);
