@@ -121,6 +121,7 @@ int runServer(const QString& apppath, Switch sw) {
     Session session(apppath, nullptr);
     const QString dbErr = connectdb(session);
     if (!dbErr.isEmpty()) session.log().write(dbErr);  // runs on; each request retries and answers the error
+    if (!session.refusal().isEmpty()) say(session.refusal());
 
     if (sw == Switch::Embedding || sw == Switch::Automation) return serveConnection(session, 3);
 
