@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A throwaway PostgreSQL cluster in a temporary folder, reached through a unix socket there.
-# Besides the superuser it has the two ordinary roles of docs/security.md: "qrn", as which the
-# server runs the client's statements, and "qrnauth", the role of the password routines.
+# Besides the superuser it has the ordinary roles of docs/security.md (scripts/pgsetup.sh roles):
+# "qrn", as which the server runs the client's statements, "qrnauth", the role of the password
+# routines and backups, and "qrnowner", which owns the databases and their tables.
 #   scripts/pgcluster.sh start DIR PORT   prints the QRN_PG_* lines to eval
 #   scripts/pgcluster.sh stop DIR
 set -euo pipefail
@@ -24,10 +25,9 @@ case "$cmd" in
     if [ "$(id -u)" -eq 0 ]; then chown postgres "$dir"; fi
     as_owner "'$PGBIN/initdb' -D '$dir/data' -A trust -U postgres -E UTF8 --locale=C >'$dir/initdb.log' 2>&1"
     as_owner "'$PGBIN/pg_ctl' -D '$dir/data' -o \"-k '$dir' -p $port -c listen_addresses='' -c fsync=off\" -l '$dir/server.log' -w start >/dev/null"
-    as_owner "'$PGBIN/psql' -h '$dir' -p $port -U postgres -d postgres -q -v ON_ERROR_STOP=1 \
-      -c 'CREATE ROLE qrn LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE' \
-      -c 'CREATE ROLE qrnauth LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE' >/dev/null"
-    echo "export QRN_PG_HOST='$dir' QRN_PG_PORT=$port QRN_PG_USER=postgres QRN_PG_SERVER_USER=qrn QRN_PG_AUTH_USER=qrnauth"
+    PGHOST="$dir" PGPORT="$port" PGUSER=postgres PATH="$PGBIN:$PATH" \
+      "$(dirname "$0")/pgsetup.sh" roles >/dev/null
+    echo "export QRN_PG_HOST='$dir' QRN_PG_PORT=$port QRN_PG_USER=postgres QRN_PG_SERVER_USER=qrn QRN_PG_AUTH_USER=qrnauth QRN_PG_OWNER_USER=qrnowner"
     ;;
   stop)
     as_owner "'$PGBIN/pg_ctl' -D '$dir/data' -m fast -w stop >/dev/null" || true

@@ -20,7 +20,7 @@ else
     exit 1
   fi
   echo "PostgreSQL tests SKIPPED: no PostgreSQL cluster could be started ($out)"
-  unset QRN_PG_HOST QRN_PG_PORT QRN_PG_USER QRN_PG_SERVER_USER QRN_PG_AUTH_USER || true
+  unset QRN_PG_HOST QRN_PG_PORT QRN_PG_USER QRN_PG_SERVER_USER QRN_PG_AUTH_USER QRN_PG_OWNER_USER || true
 fi
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/qrn-xdg.XXXXXX)}"
 chmod 700 "$XDG_RUNTIME_DIR"

@@ -99,55 +99,78 @@ bool isStaffTableSql(const QString& sql) {
     return sql.contains(QLatin1String("TABLE YGZL (")) || sql.contains(QLatin1String(" ON YGZL ("));
 }
 
-// PostgreSQL with a role of its own for the password routines (docs/security.md): that role owns
-// the database and keeps the staff table in its own schema (first in its search path); the
-// server's role sees the view YGZL of public in its place, the same columns with MM always NULL
-// (inserts and updates of MM are refused by the engine). The server's role creates the other
-// tables and lets the password role read them (backups).
-QString createStaffTable(db::Database& db, db::Database& staff, const QStringList& sql) {
-    const QString role = db.config().user;
-    const QString owner = staff.config().user;
-    db::Transaction tx(staff);
-    if (!tx.ok()) return tx.error();
-    QStringList steps{QStringLiteral("GRANT USAGE, CREATE ON SCHEMA public TO \"%1\"").arg(role),
-                      QStringLiteral("CREATE SCHEMA \"%1\" AUTHORIZATION \"%1\"").arg(owner)};
-    for (const auto& s : sql)
-        if (isStaffTableSql(s)) steps << s;
+QString quoted(const QString& name) {
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString runAll(db::Database& d, const QStringList& steps) {
     for (const auto& s : steps)
-        if (QString err = staff.exec(s); !err.isEmpty()) return s + QStringLiteral(": ") + err;
-    QStringList cols = staff.columns(QStringLiteral("YGZL"));
-    for (QString& c : cols)
-        if (c == QLatin1String("MM")) c = QStringLiteral("CAST(NULL AS VARCHAR(128)) AS MM");
-    const QStringList view{
-        QStringLiteral("CREATE VIEW public.YGZL AS SELECT %1 FROM \"%2\".YGZL")
-            .arg(cols.join(QStringLiteral(", ")), owner),
-        QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON public.YGZL TO \"%1\"").arg(role)};
-    for (const auto& s : view)
-        if (QString err = staff.exec(s); !err.isEmpty()) return s + QStringLiteral(": ") + err;
-    if (QString err = tx.commit(); !err.isEmpty()) return err;
-    const QString defaults =
-        QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT ON TABLES TO \"%1\"")
-            .arg(owner);
-    if (QString err = db.exec(defaults); !err.isEmpty()) return defaults + QStringLiteral(": ") + err;
+        if (QString err = d.exec(s); !err.isEmpty()) return s + QStringLiteral(": ") + err;
     return {};
+}
+
+// PostgreSQL with roles of their own (docs/security.md): the owner role owns the database, the
+// schema public and every table; the password role owns its schema, named after it, with the
+// staff table in it, and the view YGZL of public in its place for the others (the same columns,
+// MM always NULL; inserts and updates of MM are refused by the engine). The client's role reads
+// and writes the rows of public and creates nothing. The password role may create its schema and
+// the view only while this runs.
+QString createStaffTable(db::Database& client, db::Database& owner, db::Database& staff, const QStringList& sql) {
+    const QString role = quoted(client.config().user);
+    const QString auth = quoted(staff.config().user);
+    const QString database = quoted(owner.config().database);
+    if (QString err = runAll(owner, {QStringLiteral("GRANT CREATE ON DATABASE %1 TO %2").arg(database, auth),
+                                     QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(auth)});
+        !err.isEmpty())
+        return err;
+    const auto revoke = [&] {
+        return runAll(owner, {QStringLiteral("REVOKE CREATE ON DATABASE %1 FROM %2").arg(database, auth),
+                              QStringLiteral("REVOKE CREATE ON SCHEMA public FROM %1").arg(auth)});
+    };
+    {
+        db::Transaction tx(staff);
+        if (!tx.ok()) return revoke(), tx.error();
+        QStringList steps{QStringLiteral("CREATE SCHEMA %1 AUTHORIZATION %1").arg(auth)};
+        for (const auto& s : sql)
+            if (isStaffTableSql(s)) steps << s;
+        if (QString err = runAll(staff, steps); !err.isEmpty()) return revoke(), err;
+        QStringList cols = staff.columns(QStringLiteral("YGZL"));
+        for (QString& c : cols)
+            if (c == QLatin1String("MM")) c = QStringLiteral("CAST(NULL AS VARCHAR(128)) AS MM");
+        const QStringList view{
+            QStringLiteral("CREATE VIEW public.YGZL AS SELECT %1 FROM %2.YGZL").arg(cols.join(QStringLiteral(", ")), auth),
+            QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON public.YGZL TO %1, %2")
+                .arg(role, quoted(owner.config().user))};
+        if (QString err = runAll(staff, view); !err.isEmpty()) return revoke(), err;
+        if (QString err = tx.commit(); !err.isEmpty()) return revoke(), err;
+    }
+    if (QString err = revoke(); !err.isEmpty()) return err;
+    // Tables made later (an administrator's schema changes run as the owner) are the client's too.
+    return runAll(owner, {QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT, INSERT, UPDATE, "
+                                         "DELETE ON TABLES TO %1")
+                              .arg(role)});
 }
 
 }  // namespace
 
-QString createdb(db::Database& db, const QString& adminPassword, db::Database* staffDb) {
-    if (!db.tables().isEmpty()) return QStringLiteral("数据库已存在");
+QString createdb(db::Database& client, const QString& adminPassword, db::Database* staffDb, db::Database* ownerDb) {
+    if (!client.tables().isEmpty()) return QStringLiteral("数据库已存在");
     if (adminPassword.isEmpty()) return QStringLiteral("管理员密码为空, 数据库未建立");
     const QString hash = hashPassword(adminPassword);
     if (hash.isEmpty()) return QStringLiteral("管理员密码无法加密, 数据库未建立");
 
-    db::Database& staff = staffDb ? *staffDb : db;
-    const bool split = &staff != &db;
+    const bool split = staffDb && ownerDb;
+    if (bool(staffDb) != bool(ownerDb)) return QStringLiteral("密码角色和所有者角色须同时给出, 数据库未建立");
+    db::Database& db = split ? *ownerDb : client;
+    db::Database& staff = split ? *staffDb : client;
     db::TrustScope trusted(db, db::Trust::Server);
     db::TrustScope trustedStaff(staff, db::Trust::Server);
     const auto engine = schemaEngine(db.engine());
     const QStringList sql = schema::createSchemaSql(engine);
     if (split) {
-        if (QString err = createStaffTable(db, staff, sql); !err.isEmpty()) return err;
+        if (QString err = createStaffTable(client, db, staff, sql); !err.isEmpty()) return err;
     }
     db::Transaction tx(db);
     if (!tx.ok()) return tx.error();

@@ -16,8 +16,11 @@ schema::QueryFn schemaQuery(db::Database& db);
 
 // Creates everything in one transaction. Refuses a database that already has tables and an
 // empty password. Empty text on success, else the reason (nothing is left behind then, but for
-// the staff table of a separate staffDb). staffDb: on PostgreSQL the connection of the password
-// role, which creates and owns the staff table (docs/security.md); null: db does everything.
-QString createdb(db::Database& db, const QString& adminPassword, db::Database* staffDb = nullptr);
+// the staff table of a separate staffDb). On PostgreSQL with roles of their own (docs/security.md)
+// staffDb is the password role's connection, which creates and owns the staff table, and ownerDb
+// the owner role's, which creates and owns the rest; client is the client's role's, which is
+// granted the rows. Null (both): client does everything.
+QString createdb(db::Database& client, const QString& adminPassword, db::Database* staffDb = nullptr,
+                 db::Database* ownerDb = nullptr);
 
 }  // namespace qrn::server

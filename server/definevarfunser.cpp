@@ -6,7 +6,7 @@ namespace qrn::server {
 db::Database* connection(Session& s, QString* error) {
     db::Database* d = s.db();
     if (!d) {
-        *error = QStringLiteral("数据库未连接");
+        *error = s.refusal().isEmpty() ? QStringLiteral("数据库未连接") : s.refusal();
         return nullptr;
     }
     if (!d->isOpen()) *error = d->reopen();

@@ -8,7 +8,9 @@
 #include <QProcess>
 #include <QSqlDriver>
 #include <array>
+#include <optional>
 
+#include "definevarfunser.h"
 #include "inifile.h"
 #include "posting/changekc.h"
 #include "posting/wzzd.h"
@@ -135,14 +137,19 @@ MethodBody methodBody(std::string_view name) {
 }
 
 QString exesql(Session& s, const QString& as_sql) {
-    db::Database* d = s.db();
-    if (!d) return QStringLiteral("数据库未连接");
-    if (!d->isOpen()) {
-        const QString e = d->reopen();
-        if (!e.isEmpty()) return e;
+    QString e;
+    db::Database* d = connection(s, &e);
+    if (!d) return e;
+    // An administrator's schema change runs as the owner of the tables, on a connection of its
+    // own for this statement; everything else as the client's role, which owns nothing.
+    std::optional<RoleConnection> owner;
+    if (s.isAdministrator() && hasRole(d->config(), PgRole::Owner) && isSchemaChange(as_sql)) {
+        owner.emplace(s, PgRole::Owner, &e);
+        d = owner->get();
+        if (!d) return e;
     }
     // One statement of the client's, never a list of them.
-    if (QString e = d->checkOneStatement(as_sql, false, false); !e.isEmpty()) {
+    if (e = d->checkOneStatement(as_sql, false, false); !e.isEmpty()) {
         s.log().write(as_sql);
         return e;
     }

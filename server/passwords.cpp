@@ -7,6 +7,7 @@
 
 #include "loginguard.h"
 #include "password.h"
+#include "pgroles.h"
 
 namespace qrn::server {
 
@@ -46,7 +47,7 @@ QString writeHash(db::Database& d, const QString& typed, const QString& where, c
     if (h.isEmpty()) return QStringLiteral("密码无法加密");
     QVariantList values{h};
     values += key;
-    return d.exec(QStringLiteral("UPDATE YGZL SET MM = ? WHERE ") + where, values, n);
+    return d.exec(QStringLiteral("UPDATE %1 SET MM = ? WHERE ").arg(staffTable(d)) + where, values, n);
 }
 
 QString yesOr(const QString& err, int n) {
@@ -59,7 +60,8 @@ QString yesOr(const QString& err, int n) {
 QString verifyAdmin(Session& s, db::Database& d, const QString& typed) {
     db::ResultSet rs;
     QString err = d.select(
-        QStringLiteral("SELECT DM, MM FROM YGZL WHERE DM LIKE 'EDITOR%' OR DM LIKE 'ADMIN%'"), {}, &rs);
+        QStringLiteral("SELECT DM, MM FROM %1 WHERE DM LIKE 'EDITOR%' OR DM LIKE 'ADMIN%'").arg(staffTable(d)), {},
+        &rs);
     if (!err.isEmpty()) return err;
     LoginGuard guard(s.apppath());
     const QString key = QStringLiteral("*admin*");
@@ -84,7 +86,7 @@ QString verifyAdmin(Session& s, db::Database& d, const QString& typed) {
 QString change(Session& s, db::Database& d, const QString& oldText, const QString& newText) {
     if (newText.isEmpty()) return kEmptyPassword;
     db::ResultSet rs;
-    QString err = d.select(QStringLiteral("SELECT XH, MM FROM YGZL WHERE DM = ? AND DH = ?"),
+    QString err = d.select(QStringLiteral("SELECT XH, MM FROM %1 WHERE DM = ? AND DH = ?").arg(staffTable(d)),
                            {s.userDm(), s.userDh()}, &rs);
     if (!err.isEmpty()) return err;
     if (rs.rows.size() != 1) return kNoSuchStaff;
@@ -110,7 +112,8 @@ bool holdsRight(Session& s, db::Database& d, const QString& right) {
 QString set(Session& s, db::Database& d, qint64 xh, const QString& newText) {
     if (newText.isEmpty()) return kEmptyPassword;
     db::ResultSet rs;
-    QString err = d.select(QStringLiteral("SELECT DH, LB, MM FROM YGZL WHERE XH = ?"), {double(xh)}, &rs);
+    QString err =
+        d.select(QStringLiteral("SELECT DH, LB, MM FROM %1 WHERE XH = ?").arg(staffTable(d)), {double(xh)}, &rs);
     if (!err.isEmpty()) return err;
     if (rs.rows.size() != 1) return kNoSuchStaff;
     const auto& row = rs.rows[0];
@@ -132,13 +135,14 @@ QString set(Session& s, db::Database& d, qint64 xh, const QString& newText) {
 QString loginStaff(Session& s, const QString& dm, const QString& typed, db::ResultSet* rows, int* matched) {
     *matched = -1;
     QString err;
-    db::Database* d = s.staffDb(&err);
+    RoleConnection staff(s, PgRole::Staff, &err);
+    db::Database* d = staff.get();
     if (!d) return err;
     LoginGuard guard(s.apppath());
     std::this_thread::sleep_for(guard.delayFor(dm, s.peer));
     {
         db::TrustScope trusted(*d, db::Trust::Server);
-        err = d->select(QStringLiteral("SELECT * FROM YGZL WHERE DM = ?"), {dm}, rows);
+        err = d->select(QStringLiteral("SELECT * FROM %1 WHERE DM = ?").arg(staffTable(*d)), {dm}, rows);
     }
     if (!err.isEmpty()) return err;
     const int mmCol = rows->indexOf(QStringLiteral("MM"));
@@ -164,7 +168,8 @@ QString loginStaff(Session& s, const QString& dm, const QString& typed, db::Resu
 }
 
 QString passwordRoutine(Session& s, const wire::PasswordRequest& r, QString* error) {
-    db::Database* d = s.staffDb(error);
+    RoleConnection staff(s, PgRole::Staff, error);
+    db::Database* d = staff.get();
     if (!d) return {};
     db::TrustScope trusted(*d, db::Trust::Server);
     const QString typed = r.password.trimmed(), fresh = r.newPassword.trimmed();
@@ -183,7 +188,8 @@ QString passwordRoutine(Session& s, const wire::PasswordRequest& r, QString* err
 QString hashPlainPasswords(db::Database& d, int* changed) {
     db::TrustScope trusted(d, db::Trust::Server);
     db::ResultSet rs;
-    QString err = d.select(QStringLiteral("SELECT XH, MM FROM YGZL WHERE MM IS NOT NULL"), {}, &rs);
+    QString err =
+        d.select(QStringLiteral("SELECT XH, MM FROM %1 WHERE MM IS NOT NULL").arg(staffTable(d)), {}, &rs);
     int n = 0;
     for (const auto& row : rs.rows) {
         const QString plain = row[1].toString().trimmed();

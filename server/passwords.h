@@ -1,6 +1,8 @@
 #pragma once
 // The staff password routines: the only code of the server that reads or writes YGZL.MM. Client
-// statements never see the column (guard.h, docs/security.md).
+// statements never see the column (guard.h, docs/security.md). On PostgreSQL they run as the
+// password role on a connection opened for the routine and closed after it (pgroles.h), and name
+// the staff table with its schema.
 #include <QString>
 
 #include "database.h"

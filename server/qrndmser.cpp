@@ -4,6 +4,7 @@
 
 #include "aliasini.h"
 #include "inifile.h"
+#include "pgroles.h"
 
 namespace qrn::server {
 
@@ -39,6 +40,11 @@ QString connectdb(Session& s) {
     QString err;
     auto d = db::Database::open(cfg, &err);
     if (!d) return err;
+    // A role that could reach the machine, the other desks or the other roles serves nobody.
+    if (QString why = checkRoles(*d); !why.isEmpty()) {
+        s.setRefusal(why);
+        return why;
+    }
     // Everything but the server's own password routines runs under the guard of client statements.
     d->setTrust(db::Trust::Client);
     s.setDb(std::move(d));

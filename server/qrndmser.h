@@ -21,7 +21,9 @@ AliasState readAlias(const QString& apppath, db::AliasConfig* cfg);
 db::AliasConfig aliasForCreate(const QString& apppath);
 
 // Opens the connection under the alias into the session and sets dbtype "MDB". Empty text on
-// success, else why it failed (the session then runs on without a connection).
+// success, else why it failed (the session then runs on without a connection). On PostgreSQL it
+// checks the roles first (pgroles.h): a set-up that docs/security.md forbids becomes the
+// session's refusal, which every request then answers.
 QString connectdb(Session& s);
 
 }  // namespace qrn::server

@@ -11,6 +11,7 @@
 #include "demodata.h"
 #include "iclass_qrn.h"
 #include "inifile.h"
+#include "pgroles.h"
 #include "qrndmser.h"
 #include "registry.h"
 #include "session.h"
@@ -41,15 +42,16 @@ int createDatabase(const QString& apppath) {
     QString err;
     auto d = db::Database::open(cfg, &err);
     if (!d) return fail(apppath, QStringLiteral("CREATEDB: ") + err);
-    std::unique_ptr<db::Database> staff;
-    if (cfg.engine == db::Engine::PostgreSQL && !cfg.authUser.isEmpty()) {
-        db::AliasConfig a = cfg;
-        a.user = cfg.authUser;
-        a.passwordFile = cfg.authPasswordFile;
-        staff = db::Database::open(a, &err);
-        if (!staff) return fail(apppath, QStringLiteral("CREATEDB: ") + err);
+    // The roles are checked before anything is made: a database the server would refuse to
+    // serve is not created either.
+    if (err = checkRoles(*d); !err.isEmpty()) return fail(apppath, QStringLiteral("CREATEDB: ") + err);
+    std::unique_ptr<db::Database> staff, owner;
+    if (hasRole(cfg, PgRole::Staff)) {
+        staff = openRole(cfg, PgRole::Staff, &err);
+        if (staff) owner = openRole(cfg, PgRole::Owner, &err);
+        if (!owner) return fail(apppath, QStringLiteral("CREATEDB: ") + err);
     }
-    err = createdb(*d, pw, staff.get());
+    err = createdb(*d, pw, staff.get(), owner.get());
     if (!err.isEmpty()) {
         d.reset();
         if (cfg.engine == db::Engine::SQLite) QFile::remove(cfg.file);
@@ -119,6 +121,7 @@ int runServer(const QString& apppath, Switch sw) {
     Session session(apppath, nullptr);
     const QString dbErr = connectdb(session);
     if (!dbErr.isEmpty()) session.log().write(dbErr);  // runs on; each request retries and answers the error
+    if (!session.refusal().isEmpty()) say(session.refusal());
 
     if (sw == Switch::Embedding || sw == Switch::Automation) return serveConnection(session, 3);
 

@@ -9,21 +9,22 @@ Session::Session(QString apppath, std::unique_ptr<db::Database> db)
     if (db_) dbtype = QStringLiteral("MDB");
 }
 
-db::Database* Session::staffDb(QString* error) {
-    if (!db_) {
-        *error = QStringLiteral("数据库未连接");
-        return nullptr;
+RoleConnection::RoleConnection(Session& s, PgRole role, QString* error) {
+    db::Database* d = s.db();
+    if (!d) {
+        *error = s.refusal().isEmpty() ? QStringLiteral("数据库未连接") : s.refusal();
+        return;
     }
-    const db::AliasConfig& cfg = db_->config();
-    if (cfg.engine != db::Engine::PostgreSQL || cfg.authUser.isEmpty()) return db_.get();
-    if (!staffDb_ || !staffDb_->isOpen()) {
-        db::AliasConfig a = cfg;
-        a.user = cfg.authUser;
-        a.passwordFile = cfg.authPasswordFile;
-        staffDb_ = db::Database::open(a, error);
-        if (staffDb_) staffDb_->setTrust(db::Trust::Server);
+    if (!hasRole(d->config(), role) || role == PgRole::Client) {
+        if (!d->isOpen()) *error = d->reopen();
+        if (error->isEmpty()) db_ = d;
+        return;
     }
-    return staffDb_.get();
+    own_ = openRole(d->config(), role, error);
+    if (!own_) return;
+    // The password routines' statements are the server's own; an administrator's are his text.
+    own_->setTrust(role == PgRole::Staff ? db::Trust::Server : db::Trust::Client);
+    db_ = own_.get();
 }
 
 QString Session::setting(const QString& section, const QString& def) const {

@@ -6,6 +6,7 @@
 
 #include "database.h"
 #include "errorlog.h"
+#include "pgroles.h"
 
 namespace qrn::server {
 
@@ -45,17 +46,34 @@ public:
     // The client's address ("127.0.0.1"), empty when unknown.
     QString peer;
 
-    // The connection of the password routines, the only one that reads or writes YGZL.MM: on
-    // PostgreSQL a connection of the alias's authuser (opened on first use), else db().
-    db::Database* staffDb(QString* error);
+    // Why the server refuses to serve (a role set-up that docs/security.md forbids); empty when
+    // it serves. Every request that needs the database answers it.
+    const QString& refusal() const { return refusal_; }
+    void setRefusal(const QString& why) { refusal_ = why; }
 
   private:
     QString apppath_;
     std::unique_ptr<db::Database> db_;
-    std::unique_ptr<db::Database> staffDb_;
+    QString refusal_;
     QString userDh_;
     ErrorLog log_;
     QString userDm_;
+};
+
+// A connection as another role of the alias (pgroles.h) for the length of one routine: opened
+// when made, closed when it goes, so that between routines a station holds one connection. Without
+// such a role (SQLite, or an alias that names none) it lends the session's own connection.
+// Staff: the password routines, the only connection that reads or writes YGZL.MM. Owner: an
+// administrator's schema changes.
+class RoleConnection {
+  public:
+    RoleConnection(Session& s, PgRole role, QString* error);
+    // Null when it could not be opened (*error says why).
+    db::Database* get() const { return db_; }
+
+  private:
+    std::unique_ptr<db::Database> own_;
+    db::Database* db_ = nullptr;
 };
 
 }  // namespace qrn::server

@@ -29,6 +29,9 @@ bool readAliasIni(const IniFile& ini, const QString& alias, const QString& folde
         cfg->authUser = aliasIniValue(ini, alias, "authuser");
         const QString apw = aliasIniValue(ini, alias, "authpasswordfile");
         cfg->authPasswordFile = apw.isEmpty() ? QString() : inFolder(folder, apw);
+        cfg->ownerUser = aliasIniValue(ini, alias, "owneruser");
+        const QString opw = aliasIniValue(ini, alias, "ownerpasswordfile");
+        cfg->ownerPasswordFile = opw.isEmpty() ? QString() : inFolder(folder, opw);
         return true;
     }
     if (engine.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0) {

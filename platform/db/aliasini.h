@@ -1,6 +1,7 @@
 #pragma once
 // An alias as the sections "<alias>.engine", ".file", ".host", ".port", ".database", ".user" and
-// ".passwordfile" (PostgreSQL also ".authuser" and ".authpasswordfile") of a PC.INI (values under "substr"); relative files are taken in the folder.
+// ".passwordfile" (PostgreSQL also ".authuser", ".authpasswordfile", ".owneruser" and
+// ".ownerpasswordfile") of a PC.INI (values under "substr"); relative files are taken in the folder.
 #include "database.h"
 #include "inifile.h"
 

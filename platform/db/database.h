@@ -38,6 +38,10 @@ struct AliasConfig {
     // and its password file; empty: the password routines use the connection above.
     QString authUser;
     QString authPasswordFile;
+    // PostgreSQL: the role that owns the database and its tables, which runs an administrator's
+    // schema changes, and its password file; empty: they run on the connection above.
+    QString ownerUser;
+    QString ownerPasswordFile;
     QString password;       // PostgreSQL: the password itself, when no password file names it
     bool readOnly = false;  // refuse every write (an older database that is only read)
 };

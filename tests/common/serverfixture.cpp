@@ -80,9 +80,14 @@ ServerFixture::ServerFixture(db::Engine e, const QStringList& scktsrvrArgs) {
         writeinistr(ini, QStringLiteral("wpqrn.database"), cfg_.database);
         // The server runs as the ordinary roles; the fixture's own connection (database()) stays the
         // superuser's, to look at what the server did.
-        const bool roles = !pgServerUser().isEmpty() && !pgAuthUser().isEmpty();
-        writeinistr(ini, QStringLiteral("wpqrn.user"), roles ? pgServerUser() : cfg_.user);
-        if (roles) writeinistr(ini, QStringLiteral("wpqrn.authuser"), pgAuthUser());
+        // The server refuses a superuser: a cluster without the roles cannot run a server.
+        if (pgServerUser().isEmpty() || pgAuthUser().isEmpty() || pgOwnerUser().isEmpty()) {
+            problem_ = QStringLiteral("the PostgreSQL cluster has not the roles of scripts/pgsetup.sh");
+            return;
+        }
+        writeinistr(ini, QStringLiteral("wpqrn.user"), pgServerUser());
+        writeinistr(ini, QStringLiteral("wpqrn.authuser"), pgAuthUser());
+        writeinistr(ini, QStringLiteral("wpqrn.owneruser"), pgOwnerUser());
     } else {
         cfg_.engine = e;
         cfg_.file = dir_.file(QStringLiteral("wpqrn.db"));
@@ -154,7 +159,7 @@ void ServerFixture::shareTable(const QString& table) const {
     // database() finds the password role's schema first, where the test's CREATE TABLE landed.
     if (auto d = database()) {
         d->exec(QStringLiteral("ALTER TABLE %1 SET SCHEMA public").arg(table));
-        d->exec(QStringLiteral("GRANT ALL ON public.%1 TO %2").arg(table, pgServerUser()));
+        d->exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON public.%1 TO %2").arg(table, pgServerUser()));
     }
 }
 

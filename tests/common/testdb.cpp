@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <atomic>
@@ -35,6 +36,27 @@ bool postgresRequired() { return env("QRN_REQUIRE_PG") == QLatin1String("1"); }
 
 QString pgServerUser() { return env("QRN_PG_SERVER_USER"); }
 QString pgAuthUser() { return env("QRN_PG_AUTH_USER"); }
+QString pgOwnerUser() { return env("QRN_PG_OWNER_USER"); }
+
+int runPgSetup(const QStringList& args, QString* output) {
+    const db::AliasConfig c = pgAdminConfig();
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("PGHOST"), c.host);
+    e.insert(QStringLiteral("PGPORT"), QString::number(c.port));
+    e.insert(QStringLiteral("PGUSER"), c.user);
+    p.setProcessEnvironment(e);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(QRN_SCRIPTS_DIR "/pgsetup.sh"), args);
+    const bool done = p.waitForFinished(120000);
+    if (output) *output = QString::fromLocal8Bit(p.readAll());
+    if (!done) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
 
 TempDir::TempDir() {
     QString base = QDir::tempPath() + QStringLiteral("/qrntest-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
@@ -64,19 +86,24 @@ TestDb::TestDb(db::Engine e) : engine_(e) {
                   .arg(getpid())
                   .arg(counter++)
                   .arg(QUuid::createUuid().toString(QUuid::Id128).left(6));
-    {
+    if (!pgOwnerUser().isEmpty()) {
+        // Made as docs/security.md sets a database up.
+        QString out;
+        if (runPgSetup({QStringLiteral("database"), pgName_}, &out) != 0) {
+            skip_ = QStringLiteral("scripts/pgsetup.sh database failed: ") + out;
+            ADD_FAILURE() << skip_.toStdString();
+            return;
+        }
+    } else {
         auto admin = db::Database::open(pgAdminConfig(), &err);
         if (!admin) {
             skip_ = QStringLiteral("PostgreSQL server named by QRN_PG_HOST cannot be reached: ") + err;
             ADD_FAILURE() << skip_.toStdString();
             return;
         }
-        // Owned by the role of the password routines, as docs/security.md sets a database up.
-        const QString owner = pgAuthUser();
         QString r = admin->exec(
-            QStringLiteral(
-                "CREATE DATABASE %1 %2 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
-                .arg(pgName_, owner.isEmpty() ? QString() : QStringLiteral("OWNER ") + owner));
+            QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
+                .arg(pgName_));
         if (!r.isEmpty()) {
             skip_ = r;
             ADD_FAILURE() << "CREATE DATABASE failed: " << r.toStdString();

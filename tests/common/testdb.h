@@ -39,10 +39,14 @@ bool postgresRequired();
         }                                                                     \
     } while (0)
 
-// The ordinary roles of the throwaway cluster (scripts/pgcluster.sh): the server's and the password
-// routines'. Empty when the cluster has none; the server then connects as the superuser.
+// The ordinary roles of the throwaway cluster (scripts/pgcluster.sh): the server's, the password
+// routines' and the owner of the databases. Empty when the cluster has none.
 QString pgServerUser();
 QString pgAuthUser();
+QString pgOwnerUser();
+// Runs scripts/pgsetup.sh with args as the cluster's superuser; its exit code, and its output in
+// *output when given.
+int runPgSetup(const QStringList& args, QString* output = nullptr);
 
 // A fresh temporary folder, removed when the object goes.
 class TempDir {

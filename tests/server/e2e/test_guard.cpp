@@ -18,6 +18,8 @@
 
 #include "inifile.h"
 #include "password.h"
+#include "passwords.h"
+#include "qrndmser.h"
 #include "reports/genreport.h"
 #include "serverfixture.h"
 #include "session.h"
@@ -377,10 +379,24 @@ TEST_P(Guard, FilesAreTheOwnersAloneAndBackupsRestore) {
     auto a = sys.connect();
     ASSERT_TRUE(a);
     QString result;
+    const bool sqlite = GetParam() == Engine::SQLite;
+    if (!sqlite) {
+        // A table whose CHECK holds for every role but a superuser: the restore, which runs it for
+        // every row, must not run as one. The administrator's table is the client's role's to fill.
+        ASSERT_TRUE(a->call("exesql",
+                            {"CREATE FUNCTION public.qrn_not_superuser() RETURNS boolean LANGUAGE sql AS "
+                             "'SELECT NOT rolsuper FROM pg_catalog.pg_roles WHERE rolname = current_user'"},
+                            &result));
+        ASSERT_EQ(result, "Y");
+        ASSERT_TRUE(a->call("exesql", {"CREATE TABLE QRNPLANT (A INTEGER CHECK (public.qrn_not_superuser()))"},
+                            &result));
+        ASSERT_EQ(result, "Y");
+        ASSERT_TRUE(a->call("exesql", {"INSERT INTO QRNPLANT VALUES (1)"}, &result));
+        ASSERT_EQ(result, "Y");
+    }
     const QString today = QDate::currentDate().toString("yyyyMMdd");
     ASSERT_TRUE(a->call("backupqrn", {"bak/"}, &result));
     ASSERT_EQ(result, "Y");
-    const bool sqlite = GetParam() == Engine::SQLite;
     const QString backup = weekdayFile(sys.apppath() + "bak/", sqlite ? ".db" : ".dump");
     QStringList files{sys.apppath() + "PCERRORLOG.INI", sys.apppath() + "scktsrvr.log", backup};
     if (sqlite)
@@ -394,21 +410,38 @@ TEST_P(Guard, FilesAreTheOwnersAloneAndBackupsRestore) {
     // Restore into a fresh database (docs/security.md), then the counter and a report match.
     qrn::test::TempDir restored;
     qrn::db::AliasConfig cfg = sys.database()->config();
-    std::unique_ptr<qrn::test::TestDb> pg;
+    struct Dropped {  // the restored PostgreSQL database goes with the test
+        QString name;
+        qrn::db::AliasConfig admin;
+        ~Dropped() {
+            QString e;
+            admin.database = "postgres";
+            if (auto d = name.isEmpty() ? nullptr : qrn::db::Database::open(admin, &e))
+                d->exec("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+        }
+    } dropped{{}, cfg};
     if (sqlite) {
         cfg.file = restored.file("wpqrn.db");
         ASSERT_TRUE(QFile::copy(backup, cfg.file));
     } else {
-        pg = std::make_unique<qrn::test::TestDb>(Engine::PostgreSQL);
-        ASSERT_TRUE(pg->db());
-        cfg.database = pg->config().database;
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start("pg_restore",
-                {"--host=" + cfg.host, "--port=" + QString::number(cfg.port), "--username=" + cfg.user,
-                 "--dbname=" + cfg.database, "--exit-on-error", backup});
-        ASSERT_TRUE(p.waitForFinished(120000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+        cfg.database = dropped.name = QString("qrnt_restored_%1").arg(getpid());
+        QString out;
+        ASSERT_EQ(qrn::test::runPgSetup({"restore", cfg.database, backup}, &out), 0) << out.toStdString();
+        // The restored database is served: the roles pass the server's check and a login works.
+        for (const char* key : {"engine", "host", "port", "user", "authuser", "owneruser"})
+            qrn::writeinistr(restored.path(), QString("wpqrn.") + key,
+                             qrn::readinistr(sys.apppath(), QString("wpqrn.") + key, {}));
+        qrn::writeinistr(restored.path(), "wpqrn.database", cfg.database);
+        qrn::server::Session served(restored.path(), nullptr);
+        ASSERT_EQ(qrn::server::connectdb(served), "");
+        qrn::db::ResultSet staff;
+        int matched = -1;
+        ASSERT_EQ(qrn::server::loginStaff(served, "ADMIN", qrn::test::ServerFixture::kAdminPassword, &staff, &matched),
+                  "");
+        EXPECT_GE(matched, 0);
+        qrn::db::ResultSet rs;
+        ASSERT_EQ(served.db()->select("SELECT COUNT(*) FROM QRNPLANT", {}, &rs), "");
+        EXPECT_EQ(rs.rows.value(0).value(0).toInt(), 1);
     }
     QString err;
     auto copy = qrn::db::Database::open(cfg, &err);
