@@ -34,6 +34,7 @@
 #include "qtwait.h"
 #include "reportqrn.h"
 #include "sessionlists.h"
+#include "screenshot.h"
 #include "settings.h"
 #include "xszl.h"
 
@@ -181,6 +182,7 @@ TEST_P(OperatorTest, PrintWithoutAPrinterSaysSoAndOffersThePreview) {
                                      if (f.isVisible()) f.close();
                                  },
                                  [&](QWidget* m) {
+                                     qrn::test::shotIfAsked(m, "preview.png");
                                      if (auto* pdfButton = m->findChild<QAction*>("qrnPrintToPdf"))
                                          return pdfButton->trigger();
                                      ADD_FAILURE() << "no PDF button in the preview";
@@ -256,6 +258,7 @@ TEST_P(OperatorTest, TheNewestHistoryRowIsTheOneANewOrderCopies) {
     desk.ring();
     ASSERT_EQ(desk.run.dm->CdsQrnldzl.recordCount(), 1);
     EXPECT_TRUE(w.historyRowSelected()) << "the row painted selected is the current row";
+    qrn::test::shotIfAsked(w.DBG_Ldzl, "history.png");
     QString offered;
     ModalSteps steps({[&](QWidget* m) {
         auto& f = *qobject_cast<Tfrmxszl*>(m);
