@@ -312,7 +312,8 @@ void Tldzljdboard::btnjdrefreshClick() {
     }
     Openwithsql(
         board(),
-        QStringLiteral("SELECT A.*, B.DY, B.YWJL, B.KHLX, B.DHHM AS YHZLDHHM FROM QRNLDZL A, QRNYHZL B WHERE "
+        QStringLiteral("SELECT B.DZ AS DZ, A.*, B.DY, B.YWJL, B.KHLX, B.DHHM AS YHZLDHHM FROM QRNLDZL A, "
+                       "QRNYHZL B WHERE "
                        "A.HH = B.HH AND A.RZBZ = 0 AND ") +
             where.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY A.JYDATA DESC, A.DJHM DESC"),
         p);

@@ -929,7 +929,10 @@ void Tfrmqrnlp::print(const QString& title, bool previewOnly) {
     if (!frmreportqrn) return;
     frmreportqrn->loadTemplate(QStringLiteral("qrnsp.fr3"), QString());
     frmreportqrn->frxReport1.setTitle(title);
-    if (!previewOnly) return frmreportqrn->run(title);
+    if (!previewOnly) {
+        frmreportqrn->run(title);
+        return;
+    }
     // 预览 always previews, whatever 打印预览 says.
     const QString chosen = setting(QStringLiteral("打印预览"));
     setSetting(QStringLiteral("打印预览"), QStringLiteral("预览"));

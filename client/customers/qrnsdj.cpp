@@ -258,6 +258,12 @@ void Tfrmqrnsdj::FormShow() {
     bindGrid(*DBG_ldzldj, items());
     edit_glhh->setFocus();
     rb_glhh->setChecked(true);
+    // The customer selected on the desk is the one paying: his card is searched at once.
+    const ClientDataSet& desk = frmqrndm->CdsQrnyhzlindex;
+    if (desk.active() && !desk.isEmpty() && desk.recNo() >= 0) {
+        edit_glhh->setText(desk.text(QStringLiteral("GLHH")).trimmed());
+        if (!edit_glhh->text().isEmpty()) btnqrnsfdjokClick();
+    }
 }
 
 void Tfrmqrnsdj::showEvent(QShowEvent* e) {

@@ -141,13 +141,8 @@ Tfrmqrntc::Tfrmqrntc(QWidget* parent) : QDialog(parent) {
     DBG_qrntc->setFooter(QStringLiteral("SL"), grid::FooterKind::Sum);
     DBG_qrntc->setFooterVisible(true);
     top->addWidget(DBG_qrntc, 1);
+    // Enter in a cell editor reaches the grid once the grid stored the value (QrnGrid).
     DBG_qrntc->installEventFilter(this);
-    connect(DBG_qrntc->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
-                if (hint == QAbstractItemDelegate::SubmitModelCache)
-                    QMetaObject::invokeMethod(
-                        this, [this] { DBG_qrntcEnter(); }, Qt::QueuedConnection);
-            });
 
     connect(btnqrntccx, &QPushButton::clicked, this, &Tfrmqrntc::btnqrntccxClick);
     connect(edit_tcbh, &QLineEdit::returnPressed, this, &Tfrmqrntc::btnqrntccxClick);

@@ -637,12 +637,17 @@ void Tfrmxszl::xszlxddjEnter() {
 }
 
 void Tfrmxszl::btnxdaddClick() {
+    finishediting(this);
     if (adddocumentline()) xszlxdjylx->setFocus();
 }
 
-void Tfrmxszl::btnxddeleteClick() { deletedocumentline(); }
+void Tfrmxszl::btnxddeleteClick() {
+    finishediting(this);
+    deletedocumentline();
+}
 
 void Tfrmxszl::btnxdsaveClick() {
+    finishediting(this);
     savedocument(xszlxdjydata->date());
     if (hasRows()) doc().edit();
 }
@@ -656,6 +661,7 @@ void Tfrmxszl::btnxdprintClick() {
         if (!why.isEmpty()) showmsg(why, 2, kMsgCaution);
         return;
     }
+    finishediting(this);
     if (!hasRows() || !duplicateorderallowed(xszlxdjydata->date())) return;
     deskflags().xszlsaved = 1;
     btnxdprint->setEnabled(false);
@@ -668,7 +674,13 @@ void Tfrmxszl::btnxdprintClick() {
     if (jylx == QStringLiteral("套餐"))
         if (const auto& f = customerhooks().expandtc) f(glhh, hh, mc, fkfs, spcode, sl);
     showline();
-    if (const auto& f = customerhooks().printdj) f();
+    // A print that did not happen marks nothing and posts nothing; 打印 may be tried again.
+    const auto& print = customerhooks().printdj;
+    if (!print || !print()) {
+        btnxdprint->setEnabled(true);
+        if (hasRows()) doc().edit();
+        return;
+    }
     if (const auto& f = customerhooks().setprintbz) f();
     btnxdxd->setFocus();
     const QString direct = setting(QStringLiteral("直接入帐"));
@@ -676,6 +688,7 @@ void Tfrmxszl::btnxdprintClick() {
 }
 
 void Tfrmxszl::btnxdxdClick() {
+    finishediting(this);
     if (postdocument(xszlxdjydata->date()) != PostOutcome::NotPosted)
         close();
     else if (hasRows())
@@ -683,6 +696,7 @@ void Tfrmxszl::btnxdxdClick() {
 }
 
 void Tfrmxszl::btnsendcarClick() {
+    finishediting(this);
     if (const auto& f = customerhooks().setshzt) f(doc(), QStringLiteral("已送出"), QStringLiteral("送出"), 4);
     close();
 }
@@ -729,10 +743,12 @@ void openTickets(const TicketCall& c) {
 }  // namespace
 
 void Tfrmxszl::btnxdspmxClick() {
+    finishediting(this);
     if (saveForTickets()) openTickets(ticketCall("sp", QStringLiteral("收票")));
 }
 
 void Tfrmxszl::btnxdmpmxClick() {
+    finishediting(this);
     if (!saveForTickets()) return;
     TicketCall c = ticketCall("mp", QStringLiteral("售票/送票"));
     c.caption = col("JYLX") + QStringLiteral("数量:") + QString::number(c.sl) + QStringLiteral("张");
@@ -746,6 +762,7 @@ void Tfrmxszl::btnxdmpmxClick() {
 }
 
 void Tfrmxszl::btnxddpmxClick() {
+    finishediting(this);
     pstr_bbdm.BBDM = QStringLiteral("lp");
     if (!saveForTickets()) return;
     TicketCall c = ticketCall("lp", col("JYLX"));
@@ -777,6 +794,7 @@ void Tfrmxszl::showforwarding() {
 }
 
 void Tfrmxszl::btnsendmsgClick() {
+    finishediting(this);
     const ForwardChoice choice{cb_xszlxtcs->isChecked(), cb_smstodw->isChecked()};
     if (forwardorder(choice, xszlxdjydata->date(), [this] { btnsendmsg->setEnabled(false); }) ==
         ForwardOutcome::Done)
@@ -784,6 +802,7 @@ void Tfrmxszl::btnsendmsgClick() {
 }
 
 void Tfrmxszl::lbl_ssyClick() {
+    finishediting(this);
     if (opensplit(&sszsl, this)) bind_->load();
 }
 

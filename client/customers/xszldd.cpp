@@ -259,7 +259,7 @@ void Tfrmxszldd::btnxszlddcxClick() {
     Openwithsql(
         pending(),
         QStringLiteral(
-            "SELECT A.*, B.DY, B.DZ AS DZ FROM QRNLDZL A, QRNYHZL B WHERE A.HH = B.HH AND B.DH = A.DH "
+            "SELECT B.DZ AS DZ, A.*, B.DY FROM QRNLDZL A, QRNYHZL B WHERE A.HH = B.HH AND B.DH = A.DH "
             "AND A.DH = :dh AND A.DDBZ = 0 AND A.SHFS = '送货' AND ") +
             date + QStringLiteral(" AND ") + kDispatchTypes + QStringLiteral(" ORDER BY B.DY, A.DJHM"),
         p);

@@ -351,7 +351,7 @@ void Tfrmxszllist::reopen() {
 bool Tfrmxszllist::btnjdrzClick() {
     ClientDataSet& l = list();
     if (!l.active() || l.isEmpty()) return true;
-    bool done = true;
+    int posted = 0, refused = 0;
     {
         BusyCursor busy;
         for (int r = 0; r < l.recordCount(); ++r) {
@@ -359,16 +359,20 @@ bool Tfrmxszllist::btnjdrzClick() {
             const QString answer = callchangekc(v("HH"), v("DJHM"), v("DH"), QString(), QStringLiteral("0"),
                                                 QStringLiteral("0"), QStringLiteral("no"), QString(),
                                                 daytext(l.value(r, QStringLiteral("JYDATA")).toDate()));
-            // "" is a line whose document an earlier line of the pass posted already. A refusal
-            // (shown by callchangekc) stops the pass: the lines after it stay as they were.
-            if (answer != kResultYes && !answer.isEmpty()) {
-                done = false;
-                break;
-            }
+            // "" is a line whose document an earlier line of the pass posted already. A refusal is
+            // shown by callchangekc; the pass goes on with the next line.
+            if (answer == kResultYes)
+                ++posted;
+            else if (!answer.isEmpty())
+                ++refused;
         }
     }
     btnjdrefreshClick();
-    return done;
+    if (refused > 0)
+        showmsg(QStringLiteral("入帐 %1 张单据, %2 张未能入帐").arg(posted).arg(refused), 5, kMsgNo);
+    else
+        showmsg(QStringLiteral("入帐完成, 共 %1 张单据").arg(posted), 2, kMsgYes);
+    return refused == 0;
 }
 
 bool Tfrmxszllist::eventFilter(QObject* o, QEvent* e) {

@@ -308,13 +308,8 @@ void Tfrmqrnyhzllist::buildCustomers() {
     DBG_Yhzl->setFooter(QStringLiteral("DZ"), grid::FooterKind::Count);
     DBG_Yhzl->setFooterLabel(QStringLiteral("GLHH"), QStringLiteral("合计"));
     DBG_Yhzl->setReadOnly(true);
+    // Enter in a cell editor reaches the grid once the grid stored the value (QrnGrid).
     DBG_Yhzl->installEventFilter(this);
-    DBG_Yhzl->viewport()->installEventFilter(this);
-    // Enter that closes a cell editor posts the row too.
-    connect(DBG_Yhzl->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
-                if (hint == QAbstractItemDelegate::SubmitModelCache) DBG_YhzlEnter();
-            });
 }
 
 void Tfrmqrnyhzllist::buildCalls() {
@@ -537,11 +532,10 @@ void Tfrmqrnyhzllist::DBG_YhzlEnter() {
 }
 
 bool Tfrmqrnyhzllist::eventFilter(QObject* o, QEvent* e) {
-    if ((o == DBG_Yhzl || o == DBG_Yhzl->viewport()) && e->type() == QEvent::KeyPress) {
+    if (o == DBG_Yhzl && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // From a cell editor the key passes the viewport first: the editor's closing posts then.
-            if (o == DBG_Yhzl) DBG_YhzlEnter();
+            DBG_YhzlEnter();
             return true;
         }
     }

@@ -25,9 +25,7 @@ namespace {
 CustomerHooks foundationHooks() {
     CustomerHooks h;
     h.checkmodipass = [] { return qrn::client::checkmodipass(); };
-    h.printdj = [] {
-        if (frmreportqrn) frmreportqrn->printdj();
-    };
+    h.printdj = [] { return frmreportqrn && frmreportqrn->printdj(); };
     h.setprintbz = [] {
         if (frmreportqrn) frmreportqrn->setprintbz();
     };

@@ -26,8 +26,9 @@ struct TicketCall {
 struct CustomerHooks {
     // The data-change password prompt: true when an EDITOR or ADMIN password was typed.
     std::function<bool()> checkmodipass;
-    // Prints the current document of CdsQrnldzl; marks it printed.
-    std::function<void()> printdj;
+    // Prints the current document of CdsQrnldzl (true when it was printed, or previewed where the
+    // preview is chosen); marks it printed.
+    std::function<bool()> printdj;
     std::function<void()> setprintbz;
     // A new line of document (hh, dh, class, mode, kind) appended to CdsQrnldzl.
     std::function<void(const QString& hh, const QString& dh, const QString& djlx, const QString& mode,

@@ -47,7 +47,12 @@ ExportTable gridTable(const grid::QrnGrid& grid) {
         t.rows << row;
     }
     if (grid.footerVisible())
-        for (const QString& f : fields) t.footer << grid.footerValue(f);
+        for (const QString& f : fields) {
+            // A sum or count as its number; a fixed footer text ("合计") as that text.
+            QVariant v = grid.footerValue(f);
+            if (v.isNull() && !grid.footerText(f).isEmpty()) v = grid.footerText(f);
+            t.footer << v;
+        }
     return t;
 }
 
@@ -57,10 +62,14 @@ QString exportxls(const grid::QrnGrid& grid) {
     const QString file = folder + QLatin1Char('/') + grid.objectName() +
                          QString::number(QRandomGenerator::global()->bounded(10000000)) +
                          QStringLiteral(".xlsx");
-    if (!writeXlsx(file, grid.objectName(), gridTable(grid)).isEmpty())
+    if (!writeXlsx(file, grid.objectName(), gridTable(grid)).isEmpty()) {
         showmsg(QStringLiteral("导出文件错误!"), 2, kMsgNo);
+        return file;
+    }
+    // Opened with whatever program the desktop has for .xlsx; only without one is the operator
+    // told where the file lies.
     if (!opener()(file))
-        showmsg(QStringLiteral("打开文件错误,请检查是否安装了Microsoft Excel") + file, 5, kMsgNo);
+        showmsg(QStringLiteral("没有打开电子表格(.xlsx)的程序,文件已保存在: ") + file, 5, kMsgCaution);
     return file;
 }
 

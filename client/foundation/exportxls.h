@@ -12,8 +12,8 @@ namespace qrn::client {
 // footer when it shows.
 ExportTable gridTable(const grid::QrnGrid& grid);
 
-// Writes the grid to appdir + "xls/" + grid name + a random number + ".xlsx" and opens it.
-// Returns the file's path.
+// Writes the grid to appdir + "xls/" + grid name + a random number + ".xlsx" and opens it with
+// the desktop's program; without one the message names the file. Returns the file's path.
 QString exportxls(const grid::QrnGrid& grid);
 
 // How a file is opened with the desktop's program (tests put their own in; nullptr restores it).

@@ -1,5 +1,7 @@
 #include "fieldbinder.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -9,6 +11,20 @@
 #include "clientdataset.h"
 
 namespace qrn::client {
+
+void finishediting(QWidget* form) {
+    QWidget* w = QApplication::focusWidget();
+    if (!w || !form || !form->isAncestorOf(w)) return;
+    // A spin box's inner line edit has the focus; the spin box owns the signal.
+    for (QWidget* p = w; p && p != form; p = p->parentWidget()) {
+        if (auto* s = qobject_cast<QAbstractSpinBox*>(p)) {
+            s->interpretText();
+            emit s->editingFinished();
+            return;
+        }
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(w); e && !e->isReadOnly()) emit e->editingFinished();
+}
 
 FieldBinder::FieldBinder(ClientDataSet& ds, QObject* parent) : QObject(parent), ds_(ds) {
     connect(&ds_, &ClientDataSet::currentChanged, this, [this] { load(); });

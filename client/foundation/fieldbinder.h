@@ -21,6 +21,12 @@ class ClientDataSet;
 // with a blank special text) instead of today, and stores its minimum back as no date.
 inline constexpr char kEmptyDateProperty[] = "qrnEmptyDate";
 
+// Finishes the editor of form that has the keyboard focus as if it had been left: a line edit,
+// spin box or date box signals editingFinished, so the binder stores it and the form's rules for
+// leaving it run. Commands reached by a key (F11, Alt+P) call it before they write the row, since
+// the focus stays where it was.
+void finishediting(QWidget* form);
+
 class FieldBinder : public QObject {
     Q_OBJECT
   public:

@@ -1,5 +1,6 @@
 #include "formmessenger.h"
 
+#include <QPushButton>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -13,6 +14,18 @@ void FormMessenger::showmsg(const QString& text, int seconds, const QString& kin
 bool FormMessenger::askyesno(const QString& text, const QString& caption) {
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+Messenger::Answer FormMessenger::askyesnoesc(const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No);
+    // Esc presses a button that is not shown, so it is told apart from 否.
+    QPushButton* dismiss = box.addButton(QMessageBox::Cancel);
+    dismiss->hide();
+    box.setEscapeButton(dismiss);
+    box.exec();
+    if (box.clickedButton() == box.button(QMessageBox::Yes)) return Answer::Yes;
+    if (box.clickedButton() == box.button(QMessageBox::No)) return Answer::No;
+    return Answer::Dismissed;
 }
 
 void FormMessenger::errorbox(const QString& text) {

@@ -131,12 +131,27 @@ QString setorder(const QVariant& hh, const QString& djhm, const QString& dh, con
 
 QString putonrun(const QVariant& hh, const QString& djhm, const QString& dh, const QString& xdhm,
                  const QString& car, const QString& driver) {
-    return setorder(hh, djhm, dh,
-                    {{QStringLiteral("DDBZ"), 1},
-                     {QStringLiteral("XDHM"), xdhm},
-                     {QStringLiteral("SPHMFROM"), car},
-                     {QStringLiteral("SPHMTO"), driver},
-                     {QStringLiteral("SMSNUM"), QStringLiteral("已调度")}});
+    // One statement that takes only lines not yet on a run: a list read before another station
+    // loaded the order cannot move it to this run.
+    const QString key = QStringLiteral(" WHERE HH = %1 AND DJHM = %2 AND DH = %3")
+                            .arg(QString::number(hh.toDouble(), 'f', 0), sqlLiteral(djhm), sqlLiteral(dh));
+    const QString answer = callexesql(
+        QStringLiteral("UPDATE QRNLDZL SET DDBZ = 1, XDHM = %1, SPHMFROM = %2, SPHMTO = %3, SMSNUM = '已调度'")
+            .arg(sqlLiteral(xdhm), sqlLiteral(car), sqlLiteral(driver)) +
+        key + QStringLiteral(" AND DDBZ = 0"));
+    if (answer != kResultYes) return answer;
+    ClientDataSet t;
+    if (!scratchquery(t,
+                      QStringLiteral("SELECT COUNT(*) AS N FROM QRNLDZL WHERE HH = :hh AND DJHM = :djhm AND "
+                                     "DH = :dh AND DDBZ = 1 AND XDHM = :xdhm"),
+                      {{QStringLiteral("hh"), hh.toDouble()},
+                       {QStringLiteral("djhm"), djhm},
+                       {QStringLiteral("dh"), dh},
+                       {QStringLiteral("xdhm"), xdhm}}))
+        return t.lastError().isEmpty() ? QStringLiteral("查询失败") : t.lastError();
+    if (t.isEmpty() || t.value(QStringLiteral("N")).toInt() == 0)
+        return QStringLiteral("单据 ") + djhm + QStringLiteral(" 已由其他工作站调度,未加入本车次");
+    return {};
 }
 
 QString takeoffrun(const QVariant& hh, const QString& djhm, const QString& dh) {

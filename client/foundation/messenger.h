@@ -20,6 +20,11 @@ class Messenger {
     virtual void showmsg(const QString& text, int seconds, const QString& kind) = 0;
     // The yes/no question box; true for yes.
     virtual bool askyesno(const QString& text, const QString& caption) = 0;
+    // The same question where Esc (or the box's close button) answers neither.
+    enum class Answer { Yes, No, Dismissed };
+    virtual Answer askyesnoesc(const QString& text, const QString& caption) {
+        return askyesno(text, caption) ? Answer::Yes : Answer::No;
+    }
     // An error box with an OK button.
     virtual void errorbox(const QString& text) = 0;
     // An input box; false when cancelled, else *value holds the answer.

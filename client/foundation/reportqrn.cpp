@@ -6,6 +6,7 @@
 #include "bbvar.h"
 #include "dataaccess.h"
 #include "definevar.h"
+#include "messenger.h"
 #include "printdoc.h"
 #include "qrndm.h"
 #include "settings.h"
@@ -90,10 +91,15 @@ Tfrmreportqrn::Tfrmreportqrn(QWidget* parent) : QWidget(parent), functions_(curr
     PrintDBGridEh1.setPageHeader(QStringLiteral("营业日报表"));
     PrintDBGridEh1.setPageFooter(QStringLiteral("共&[Pages]页,第&[Page]页"));
     output_ = [this](report::Report& r, const QString& caption) {
-        if (setting(QStringLiteral("打印预览")) == QStringLiteral("打印"))
-            r.print(report::kDefaultPrinter);
-        else
+        if (setting(QStringLiteral("打印预览")) != QStringLiteral("打印")) {
             r.preview(parentWidget(), caption);
+            return true;
+        }
+        const QString why = r.print(report::kDefaultPrinter);
+        if (why.isEmpty()) return true;
+        // The operator hears why, then may print from the preview (or write a PDF there).
+        showmsg(why, 5, kMsgNo);
+        return r.preview(parentWidget(), caption);
     };
 }
 
@@ -117,17 +123,17 @@ QString Tfrmreportqrn::loadTemplate(const QString& name, const QString& fallback
     return frxReport1.loadFromFile(file);
 }
 
-void Tfrmreportqrn::run(const QString& caption) {
+bool Tfrmreportqrn::run(const QString& caption) {
     if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
         frxReport1.openInEditor();
-        return;
+        return false;
     }
     data_.fetchAll();
     frxReport1.setVariables(currentVariables());
-    output_(frxReport1, caption);
+    return output_(frxReport1, caption);
 }
 
-void Tfrmreportqrn::printdj() {
+bool Tfrmreportqrn::printdj() {
     ClientDataSet& l = frmqrndm->CdsQrnldzl;
     l.edit();
     const QString hh =
@@ -139,7 +145,7 @@ void Tfrmreportqrn::printdj() {
                                         l.text(QStringLiteral("SPCODE")), curdjlx);
     loadTemplate(documentTemplate(title), kDocumentTemplate);
     frxReport1.setTitle(title);
-    run(title + QStringLiteral("打印"));
+    return run(title + QStringLiteral("打印"));
 }
 
 void Tfrmreportqrn::setprintbz() { client::setprintbz(); }

@@ -35,8 +35,8 @@ class Tfrmreportqrn : public QWidget {
 
     // "poLandscape" or "poPortrait" for the grid print; any other name changes nothing.
     void setorientation(const QString& name);
-    // Prints the document whose line is current in CdsQrnldzl under its title.
-    void printdj();
+    // Prints the document whose line is current in CdsQrnldzl under its title; as run().
+    bool printdj();
     // Marks every line of CdsQrnldzl printed and saves.
     void setprintbz();
 
@@ -44,11 +44,13 @@ class Tfrmreportqrn : public QWidget {
     // report when neither exists. "" when loaded.
     QString loadTemplate(const QString& name, const QString& fallback);
     // Prepares and prints the loaded report (打印预览 "打印"), else shows its preview captioned
-    // caption. With Shift held the template opens in the editor instead.
-    void run(const QString& caption);
+    // caption. With Shift held the template opens in the editor instead. A print that fails (no
+    // printer) is reported and the preview offered in its place. True when the report was
+    // printed, or shown in the preview that 打印预览 chose; false when nothing was printed.
+    bool run(const QString& caption);
 
-    // Where run() sends the report; tests print to a file.
-    using Output = std::function<void(report::Report& report, const QString& caption)>;
+    // Where run() sends the report (true: it went out); tests print to a file.
+    using Output = std::function<bool(report::Report& report, const QString& caption)>;
     void setOutput(Output out) { output_ = std::move(out); }
 
   private:

@@ -67,28 +67,34 @@ class Writer {
         }
     }
 
-    // Header rows: one per title level; a column with fewer levels spans down to the last row.
+    // Header rows: one per title level. At each level, neighbours whose titles agree down to it
+    // share one merged cell; a title that ends above the last level spans down to it.
     int headers(const QVector<ExportColumn>& cols) {
+        QVector<QStringList> lv;
         int depth = 1;
-        for (const auto& c : cols) depth = std::max(depth, int(levels(c.title).size()));
-        for (int col = 0; col < cols.size();) {
-            const QStringList l = levels(cols[col].title);
-            if (l.size() == 1) {
-                text(0, col, depth - 1, col, l[0]);
-                ++col;
-                continue;
+        for (const auto& c : cols) {
+            lv << levels(c.title);
+            depth = std::max(depth, int(lv.back().size()));
+        }
+        const int n = int(cols.size());
+        for (int r = 0; r < depth; ++r) {
+            for (int col = 0; col < n;) {
+                const QStringList& l = lv[col];
+                if (l.size() <= r) {  // spanned down from a level above
+                    ++col;
+                    continue;
+                }
+                if (l.size() == r + 1) {
+                    text(r, col, depth - 1, col, l[r]);
+                    ++col;
+                    continue;
+                }
+                int end = col;
+                while (end + 1 < n && lv[end + 1].size() > r + 1 && lv[end + 1].mid(0, r + 1) == l.mid(0, r + 1))
+                    ++end;
+                text(r, col, r, end, l[r]);
+                col = end + 1;
             }
-            // Neighbours with the same group title share the group cell.
-            int end = col;
-            while (end + 1 < cols.size() && levels(cols[end + 1].title).size() > 1 &&
-                   levels(cols[end + 1].title)[0] == l[0])
-                ++end;
-            text(0, col, 0, end, l[0]);
-            for (int c = col; c <= end; ++c) {
-                const QStringList lc = levels(cols[c].title);
-                text(1, c, depth - 1, c, lc.mid(1).join(QLatin1Char('|')));
-            }
-            col = end + 1;
         }
         return depth;
     }

@@ -146,7 +146,7 @@ QList<CommandRow> buildRows() {
             .then(AfterStep::CellClick),
         form(j, "qrnmain_jxc8", "来电查询", 4, "ldls", "Tfrmqrnyhzllist", "查询来电"),
         form(j, "qrnmain_zw4", "欠款查询", 4, "qkcx", "Tfrmjjtx", "欠款查询").titled("欠款查询"),
-        form(j, "qrnmain_zw2", "收款登记", 4, "", "Tfrmqrnsdj", kDesigned),
+        form(j, "qrnmain_zw2", "收款登记", 4, "", "Tfrmqrnsdj", kDesigned).then(AfterStep::CellClick),
         form(j, "qrnmain_ck8", "水票回收", 4, "sp", "Tfrmqrnlp", kDesigned).titled("收票"),
         form(j, "qrnmain_ck7", "水票盘存", 4, "pc", "Tfrmqrnlp", kDesigned),
         form(j, "qrnmain_bb29", "水票报表", 4, "bb_spjcmx", "fgs", "水票进出明细表"),
@@ -212,7 +212,7 @@ QList<CommandRow> buildRows() {
             .then(AfterStep::CellClick),
         form(c, "qrnmain_gcck7", "来电查询", 4, "ldls", "Tfrmqrnyhzllist", "来电查询"),
         form(c, "qrnmain_gcck11", "应收查询", 4, "qkcx", "Tfrmjjtx", "应收查询").titled("应收查询"),
-        form(c, "qrnmain_gcck12", "收款登记", 4, "", "Tfrmqrnsdj", kDesigned),
+        form(c, "qrnmain_gcck12", "收款登记", 4, "", "Tfrmqrnsdj", kDesigned).then(AfterStep::CellClick),
         form(c, "qrnmain_gcck14", "流失提醒", 4, "lstx", "Tfrmjjtx", "流失提醒")
             .titled("流失提醒")
             .kindWord("流失"),

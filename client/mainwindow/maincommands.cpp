@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -148,6 +149,8 @@ void MainCommands::buildMenus(QMenuBar* bar) {
     ListBox1->setWindowTitle(QStringLiteral("来电设备"));
     ListBox1->resize(420, 260);
     ListBox1->hide();
+    // Esc closes it (eventFilter), as it closes every window of the desk.
+    ListBox1->installEventFilter(this);
 }
 
 void MainCommands::buildToolBar(QToolBar* bar, QList<QToolButton*>* modeButtons) {
@@ -201,6 +204,14 @@ QWidget* MainCommands::buildNavigation(QWidget* parent) {
 }
 
 bool MainCommands::eventFilter(QObject* o, QEvent* e) {
+    if (o == ListBox1 && (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress)) {
+        // The desk's own Esc (退出系统) would reach this tool window too: it takes the key first.
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() != Qt::Key_Escape || k->modifiers() != Qt::NoModifier) return false;
+        e->accept();
+        if (e->type() == QEvent::KeyPress) ListBox1->hide();
+        return true;
+    }
     auto* bar = qobject_cast<QMenuBar*>(o);
     if (!bar || e->type() != QEvent::MouseButtonPress) return false;
     auto* me = static_cast<QMouseEvent*>(e);
@@ -309,6 +320,10 @@ void MainCommands::openForm(const CommandRow& row) {
     if (*row.code) pstr_bbdm.BBDM = text(row.code);
     if (*row.title) pstr_bbdm.BBMC = text(row.title);
     const CommandFormOpener* open = commandForm(text(row.form));
+    Tfrmqrndm& dm = *w_.dataModule();
+    // The call list and the customer's history are the desk's views; a form that reads its
+    // own rows into their datasets closes them when it closes.
+    const bool calls = dm.CdsQrnldls.active(), history = dm.CdsQrnldzl.active();
     try {
         (*open)(text(row.code), row.formCaption ? text(row.formCaption) : QString(), row.width);
     } catch (...) {
@@ -316,6 +331,8 @@ void MainCommands::openForm(const CommandRow& row) {
         throw;
     }
     afterStep(row, true);
+    if (calls && !dm.CdsQrnldls.active()) w_.calls().pop_refreshClick();
+    if (history && !dm.CdsQrnldzl.active()) w_.desk().DBG_YhzlCellClick();
 }
 
 void MainCommands::afterStep(const CommandRow& row, bool normal) {
@@ -432,6 +449,17 @@ void MainCommands::work(const CommandRow& row) {
     if (minutes > 0) w_.timeworkdo->setInterval(minutes * 60000);
 }
 
+void MainCommands::showDeviceLog() {
+    // In the desk's lower right corner: the caller's number and the customer list at the top
+    // left stay in sight.
+    const QRect desk = w_.frameGeometry();
+    ListBox1->move(std::max(desk.left(), desk.right() - ListBox1->width() - 20),
+                   std::max(desk.top(), desk.bottom() - ListBox1->height() - 40));
+    ListBox1->show();
+    ListBox1->raise();
+    ListBox1->activateWindow();
+}
+
 void MainCommands::devices() {
     // The caller-ID device in place of the system's device manager: its path and its log.
     callerid::CallerIdPaths* p = w_.callerIdPaths();
@@ -440,8 +468,7 @@ void MainCommands::devices() {
         0, QStringLiteral("来电选择: %1  已打开的来电设备: %2")
                .arg(choice.isEmpty() ? QStringLiteral("(未设置)") : choice,
                     p && !p->openedChoice().isEmpty() ? p->openedChoice() : QStringLiteral("(无)")));
-    ListBox1->show();
-    ListBox1->raise();
+    showDeviceLog();
 }
 
 void MainCommands::closelists() {

@@ -57,6 +57,8 @@ class MainCommands : public QObject {
     QMenu* menu(const QString& name) const { return menus_.value(name); }
     QWidget* control(const QString& name) const { return controls_.value(name); }
     QListWidget* deviceLog() const { return ListBox1; }
+    // Shows the caller-ID device log beside the desk's number display and customer list.
+    void showDeviceLog();
 
     // Whether Ctrl is down at the moment of a command (the rights hook); tests replace it.
     std::function<bool()> ctrlDown;

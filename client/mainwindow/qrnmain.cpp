@@ -312,8 +312,11 @@ void Tfrmqrnmain::FormShow() {
         zh.toString(QDateTime::currentDateTime(), QStringLiteral("yyyy年MM月dd日  dddd hh:mm:ss AP")));
     panels_[2]->setText(QStringLiteral("使用单位:") + pstr_xtcs.MC);
     setWindowTitle(mainCaption(pstr_xtcs.MC));
-    panels_[2]->setText(readconfig(QStringLiteral("主界面联系方式"), QStringLiteral("0"), kConfigCategory,
-                                   QStringLiteral("联系方式:请联系软件供应商"), QStringLiteral("bz")));
+    // The installer's contact line; an unset one ("0", the row's default) keeps the unit's name.
+    const QString contact = readconfig(QStringLiteral("主界面联系方式"), QStringLiteral("0"), kConfigCategory,
+                                       QStringLiteral("联系方式:请联系软件供应商"), QStringLiteral("bz"))
+                                .trimmed();
+    if (!contact.isEmpty() && contact != QLatin1String("0")) panels_[2]->setText(contact);
     lab_dhhm->clear();
     lab_wait->setText(QStringLiteral("等待来电"));
     ComboBox1->setCurrentIndex(0);
@@ -425,8 +428,7 @@ void Tfrmqrnmain::startTimers() {
 
 void Tfrmqrnmain::qrnmain_help6Click() {
     if (paths_) paths_->debugOpen(readini(QStringLiteral("来电选择"), QString()));
-    ListBox1->show();
-    ListBox1->raise();
+    commands_->showDeviceLog();
 }
 
 void Tfrmqrnmain::qrnmain_help7Click() {
@@ -533,10 +535,14 @@ void Tfrmqrnmain::closeEvent(QCloseEvent* e) {
         e->accept();
         return;
     }
-    if (updatebz != 1 && !askyesno(kQuitQuestion, QStringLiteral("提示"))) {
-        e->ignore();
-        pop_minClick();
-        return;
+    if (updatebz != 1) {
+        // 否 minimises; Esc on the question only takes the question away.
+        const auto answer = messenger().askyesnoesc(kQuitQuestion, QStringLiteral("提示"));
+        if (answer != Messenger::Answer::Yes) {
+            e->ignore();
+            if (answer == Messenger::Answer::No) pop_minClick();
+            return;
+        }
     }
     if (updatebz != 1) {
         if (!dm_->midas.connected()) dm_->midas.connect();

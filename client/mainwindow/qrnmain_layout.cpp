@@ -307,6 +307,13 @@ void Tfrmqrnmain::bindDataSets() {
     bindGrid(*DBG_kccx, dm_->CdsQrnwzzd);
     bindGrid(*DBG_xjrbb, dm_->Cdsbb_xjrbb);
     drawldzlrow(dm_->CdsQrnldzl, *DBG_Ldzl);
+    // A history read anew has its current row (the newest) selected: the row the operator sees
+    // marked is the one a new order copies, without a click on it first.
+    connect(&dm_->CdsQrnldzl, &ClientDataSet::dataReset, this, [this] {
+        const QModelIndex at = DBG_Ldzl->currentIndex();
+        if (at.isValid() && DBG_Ldzl->selectionModel())
+            DBG_Ldzl->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    });
     drawldzlrow(dm_->CdsQrnldzlcx, *DBG_ldzlhzlist);
     // The balance panel follows the index's current row.
     ClientDataSet* idx = &dm_->CdsQrnyhzlindex;

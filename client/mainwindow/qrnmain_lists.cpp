@@ -125,6 +125,7 @@ void Tfrmqrnmain::buildCallCommands() {
         return a;
     };
     pop_refresh = item("pop_refresh", QStringLiteral("刷新"));
+    // The key shows in the menu; the window's F5 is N15's (a key held by two actions runs neither).
     pop_refresh->setShortcut(Qt::Key_F5);
     pop_pastedhhm = item("pop_pastedhhm", QStringLiteral("关联电话到客户..."));
     pop_play = item("pop_play", QStringLiteral("放音"));
@@ -149,7 +150,6 @@ void Tfrmqrnmain::buildCallCommands() {
             pop_dhhmrefresh->popup(g->viewport()->mapToGlobal(at));
         });
     }
-    addAction(pop_refresh);
     const auto syncPlayback = [this] {
         pop_play->setEnabled(calls_->playItemEnabled);
         pop_stop->setEnabled(calls_->stopItemEnabled);

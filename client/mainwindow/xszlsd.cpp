@@ -23,12 +23,14 @@
 #include "filterterms.h"
 #include "formparts.h"
 #include "gridhelpers.h"
+#include "messenger.h"
 #include "numbering.h"
 #include "picklist.h"
 #include "qrndm.h"
 #include "qrngrid.h"
 #include "reportperiod.h"
 #include "reportqrn.h"
+#include "scratchquery.h"
 
 namespace qrn::client {
 
@@ -312,6 +314,7 @@ void Tfrmxszlsd::openDeliveries(const QString& where, const QVariantMap& params)
 }
 
 void Tfrmxszlsd::openReturns(const QString& where, const QVariantMap& params) {
+    prefilled_.clear();
     returns().setPacketRecords(-1);
     Openwithsql(returns(),
                 QStringLiteral("SELECT * FROM QRNLDZL WHERE ") + where + QStringLiteral(" ORDER BY DJHM, XH"),
@@ -355,7 +358,27 @@ void Tfrmxszlsd::DBG_ddCellClick() {
     returns().disableControls();
     for (const ReturnGroup& g : groupdeliveries(deliveries())) appendReturn(g);
     returns().enableControls();
+    prefilled_ = trip;
     focusQuantity(0);
+}
+
+bool Tfrmxszlsd::prefillStillFirst() {
+    if (prefilled_.isEmpty()) return true;
+    ClientDataSet t;
+    if (!scratchquery(t,
+                      QStringLiteral("SELECT COUNT(*) AS N FROM QRNLDZL WHERE SPHMFROM = :v AND XDHM = :t AND ") +
+                          kReturned,
+                      prefilled_)) {
+        showmsg(t.lastError(), 5, kMsgNo);
+        return false;
+    }
+    if (t.isEmpty() || t.value(QStringLiteral("N")).toInt() == 0) return true;
+    // Another station stored this trip's returns after the list was filled: showing theirs
+    // instead, so the buckets are not counted twice.
+    prefilled_.clear();
+    showmsg(QStringLiteral("本车次的回桶已由其他工作站录入,已重新读取。"), 5, kMsgNo);
+    DBG_ddCellClick();
+    return false;
 }
 
 void Tfrmxszlsd::appendReturn(const ReturnGroup& g) {
@@ -490,12 +513,15 @@ void Tfrmxszlsd::btnxdaddClick() {
 }
 
 bool Tfrmxszlsd::btnxdsaveClick() {
+    if (returns().active()) returns().post();
+    if (!prefillStillFirst()) return false;
     bool ok = true;
     for (ClientDataSet* d : {&deliveries(), &returns()}) {
         if (!d->active()) continue;
         d->post();
         ok = savecds(*d) && ok;
     }
+    if (ok) prefilled_.clear();
     return ok;
 }
 
@@ -522,7 +548,7 @@ void Tfrmxszlsd::btnxdprintClick() {
         }
         return;
     }
-    btnxdsaveClick();
+    if (!btnxdsaveClick()) return;
     if (const auto& print = customerhooks().printdj) print();
 }
 
@@ -543,7 +569,8 @@ void Tfrmxszlsd::btnxdxdClick() {
     if (!r.active() || r.isEmpty()) return;
     r.post();
     // Posting with returns the server does not hold would book the deliveries alone.
-    if (!savecds(r)) return;
+    if (!prefillStillFirst() || !savecds(r)) return;
+    prefilled_.clear();
     const QString hh = r.text(QStringLiteral("HH")).trimmed();
     const QString dh = r.text(QStringLiteral("DH")).trimmed();
     const QString trip = r.text(QStringLiteral("XDHM")).trimmed();

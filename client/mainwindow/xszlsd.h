@@ -72,6 +72,10 @@ class Tfrmxszlsd : public QDialog {
     void openDeliveries(const QString& where, const QVariantMap& params);
     void appendReturn(const ReturnGroup& g);
     void focusQuantity(int row);
+    // False (and the trip read again) when another station stored returns of the trip the
+    // list was pre-filled for since.
+    bool prefillStillFirst();
+    QVariantMap prefilled_;  // the trip (v, t) whose unsaved return lines the list proposes
     bool shown_ = false;
     bool closed_ = false;
 };

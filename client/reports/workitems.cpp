@@ -99,8 +99,9 @@ bool printordernotice(const QString& xh, const QString& hh, const QString& djhm,
         callexesql(QStringLiteral("UPDATE YGZLMSG SET NEWBZ = 0 WHERE XH = ") + keytext(xh));
         return false;
     }
-    if (const auto& p = customerhooks().printdj) p();
-    if (const auto& s = customerhooks().setprintbz) s();
+    const auto& print = customerhooks().printdj;
+    if (print && print())
+        if (const auto& s = customerhooks().setprintbz) s();
     doc.close();
     if (mode != QLatin1String("1") && mode != QLatin1String("3") && mode != QLatin1String("4")) return true;
     markorderreceived(hh, djhm);

@@ -574,7 +574,13 @@ void Tfrmwzzdmodel::btnygzldbClick() {
 
 void Tfrmwzzdmodel::btnygzlnodbClick() { Openwithsql(frmqrndm->CdsQrnygzl, staffWithoutGuarantorSql()); }
 
-void Tfrmwzzdmodel::btnygzlrightClick() { defaultrights(frmqrndm->CdsQrnygzl); }
+void Tfrmwzzdmodel::btnygzlrightClick() {
+    const int written = defaultrights(frmqrndm->CdsQrnygzl);
+    if (written > 0)
+        showmsg(QStringLiteral("默认权限已设置,共 %1 项").arg(written), 2, kMsgYes);
+    else
+        showmsg(QStringLiteral("没有设置默认权限: 员工的代码和单位不能为空"), 2, kMsgNo);
+}
 
 void Tfrmwzzdmodel::searchstaff(const QString& column) {
     QWidget* w = editor(column);

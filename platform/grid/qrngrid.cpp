@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -95,6 +96,36 @@ QrnGrid::QrnGrid(QWidget* parent) : QTableView(parent) {
 }
 
 QrnGrid::~QrnGrid() = default;
+
+bool QrnGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (!QTableView::edit(index, trigger, event)) return false;
+    // The editor the delegate just made: watched after the delegate's own filter, so ours sees
+    // its keys first.
+    static const char kWatched[] = "qrnEnterWatched";
+    for (QWidget* w : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->property(kWatched).toBool()) {
+            w->setProperty(kWatched, true);
+            w->installEventFilter(this);
+        }
+    return true;
+}
+
+bool QrnGrid::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && o->parent() == viewport() && o->isWidgetType()) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (enter && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && state() == EditingState) {
+            auto* editor = static_cast<QWidget*>(o);
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+            setFocus();
+            QKeyEvent again(QEvent::KeyPress, k->key(), k->modifiers(), k->text());
+            QCoreApplication::sendEvent(this, &again);
+            return true;
+        }
+    }
+    return QTableView::eventFilter(o, e);
+}
 
 void QrnGrid::setModel(QAbstractItemModel* m) {
     if (model()) disconnect(model(), nullptr, this, nullptr);

@@ -29,6 +29,7 @@ class QrnGrid : public QTableView {
     ~QrnGrid() override;
 
     void setModel(QAbstractItemModel* model) override;
+    using QTableView::edit;
 
     // --- columns, in their visual order
     // Declares a column (appended); once one is declared, fields of the model without a column
@@ -102,6 +103,11 @@ class QrnGrid : public QTableView {
     void titleCtrlClicked(const QString& field);
 
   protected:
+    // Enter in an open cell editor commits the value, closes the editor and then reaches the
+    // grid as an Enter of its own, so the form's Enter rule runs on the stored value (the item
+    // view would let the key pass on to the form while the value is still uncommitted).
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void updateGeometries() override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;

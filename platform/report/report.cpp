@@ -1,6 +1,10 @@
 #include "report.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -103,11 +107,43 @@ std::unique_ptr<QPrintPreviewDialog> Report::createPreview(QPrinter* printer, QW
     return dialog;
 }
 
-void Report::preview(QWidget* parent, const QString& caption) {
+bool Report::preview(QWidget* parent, const QString& caption) {
     QPrinter printer(QPrinter::HighResolution);
     const QPrinterInfo def = QPrinterInfo::defaultPrinter();
-    if (!def.isNull()) printer.setPrinterName(def.printerName());
-    createPreview(&printer, parent, caption)->exec();
+    if (!def.isNull()) {
+        printer.setPrinterName(def.printerName());
+        auto dialog = createPreview(&printer, parent, caption);
+        // Its print button accepts the preview once the printer dialog printed.
+        return dialog->exec() == QDialog::Accepted;
+    }
+    // No printer: the print button writes a PDF of the template's sheet to a file the operator
+    // names (the printer dialog would offer a file too, on a sheet of its own choosing).
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    auto dialog = createPreview(&printer, parent, caption);
+    const QString printText = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    QAction* print = nullptr;
+    for (QAction* a : dialog->findChildren<QAction*>())
+        if (a->text() == printText) print = a;
+    if (!print) return dialog->exec() == QDialog::Accepted;
+    QObject::disconnect(print, &QAction::triggered, nullptr, nullptr);
+    print->setObjectName(QStringLiteral("qrnPrintToPdf"));
+    print->setText(QStringLiteral("存为PDF"));
+    print->setToolTip(QStringLiteral("没有打印机: 存为PDF文件"));
+    bool written = false;
+    QPrintPreviewDialog* d = dialog.get();
+    QObject::connect(print, &QAction::triggered, d, [this, d, &written] {
+        QString file = QFileDialog::getSaveFileName(d, QStringLiteral("存为PDF"),
+                                                    QDir::home().filePath(title() + QStringLiteral(".pdf")),
+                                                    QStringLiteral("PDF (*.pdf)"));
+        if (file.isEmpty()) return;
+        if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".pdf");
+        // An empty report writes no file: nothing was printed.
+        if (!printToPdf(file).isEmpty() || !QFileInfo::exists(file)) return;
+        written = true;
+        d->accept();
+    });
+    dialog->exec();
+    return written;
 }
 
 QString Report::openInEditor() const {

@@ -57,8 +57,10 @@ class Report {
     // A preview window over printer (which must outlive it), captioned caption.
     std::unique_ptr<QPrintPreviewDialog> createPreview(QPrinter* printer, QWidget* parent,
                                                        const QString& caption);
-    // Shows the preview modally; its print button prints on the default printer.
-    void preview(QWidget* parent, const QString& caption);
+    // Shows the preview modally; its print button prints on the default printer, or, on a
+    // machine without one, writes a PDF of the template's page size to a file the operator names.
+    // True when the report was printed or written from the preview.
+    bool preview(QWidget* parent, const QString& caption);
     // Opens the template file in the desktop's editor (the designer of this system).
     QString openInEditor() const;
 

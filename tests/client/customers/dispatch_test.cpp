@@ -223,6 +223,42 @@ TEST_P(Packages, PackageFormChecksEnterAndSaves) {
     EXPECT_TRUE(frmqrndm->cds_qrntc.locate("TCBH", {"TC09"})) << "the package list is reloaded";
 }
 
+// Values typed into cell editors and committed with Enter are kept: the Enter rule of the column
+// runs on them, and the cursor moves on as it says (Tab never lost them).
+TEST_P(Packages, CellsTypedAndEnteredKeepTheirValues) {
+    QRN_START_CLIENT(sys, run);
+    insertProducts(run);
+    Tfrmqrntc f;
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTest::mouseClick(f.btnqrntcadd, Qt::LeftButton);
+    ClientDataSet& d = frmqrndm->CdsQrntc;
+    ASSERT_EQ(d.recordCount(), 1);
+    const auto typeInto = [&](const char* field, const QString& text) {
+        setCell(*f.DBG_qrntc, field);
+        QTest::keyClick(f.DBG_qrntc, Qt::Key_F2);  // opens the cell editor
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, f.DBG_qrntc) << field << ": no editor";
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::keyClick(editor, Qt::Key_Return);
+    };
+    typeInto("TCBH", "TC03");
+    EXPECT_EQ(d.text("TCBH"), "TC03");
+    EXPECT_FALSE(run.ui.m.texts().contains("套餐编号不能为空")) << run.ui.m.texts().join("|").toStdString();
+    EXPECT_EQ(f.DBG_qrntc->model()->headerData(f.DBG_qrntc->currentIndex().column(), Qt::Horizontal,
+                                              Qt::UserRole + 1)
+                  .toString()
+                  .toUpper(),
+              "BH")
+        << "Enter moved on to 序号";
+    typeInto("BZ", "两桶送杯");
+    EXPECT_EQ(d.text("BZ"), "两桶送杯");
+    EXPECT_EQ(run.one("SELECT TCBH || ':' || BZ FROM QRNTC").toString(), "TC03:两桶送杯") << "and saved";
+    f.close();
+}
+
 TEST_P(Packages, DeliverySharedAmongStaffWithCommissions) {
     QRN_START_CLIENT(sys, run);
     insertProducts(run);
@@ -388,6 +424,7 @@ TEST_P(VehicleDispatch, OrdersLoadedOnAVehicleReleasedAndPrinted) {
     ClientDataSet& loaded = frmqrndm->CdsQrnldzlcx1;
     EXPECT_EQ(djhms(pending), QStringList({"O1", "O1", "O2"}))
         << "of the unit, delivered, of the run's kinds, today";
+    EXPECT_EQ(pending.text("DZ"), "东街") << "the customer's address, not the line's copy";
     QTest::mouseClick(f.cb_ldzldjcx, Qt::LeftButton);
     EXPECT_EQ(djhms(pending).size(), 4) << "every date";
     QTest::mouseClick(f.cb_ldzldjcx, Qt::LeftButton);
@@ -414,6 +451,28 @@ TEST_P(VehicleDispatch, OrdersLoadedOnAVehicleReleasedAndPrinted) {
     QTest::mouseClick(f.btnxszlddadd, Qt::LeftButton);
     EXPECT_TRUE(pending.isEmpty());
     EXPECT_EQ(loaded.recordCount(), 3) << "grouped by order and product";
+
+    // A list read before another station put O7 on its run: 增加 moves nothing and says so.
+    ASSERT_EQ(run.db->exec(ins, {809, 7, "01", "O7", QStringLiteral("出仓"), "1001", QStringLiteral("纯净水"), 2,
+                                 today, QStringLiteral("送货")}),
+              "");
+    QTest::mouseClick(f.btnxszlddcx, Qt::LeftButton);
+    ASSERT_EQ(djhms(pending), QStringList{"O7"});
+    auto other = sys.connect();
+    ASSERT_TRUE(other);
+    QString answer;
+    ASSERT_TRUE(other->call("exesql",
+                            {"UPDATE QRNLDZL SET DDBZ = 1, XDHM = 'DD9', SPHMFROM = '京B9' WHERE DJHM = 'O7'"},
+                            &answer));
+    ASSERT_EQ(answer, "Y");
+    run.ui.m.shown.clear();
+    clickRow(*f.DBG_ldzl_ddd, 0);
+    QTest::mouseClick(f.btnxszlddadd, Qt::LeftButton);
+    EXPECT_TRUE(run.ui.m.texts().filter("已由其他工作站调度").size() == 1) << run.ui.m.texts().join("|").toStdString();
+    EXPECT_EQ(run.one("SELECT XDHM || '/' || SPHMFROM FROM QRNLDZL WHERE XH = 809").toString(), "DD9/京B9")
+        << "the other station's run kept";
+    EXPECT_EQ(loaded.recordCount(), 3);
+    EXPECT_TRUE(pending.isEmpty());
     qrn::test::shotIfAsked(&f, "vehicle-dispatch.png");
 
     // The loading sheet: water per product with its total, then the other goods.

@@ -342,6 +342,7 @@ TEST(PaymentForm, ReceiptVoucherNumberIsTheNextBatch) {
     host.setOutput([&](qrn::report::Report&, const QString& caption) {
         printed << caption + ":" + pstr_bbvar.ver3;
         voucherRows = run.dm.CdsQrnldzlcx1.recordCount();
+        return true;
     });
     run.setItems({{11, 30, 0}, {12, 20, 0}, {13, 50, 0}});
     run.search();
@@ -365,6 +366,7 @@ TEST(PaymentForm, ListPrintsAndTheAutomaticPrintAllocatesFirst) {
     QStringList printed;
     host.setOutput([&](qrn::report::Report&, const QString& caption) {
         printed << caption + ":" + pstr_bbvar.ver1 + "/" + pstr_bbvar.ver2 + "/" + pstr_bbvar.ver4;
+        return true;
     });
     setReportOutput([&](qrn::report::Report&, const QString& caption) { printed << caption; });
     run.setItems({{11, 30, 0}, {12, 20, 0}});

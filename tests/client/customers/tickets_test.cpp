@@ -338,6 +338,7 @@ TEST_P(Tickets, PrintFollowsTheSettingAndPreviewAlwaysPreviews) {
     host.setOutput([&](qrn::report::Report& r, const QString& caption) {
         runs << caption + "|" + r.title() + "|" + setting("打印预览");
         EXPECT_EQ(r.printToPdf(pdf), "");
+        return true;
     });
     setSetting("打印预览", "打印");
     {

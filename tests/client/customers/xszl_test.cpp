@@ -242,7 +242,10 @@ TEST_P(DocumentForm, ShiftPrintOpensTheDesigner) {
     QWidget host;
     createReportHost(&host);
     int printed = 0;
-    customerhooks().printdj = [&] { ++printed; };
+    customerhooks().printdj = [&] {
+        ++printed;
+        return true;
+    };
     UrlsOpened opened;
     QDesktopServices::setUrlHandler("file", &opened, "open");
     curdjlx = "X";

@@ -169,28 +169,29 @@ TEST_P(SlipReturns, QueryDefaultReturnsPrintAndPostEveryLine) {
     EXPECT_EQ(pstr_bbdm.BBDM, "");
 }
 
-TEST_P(SlipReturns, RefusedPostingStopsThePass) {
+// A refused line does not stop the pass: the others are posted, each refusal is shown, and the end
+// says how many were posted and refused (never "done" when one was refused).
+TEST_P(SlipReturns, RefusedPostingIsShownAndThePassGoesOn) {
     QRN_START_CLIENT(sys, run);
-    const QDate day = QDate::currentDate().addDays(-3);
+    const QDate day = QDate::currentDate();
     line(run, 611, 7, "K7", "D1", "销售", "1001", 1, day);
     line(run, 612, 8, "K8", "D2", "销售", "1001", 1, day);
     line(run, 613, 9, "K9", "D3", "销售", "1001", 1, day);
-    ASSERT_EQ(run.db->exec("UPDATE QRNLDZL SET RZBZ = 3 WHERE XH = 613"), "");
-    QString r;
-    ASSERT_TRUE(frmqrndm->server().call(
-        "lockedandunlocked", {"01", day.toString("yyyyMMdd") + day.toString("yyyyMMdd"), "locked"}, &r));
-    ASSERT_EQ(r, "Y");
+    ASSERT_EQ(run.db->exec("UPDATE QRNLDZL SET JE = 0 WHERE XH = 612"), "");  // a zero sale is refused
     Tfrmxszllist f;
-    f.FormShow();
+    f.show();
     f.DTP_djcx_from->setDate(day);
-    f.btnjdrefreshClick();
-    ASSERT_EQ(listedKeys(), QList<int>({612, 611}));
+    click(f.btnjdrefresh);
+    ASSERT_EQ(listedKeys().size(), 3);
     run.ui.m.shown.clear();
-    EXPECT_FALSE(f.btnjdrzClick()) << "a locked day is refused, never reported as done";
-    EXPECT_EQ(run.ui.m.texts().filter("加锁").size(), 1)
-        << "the first refusal ends the pass: " << run.ui.m.texts().join("|").toStdString();
-    EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNLDZL WHERE RZBZ <> 0 AND XH IN (611, 612)").toInt(), 0);
-    EXPECT_EQ(listedKeys(), QList<int>({612, 611})) << "both lines still listed";
+    click(f.btnjdrz);
+    const QStringList shown = run.ui.m.texts();
+    EXPECT_EQ(shown.filter("业务金额为零").size(), 1) << shown.join("|").toStdString();
+    EXPECT_EQ(shown.last(), "入帐 2 张单据, 1 张未能入帐") << shown.join("|").toStdString();
+    EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNLDZL WHERE RZBZ = 3 AND XH IN (611, 613)").toInt(), 2)
+        << "the lines after the refused one are posted too";
+    EXPECT_EQ(listedKeys(), QList<int>{612}) << "only the refused line is left";
+    EXPECT_FALSE(f.btnjdrzClick()) << "a pass with a refusal is not reported as done";
 }
 
 TEST_P(SlipReturns, ReopenLoadsTheLinesClassOnly) {

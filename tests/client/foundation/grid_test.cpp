@@ -12,6 +12,9 @@
 #include "clientdataset.h"
 #include "definevar.h"
 #include "exportxls.h"
+#include "screenshot.h"
+#include "workbook.h"
+#include "ziparchive.h"
 #include "fakes.h"
 #include "gridheader.h"
 #include "gridhelpers.h"
@@ -366,7 +369,45 @@ TEST_F(GridTest, ExportxlsWritesAWorkbookAndOpensIt) {
     setFileOpener([](const QString&) { return false; });
     const QString second = exportxls(grid);
     ASSERT_EQ(ui.m.shown.size(), 1);
-    EXPECT_EQ(ui.m.shown[0].text, "打开文件错误,请检查是否安装了Microsoft Excel" + second);
+    EXPECT_EQ(ui.m.shown[0].text, "没有打开电子表格(.xlsx)的程序,文件已保存在: " + second);
     EXPECT_EQ(ui.m.shown[0].seconds, 5);
     setFileOpener(nullptr);
+}
+
+// Three title levels come out as three header rows with the group cells merged over their
+// columns (a shorter title spans down), and the footer row carries its fixed text and sums.
+TEST_F(GridTest, ExportWritesOneHeaderRowPerTitleLevelAndTheFooter) {
+    grid.clearColumns();
+    grid.addColumn("DJHM", "单据号码");
+    grid.addColumn("SPCODE", "仓库|商品|代码");
+    grid.addColumn("FKFS", "仓库|商品|结算");
+    grid.addColumn("SL", "仓库|数量");
+    grid.addColumn("JE", "金额");
+    grid.setFooterLabel("DJHM", "合计");
+    grid.setFooter("SL", qrn::grid::FooterKind::Sum);
+    grid.setFooterVisible(true);
+    qrn::test::shotIfAsked(&grid, "export.png");
+    setFileOpener([](const QString&) { return true; });
+    const QString file = exportxls(grid);
+    setFileOpener(nullptr);
+    qrn::sheet::RowTable t;
+    QString error;
+    ASSERT_TRUE(qrn::sheet::readWorkbook(file, "DBG_Ldzl", &t, &error)) << error.toStdString();
+    // Row 1 is the table's header; merged cells hold their text in their first cell only.
+    EXPECT_EQ(t.fields, (QStringList{"单据号码", "仓库", "", "", "金额"}));
+    ASSERT_GE(t.rows.size(), 7);
+    EXPECT_EQ(t.rows[0], (QStringList{"", "商品", "", "数量", ""}));
+    EXPECT_EQ(t.rows[1].mid(0, 3), (QStringList{"", "代码", "结算"}));
+    EXPECT_EQ(t.rows[2].mid(0, 4), (QStringList{"D1", "3001", "现金", "2"}));
+    EXPECT_EQ(t.rows.last().mid(0, 4), (QStringList{"合计", "", "", "8"}));
+    // The merges themselves, in the sheet's XML.
+    QFile zip(file);
+    ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
+    qrn::sheet::ZipArchive archive;
+    ASSERT_TRUE(archive.open(zip.readAll(), &error)) << error.toStdString();
+    QByteArray xml;
+    ASSERT_TRUE(archive.read("xl/worksheets/sheet1.xml", &xml, &error)) << error.toStdString();
+    const QString sheet = QString::fromUtf8(xml);
+    for (const char* ref : {"B1:D1", "B2:C2", "A1:A3", "D2:D3", "E1:E3"})
+        EXPECT_TRUE(sheet.contains(QStringLiteral("ref=\"%1\"").arg(ref))) << ref;
 }

@@ -51,6 +51,7 @@ TEST(ReportHost, DeliverySlipPrintedToPdf) {
     host.setOutput([&](qrn::report::Report& r, const QString& c) {
         caption = c;
         EXPECT_EQ(r.printToPdf(pdf), "");
+        return true;
     });
     host.printdj();
     EXPECT_EQ(caption, "送货单打印");

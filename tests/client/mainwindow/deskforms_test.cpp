@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -139,6 +140,51 @@ QStringList deadControls(QWidget* form, const QRegularExpression& stateBoxes) {
             dead << g->objectName() + " title click connected " +
                         QString::number(SignalCount::of(g, SIGNAL(titleClicked(QString)))) + " times";
     return dead;
+}
+
+// Whether a shortcut of context ctx on widget w can fire while w's window is the active one:
+// w is shown and enabled in that window, or w is a menu whose own entry can.
+bool liveIn(const QObject* holder, const QWidget* window, int depth = 0);
+
+bool actionLiveIn(const QAction* a, const QWidget* window, int depth) {
+    if (!a->isEnabled() || !a->isVisible() || depth > 8) return false;
+    for (QObject* h : a->associatedObjects())
+        if (liveIn(h, window, depth + 1)) return true;
+    return false;
+}
+
+bool liveIn(const QObject* holder, const QWidget* window, int depth) {
+    if (const auto* m = qobject_cast<const QMenu*>(holder)) return actionLiveIn(m->menuAction(), window, depth);
+    const auto* w = qobject_cast<const QWidget*>(holder);
+    return w && w->window() == window && w->isVisible() && w->isEnabled();
+}
+
+// Keys of window held by more than one live action or shortcut: Qt runs none of them and only
+// logs "Ambiguous shortcut overload".
+QStringList sharedShortcuts(QWidget* window) {
+    QMap<QString, QStringList> holders;
+    const auto windowWide = [](Qt::ShortcutContext c) {
+        return c == Qt::WindowShortcut || c == Qt::ApplicationShortcut;
+    };
+    QList<QAction*> actions = window->findChildren<QAction*>();
+    for (QWidget* w : window->findChildren<QWidget*>())
+        for (QAction* a : w->actions())
+            if (!actions.contains(a)) actions << a;
+    for (QAction* a : window->actions())
+        if (!actions.contains(a)) actions << a;
+    for (QAction* a : actions) {
+        if (!windowWide(a->shortcutContext()) || !actionLiveIn(a, window, 0)) continue;
+        for (const QKeySequence& k : a->shortcuts()) holders[k.toString()] << nameOf(a, a->text());
+    }
+    for (QShortcut* s : window->findChildren<QShortcut*>()) {
+        const auto* p = qobject_cast<const QWidget*>(s->parent());
+        if (!s->isEnabled() || !windowWide(s->context()) || !p || !liveIn(p, window)) continue;
+        for (const QKeySequence& k : s->keys()) holders[k.toString()] << nameOf(s, QString());
+    }
+    QStringList shared;
+    for (auto it = holders.cbegin(); it != holders.cend(); ++it)
+        if (it.value().size() > 1) shared << "key " + it.key() + " held by " + it.value().join(", ");
+    return shared;
 }
 
 struct FormRow {
@@ -330,8 +376,10 @@ std::vector<FormRow> formRows() {
 
 // Opens row's form, walks it, uses it, presses Esc; what went wrong.
 QStringList runRow(DeskRun& run, const FormRow& row) {
-    if (row.window)
-        return deadControls(row.window(run), QRegularExpression(QString::fromUtf8(row.stateBoxes)));
+    if (row.window) {
+        QWidget* w = row.window(run);
+        return deadControls(w, QRegularExpression(QString::fromUtf8(row.stateBoxes))) + sharedShortcuts(w);
+    }
     QStringList faults;
     bool seen = false, stuck = false;
     QPointer<QWidget> form;
@@ -350,7 +398,8 @@ QStringList runRow(DeskRun& run, const FormRow& row) {
         form = QApplication::activeModalWidget();
         if (!form) return;
         seen = true;
-        faults << deadControls(form, QRegularExpression(QString::fromUtf8(row.stateBoxes)));
+        faults << deadControls(form, QRegularExpression(QString::fromUtf8(row.stateBoxes)))
+               << sharedShortcuts(form);
         if (row.use) row.use(form);
         force.start(2000);
         QTest::keyClick(form->focusWidget() ? form->focusWidget() : form.data(), Qt::Key_Escape);
@@ -392,6 +441,22 @@ TEST(DeskFormsWalk, NamesOnlyTheControlsThatDoNothing) {
     for (int i = 0; i < 2; ++i)
         QObject::connect(grid, &qrn::grid::QrnGrid::titleClicked, [](const QString&) {});
     form.show();
+    // Two actions of the window on F5 share it; the popup menu's F5 (a window of its own) does not.
+    for (const char* name : {"first", "second"}) {
+        auto* a = new QAction(QString::fromLatin1(name), &form);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcut(Qt::Key_F5);
+        QObject::connect(a, &QAction::triggered, [] {});
+        form.addAction(a);
+    }
+    auto* popup = new QMenu(&form);
+    QAction* inPopup = popup->addAction("刷新", [] {});
+    inPopup->setShortcut(Qt::Key_F6);
+    auto* full = new QAction("满屏", &form);
+    full->setShortcut(Qt::Key_F6);
+    QObject::connect(full, &QAction::triggered, [] {});
+    form.addAction(full);
+    EXPECT_EQ(sharedShortcuts(&form), QStringList{"key F5 held by QAction first \"first\", QAction second \"second\""});
     QStringList dead = deadControls(&form, QRegularExpression("^cb_dw$"));
     dead.sort();
     EXPECT_EQ(dead, (QStringList{"DBG_twice title click connected 2 times", "QAction popdead \"自定义格式\"",

@@ -125,7 +125,7 @@ struct Road {
         createReportHost(run.win.get());
         frmreportqrn->setOutput([this](qrn::report::Report& r, const QString& caption) {
             printed << caption;
-            r.printToPdf(pdf);
+            return r.printToPdf(pdf).isEmpty();
         });
         run.start();
     }

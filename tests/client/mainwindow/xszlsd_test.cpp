@@ -154,7 +154,10 @@ TEST_P(ReturnDesk, TripPrefillSaveAndPost) {
 
     createReportHost(run.win.get());
     QStringList printed;
-    frmreportqrn->setOutput([&](qrn::report::Report&, const QString& caption) { printed << caption; });
+    frmreportqrn->setOutput([&](qrn::report::Report&, const QString& caption) {
+        printed << caption;
+        return true;
+    });
     QTest::mouseClick(f.btnxdprint, Qt::LeftButton);
     EXPECT_EQ(printed.size(), 1);
     EXPECT_EQ(frmqrndm->CdsQrnldzl.recordCount(), 3) << "the return lines are the printed document";
@@ -170,6 +173,65 @@ TEST_P(ReturnDesk, TripPrefillSaveAndPost) {
     run.ui.m.shown.clear();
     QTest::mouseClick(f.btnxdxd, Qt::LeftButton);
     EXPECT_TRUE(run.ui.m.shown.isEmpty()) << "nothing to return: nothing is sent";
+}
+
+// Quantities typed into the return grid and committed with Enter stay on their lines: Enter
+// stores the typed number, then moves to the next line's quantity.
+TEST_P(ReturnDesk, QuantitiesTypedWithEnterStayOnTheirLines) {
+    QRN_START_SERVER(sys);
+    works(*sys.database());
+    DeskRun run(sys);
+    Tfrmxszlsd f;
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    clickRow(f.DBG_cph, 0, "SM");
+    ASSERT_EQ(returnLines(), kTrip);
+    qrn::grid::QrnGrid* g = f.DBG_Ldzllist;
+    ASSERT_EQ(QApplication::focusWidget(), g) << "the pre-fill puts the cursor on the first quantity";
+    for (const char* sl : {"4", "2"}) {
+        QTest::keyClicks(QApplication::focusWidget(), sl);  // opens the cell's editor with the digit
+        ASSERT_NE(QApplication::focusWidget(), g) << "an editor is open";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    EXPECT_EQ(returnLines(), (QList<Line>{{"D1", "1001", 4}, {"D1", "1002", 2}, {"D2", "1001", 3}}));
+    QTest::mouseClick(f.btnxdsave, Qt::LeftButton);
+    EXPECT_EQ(run.one("SELECT SL FROM QRNLDZL WHERE JYLX = '回桶' AND DJHM = 'D1' AND SPCODE = '1001'").toInt(),
+              4);
+    EXPECT_EQ(run.one("SELECT SL FROM QRNLDZL WHERE JYLX = '回桶' AND DJHM = 'D1' AND SPCODE = '1002'").toInt(),
+              2);
+    f.close();
+}
+
+// Two stations open the same trip: the one that saves second finds the first one's returns,
+// says so and shows them, instead of booking the trip's buckets twice.
+TEST_P(ReturnDesk, SecondStationsPrefillIsNotSavedOverTheFirst) {
+    QRN_START_SERVER(sys);
+    works(*sys.database());
+    DeskRun run(sys);
+    Tfrmxszlsd f;
+    f.show();
+    clickRow(f.DBG_cph, 0, "SM");
+    ASSERT_EQ(returnLines(), kTrip) << "pre-filled, not saved";
+    auto other = sys.connect();
+    ASSERT_TRUE(other);
+    QString answer;
+    ASSERT_TRUE(other->call(
+        "exesql",
+        {"INSERT INTO QRNLDZL (XH, HH, DH, DJHM, XDHM, SPHMFROM, SPHMTO, DJLX, JYLX, SPCODE, SL, RZBZ, LOCKED) "
+         "VALUES (810000, 11, '@1', 'D1', 'T1', '" +
+         kPlate + "', '王师傅', 'B', '回桶', '1001', 5, 0, 0)"},
+        &answer));
+    ASSERT_EQ(answer, "Y");
+    run.ui.m.shown.clear();
+    QTest::mouseClick(f.btnxdsave, Qt::LeftButton);
+    EXPECT_EQ(run.ui.m.texts().filter("其他工作站").size(), 1) << run.ui.m.texts().join("|").toStdString();
+    EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNLDZL WHERE JYLX = '回桶'").toInt(), 1) << "the first station's line only";
+    EXPECT_EQ(returnLines(), (QList<Line>{{"D1", "1001", 5}})) << "the list shows what is stored";
+    // Saved again now, nothing is added.
+    QTest::mouseClick(f.btnxdsave, Qt::LeftButton);
+    EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNLDZL WHERE JYLX = '回桶'").toInt(), 1);
+    f.close();
 }
 
 TEST_P(ReturnDesk, NoIssueDatesNoTripsAndAddByCustomer) {

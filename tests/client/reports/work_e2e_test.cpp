@@ -175,7 +175,10 @@ TEST_P(WorkTest, PopupMarksTheCurrentItemDoneOrOpen) {
 TEST_P(WorkTest, OrderNoticePrintsAndRecordsTheReceiptByMode) {
     QRN_START_CLIENT(sys, run);
     int prints = 0;
-    customerhooks().printdj = [&] { ++prints; };
+    customerhooks().printdj = [&] {
+        ++prints;
+        return true;
+    };
     customerhooks().setprintbz = [] {};
     auto order = [&] {
         run.db->exec("DELETE FROM QRNLDZL");
