@@ -7,13 +7,14 @@
 
 #include "loginguard.h"
 #include "password.h"
+#include "rightsrows.h"
 
 namespace qrn::server {
 
 namespace {
 
-// Right of the staff form's "增加", which gives a new staff member his first password.
-const QString kAddStaffRight = QStringLiteral("btnygzladd");
+// The staff table of the server's own statements.
+QString staff(const db::Database& d) { return ownTable(d, QStringLiteral("YGZL")); }
 
 // A hash that no typed text verifies, checked in place of a missing one so that every refusal
 // takes the time of a real verification.
@@ -46,7 +47,7 @@ QString writeHash(db::Database& d, const QString& typed, const QString& where, c
     if (h.isEmpty()) return QStringLiteral("密码无法加密");
     QVariantList values{h};
     values += key;
-    return d.exec(QStringLiteral("UPDATE YGZL SET MM = ? WHERE ") + where, values, n);
+    return d.exec(QStringLiteral("UPDATE %1 SET MM = ? WHERE ").arg(staff(d)) + where, values, n);
 }
 
 QString yesOr(const QString& err, int n) {
@@ -59,7 +60,7 @@ QString yesOr(const QString& err, int n) {
 QString verifyAdmin(Session& s, db::Database& d, const QString& typed) {
     db::ResultSet rs;
     QString err = d.select(
-        QStringLiteral("SELECT DM, MM FROM YGZL WHERE DM LIKE 'EDITOR%' OR DM LIKE 'ADMIN%'"), {}, &rs);
+        QStringLiteral("SELECT DM, MM FROM %1 WHERE DM LIKE 'EDITOR%' OR DM LIKE 'ADMIN%'").arg(staff(d)), {}, &rs);
     if (!err.isEmpty()) return err;
     LoginGuard guard(s.apppath());
     const QString key = QStringLiteral("*admin*");
@@ -84,7 +85,7 @@ QString verifyAdmin(Session& s, db::Database& d, const QString& typed) {
 QString change(Session& s, db::Database& d, const QString& oldText, const QString& newText) {
     if (newText.isEmpty()) return kEmptyPassword;
     db::ResultSet rs;
-    QString err = d.select(QStringLiteral("SELECT XH, MM FROM YGZL WHERE DM = ? AND DH = ?"),
+    QString err = d.select(QStringLiteral("SELECT XH, MM FROM %1 WHERE DM = ? AND DH = ?").arg(staff(d)),
                            {s.userDm(), s.userDh()}, &rs);
     if (!err.isEmpty()) return err;
     if (rs.rows.size() != 1) return kNoSuchStaff;
@@ -97,26 +98,21 @@ QString change(Session& s, db::Database& d, const QString& oldText, const QStrin
     return yesOr(err, n);
 }
 
-bool holdsRight(Session& s, db::Database& d, const QString& right) {
-    db::ResultSet rs;
-    return d.select(QStringLiteral("SELECT COUNT(*) FROM USERMENU WHERE CODE = ? AND DH = ? AND MENUID = ?"),
-                    {s.userDm(), s.userDh(), right}, &rs)
-               .isEmpty() &&
-           !rs.rows.isEmpty() && rs.rows[0][0].toInt() > 0;
-}
-
 // "set": an administrator sets any staff member's password; the holder of the staff form's "增加"
 // gives a staff member of his unit who has none yet his first one.
 QString set(Session& s, db::Database& d, qint64 xh, const QString& newText) {
     if (newText.isEmpty()) return kEmptyPassword;
     db::ResultSet rs;
-    QString err = d.select(QStringLiteral("SELECT DH, LB, MM FROM YGZL WHERE XH = ?"), {double(xh)}, &rs);
+    QString err = d.select(QStringLiteral("SELECT DH, LB, MM, DM FROM %1 WHERE XH = ?").arg(staff(d)), {double(xh)}, &rs);
     if (!err.isEmpty()) return err;
     if (rs.rows.size() != 1) return kNoSuchStaff;
     const auto& row = rs.rows[0];
     const bool first = row[2].isNull() || row[2].toString().trimmed().isEmpty();
+    // Anyone else gives a first password to a staff row he may manage: of a unit he acts for, not
+    // an administrator's code, and with the staff form's "增加" granted.
     const bool allowed =
-        s.isAdministrator() || (first && row[1].toInt() == 0 && row[0].toString().trimmed() == s.userDh() &&
+        s.isAdministrator() || (first && row[1].toInt() == 0 && s.mayActFor(row[0].toString()) &&
+                                !isAdministratorCode(row[3].toString().trimmed()) &&
                                 holdsRight(s, *s.db(), kAddStaffRight));
     if (!allowed) {
         s.log().write(QStringLiteral("设置密码被拒绝: 用户 %1, 员工 XH %2").arg(s.userDm()).arg(xh));
@@ -138,7 +134,7 @@ QString loginStaff(Session& s, const QString& dm, const QString& typed, db::Resu
     std::this_thread::sleep_for(guard.delayFor(dm, s.peer));
     {
         db::TrustScope trusted(*d, db::Trust::Server);
-        err = d->select(QStringLiteral("SELECT * FROM YGZL WHERE DM = ?"), {dm}, rows);
+        err = d->select(QStringLiteral("SELECT * FROM %1 WHERE DM = ?").arg(staff(*d)), {dm}, rows);
     }
     if (!err.isEmpty()) return err;
     const int mmCol = rows->indexOf(QStringLiteral("MM"));
@@ -183,7 +179,7 @@ QString passwordRoutine(Session& s, const wire::PasswordRequest& r, QString* err
 QString hashPlainPasswords(db::Database& d, int* changed) {
     db::TrustScope trusted(d, db::Trust::Server);
     db::ResultSet rs;
-    QString err = d.select(QStringLiteral("SELECT XH, MM FROM YGZL WHERE MM IS NOT NULL"), {}, &rs);
+    QString err = d.select(QStringLiteral("SELECT XH, MM FROM %1 WHERE MM IS NOT NULL").arg(staff(d)), {}, &rs);
     int n = 0;
     for (const auto& row : rs.rows) {
         const QString plain = row[1].toString().trimmed();
