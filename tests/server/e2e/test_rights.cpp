@@ -260,6 +260,17 @@ TEST_P(Rights, AdministratorsSchemaChangesNeverReachTheStaffTable) {
     EXPECT_NE(exesql(*a, "CREATE INDEX IXMM ON YGZL (MM)"), "Y");
     EXPECT_EQ(exesql(*a, "CREATE INDEX IXSM ON QRNBZDM (SM)"), "Y");
     if (GetParam() == Engine::SQLite) {
+        // An index of other columns is made, and the column stays hidden from the client after it.
+        EXPECT_EQ(exesql(*a, "CREATE INDEX IXDH ON YGZL (DH, DM)"), "Y");
+        EXPECT_NE(exesql(*a, "CREATE INDEX IXPART ON YGZL (DH) WHERE MM IS NOT NULL"), "Y");
+        qrn::wire::OpenRequest staff;
+        staff.provider = "PQrnygzl";
+        staff.sql = "SELECT DM, MM FROM YGZL";
+        staff.hasSql = true;
+        OpenResult rows;
+        ASSERT_TRUE(a->open(staff, &rows)) << a->error().toStdString();
+        ASSERT_FALSE(rows.rows.isEmpty());
+        for (const auto& row : rows.rows) EXPECT_TRUE(row[1].isNull());
         // A temporary table never takes the staff table's place, and no trigger or view reaches it.
         EXPECT_EQ(exesql(*a, "CREATE TEMP TABLE X AS SELECT * FROM main.YGZL"), "Y");
         EXPECT_NE(exesql(*a, "ALTER TABLE temp.X RENAME TO YGZL"), "Y");
