@@ -41,9 +41,9 @@ int deny(GuardState* st, const QString& why) {
     return SQLITE_DENY;
 }
 
-// a1..a2 as SQLite gives them for the action; db: the schema ("main", "temp"); inner: the trigger
-// or view the access comes from, null for the statement's own text.
-int authorize(void* user, int action, const char* a1, const char* a2, const char* db, const char* inner) {
+// a1 and a2 as SQLite gives them for the action (the schema name after them is not needed);
+// inner: the trigger or view the access comes from, null for the statement's own text.
+int authorize(void* user, int action, const char* a1, const char* a2, const char*, const char* inner) {
     auto* st = static_cast<GuardState*>(user);
     // No trigger or view reaches the rights tables, whoever runs the statement that fires it.
     if (inner) {
@@ -123,7 +123,6 @@ int authorize(void* user, int action, const char* a1, const char* a2, const char
             // a1 is the schema, a2 the table. A temporary table renamed would shadow the staff table.
             return isStaffTable(a2) || is(a1, "temp") ? deny(st, kStaffTableRefused) : SQLITE_OK;
         default:
-            (void)db;
             return SQLITE_OK;
     }
 }
