@@ -96,6 +96,15 @@ bool postgresDump(Session& s, db::Database& d, const QString& target) {
     return QFile::rename(part, target);
 }
 
+// Why a client statement of someone not an administrator may not stay: it changed the schema
+// (wrote the system catalogs) or the rights tables; empty when it may.
+QString writesRefusal(const db::PgWrites& before, const db::PgWrites& after) {
+    if (!before.ok() || !after.ok()) return QStringLiteral("无法检查语句的修改(track_counts 未打开),语句未执行");
+    if (after.catalog != before.catalog) return db::kSchemaRefused;
+    if (after.rights != before.rights) return db::kRightsRefused;
+    return {};
+}
+
 QString argAt(const QStringList& a, int i) { return i < a.size() ? a[i] : QString(); }
 
 QString callExesql(Session& s, const QStringList& a) { return exesql(s, argAt(a, 0)); }
@@ -115,17 +124,18 @@ QString callInitwzzd(Session& s, const QStringList& a) { return initwzzd(s, argA
 struct Body {
     std::string_view name;
     MethodBody body;
+    int unit;  // position of as_dh, -1: none (loginhost's as_dh is the unit's name, for the caption)
 };
 constexpr std::array<Body, 9> kBodies{{
-    {"exesql", callExesql},
-    {"backupqrn", callBackupqrn},
-    {"changekc", callChangekc},
-    {"lockedandunlocked", callLocked},
-    {"yjsf", callYjsf},
-    {"genreport", callGenreport},
-    {"loginhost", callLoginhost},
-    {"ifchange", callIfchange},
-    {"initwzzd", callInitwzzd},
+    {"exesql", callExesql, -1},
+    {"backupqrn", callBackupqrn, -1},
+    {"changekc", callChangekc, 2},
+    {"lockedandunlocked", callLocked, 0},
+    {"yjsf", callYjsf, 3},
+    {"genreport", callGenreport, 0},
+    {"loginhost", callLoginhost, -1},
+    {"ifchange", callIfchange, 0},
+    {"initwzzd", callInitwzzd, 0},
 }};
 
 }  // namespace
@@ -134,6 +144,12 @@ MethodBody methodBody(std::string_view name) {
     for (const auto& b : kBodies)
         if (b.name == name) return b.body;
     return nullptr;
+}
+
+int unitArgument(std::string_view name) {
+    for (const auto& b : kBodies)
+        if (b.name == name) return b.unit;
+    return -1;
 }
 
 QString exesql(Session& s, const QString& as_sql) {
@@ -155,7 +171,12 @@ QString exesql(Session& s, const QString& as_sql) {
     }
     db::Transaction tx(*d);
     if (!tx.ok()) return tx.error();
+    // PostgreSQL has no authorizer: what the statement wrote is read back from the engine's own
+    // counts before it commits (SQLite's authorizer refuses these statements as they are prepared).
+    const bool counted = d->engine() == db::Engine::PostgreSQL && !d->administrator();
+    const db::PgWrites before = counted ? d->transactionWrites() : db::PgWrites{};
     QString err = d->exec(as_sql);
+    if (err.isEmpty() && counted) err = writesRefusal(before, d->transactionWrites());
     if (err.isEmpty()) err = tx.commit();
     if (err.isEmpty()) return QStringLiteral("Y");
     tx.rollback();

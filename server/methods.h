@@ -11,6 +11,8 @@ namespace qrn::server {
 using MethodBody = QString (*)(Session&, const QStringList& args);
 // nullptr for a name that is not one of the nine.
 MethodBody methodBody(std::string_view name);
+// The position of the unit (as_dh) among a method's arguments; -1 when it takes none.
+int unitArgument(std::string_view name);
 
 QString exesql(Session& s, const QString& as_sql);
 QString backupqrn(Session& s, const QString& as_path);

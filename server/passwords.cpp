@@ -8,13 +8,11 @@
 #include "loginguard.h"
 #include "password.h"
 #include "pgroles.h"
+#include "rightsrows.h"
 
 namespace qrn::server {
 
 namespace {
-
-// Right of the staff form's "增加", which gives a new staff member his first password.
-const QString kAddStaffRight = QStringLiteral("btnygzladd");
 
 // A hash that no typed text verifies, checked in place of a missing one so that every refusal
 // takes the time of a real verification.
@@ -99,27 +97,22 @@ QString change(Session& s, db::Database& d, const QString& oldText, const QStrin
     return yesOr(err, n);
 }
 
-bool holdsRight(Session& s, db::Database& d, const QString& right) {
-    db::ResultSet rs;
-    return d.select(QStringLiteral("SELECT COUNT(*) FROM USERMENU WHERE CODE = ? AND DH = ? AND MENUID = ?"),
-                    {s.userDm(), s.userDh(), right}, &rs)
-               .isEmpty() &&
-           !rs.rows.isEmpty() && rs.rows[0][0].toInt() > 0;
-}
-
 // "set": an administrator sets any staff member's password; the holder of the staff form's "增加"
 // gives a staff member of his unit who has none yet his first one.
 QString set(Session& s, db::Database& d, qint64 xh, const QString& newText) {
     if (newText.isEmpty()) return kEmptyPassword;
     db::ResultSet rs;
-    QString err =
-        d.select(QStringLiteral("SELECT DH, LB, MM FROM %1 WHERE XH = ?").arg(staffTable(d)), {double(xh)}, &rs);
+    QString err = d.select(QStringLiteral("SELECT DH, LB, MM, DM FROM %1 WHERE XH = ?").arg(staffTable(d)),
+                           {double(xh)}, &rs);
     if (!err.isEmpty()) return err;
     if (rs.rows.size() != 1) return kNoSuchStaff;
     const auto& row = rs.rows[0];
     const bool first = row[2].isNull() || row[2].toString().trimmed().isEmpty();
+    // Anyone else gives a first password to a staff row he may manage: of a unit he acts for, not
+    // an administrator's code, and with the staff form's "增加" granted.
     const bool allowed =
-        s.isAdministrator() || (first && row[1].toInt() == 0 && row[0].toString().trimmed() == s.userDh() &&
+        s.isAdministrator() || (first && row[1].toInt() == 0 && s.mayActFor(row[0].toString()) &&
+                                !isAdministratorCode(row[3].toString().trimmed()) &&
                                 holdsRight(s, *s.db(), kAddStaffRight));
     if (!allowed) {
         s.log().write(QStringLiteral("设置密码被拒绝: 用户 %1, 员工 XH %2").arg(s.userDm()).arg(xh));

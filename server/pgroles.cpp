@@ -133,7 +133,8 @@ std::unique_ptr<db::Database> openRole(const db::AliasConfig& cfg, PgRole role, 
 }
 
 QString staffTable(const db::Database& d) {
-    if (d.engine() != db::Engine::PostgreSQL) return QStringLiteral("YGZL");
+    // SQLite: the main database's table, never a temporary one of the same name.
+    if (d.engine() != db::Engine::PostgreSQL) return QStringLiteral("main.YGZL");
     const db::AliasConfig& c = d.config();
     // The password role's connection logs in as that role; the schema is named after it.
     if (!c.authUser.isEmpty() && c.user == c.authUser) return quoted(c.authUser) + QStringLiteral(".YGZL");

@@ -1,12 +1,14 @@
 #include "qrnrdm.h"
 
 #include <QRegularExpression>
+#include <optional>
 
 #include "definevarfunser.h"
 #include "iclass_qrn.h"
 #include "methods.h"
 #include "passwords.h"
 #include "providers.h"
+#include "rightsrows.h"
 #include "widthcheck.h"
 
 namespace qrn::server {
@@ -61,8 +63,12 @@ QString Tfrmqrnrdm::login(const QVariantMap& params, db::RowSink& rows, OpenResu
     row[rs.indexOf(QStringLiteral("MM"))] = QString();  // the stored form never leaves the server
     rows.beginRow(int(row.size()));
     for (const QVariant& v : row) rows.value(v);
-    const int dh = rs.indexOf(QStringLiteral("DH"));
-    s_.setUser(dm, dh >= 0 ? row[dh].toString().trimmed() : QString());
+    // Rank and units are those of the row the server read by its code, never the client's text.
+    const auto column = [&](const char* name) {
+        const int i = rs.indexOf(QLatin1String(name));
+        return i >= 0 ? row[i].toString().trimmed() : QString();
+    };
+    s_.setUser(column("DM"), column("DH"), column("GLFW"));
     return {};
 }
 
@@ -190,7 +196,11 @@ QString Tfrmqrnrdm::apply(const QString& provider, const QString& sql, int maxer
     const bool savepoints = maxerrors != 0;
     for (int i = 0; i < changes.size(); ++i) {
         if (savepoints) d->exec(QStringLiteral("SAVEPOINT qrnrow"));
-        const QString e = applyOne(table, cols, p->ldzlGuard, changes[i]);
+        QString e = checkRightsRow(s_, *d, table, changes[i]);
+        if (!e.isEmpty())
+            s_.log().write(QStringLiteral("%1: 用户 %2, 表 %3, XH %4").arg(e, s_.userDm(), table, changes[i].xh.toString()));
+        else
+            e = applyOne(table, cols, p->ldzlGuard, changes[i]);
         if (e.isEmpty()) {
             if (savepoints) d->exec(QStringLiteral("RELEASE SAVEPOINT qrnrow"));
             ++out->applied;
@@ -222,6 +232,15 @@ QString Tfrmqrnrdm::call(const QString& method, const QStringList& args, QString
             .arg(method)
             .arg(m->argc)
             .arg(args.size());
+    // A method acts for the unit it is given only when the session's user may.
+    if (const int u = unitArgument(m->name); u >= 0 && !s_.mayActFor(args[u])) {
+        *result = unitRefusal(args[u]);
+        s_.log().write(QStringLiteral("%1: 用户 %2, 方法 %3").arg(*result, s_.userDm(), method));
+        return {};
+    }
+    // The posting and report routines build their own statements; exesql runs the client's text.
+    std::optional<db::TrustScope> routine;
+    if (db::Database* d = s_.db(); d && m->name != std::string_view("exesql")) routine.emplace(*d, db::Trust::Apply);
     *result = body(s_, args);
     return {};
 }

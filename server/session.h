@@ -2,6 +2,7 @@
 // The state of one server process, which serves one client: program folder, database
 // connection, dialect, statement buffer, error log and the login of its client.
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "database.h"
@@ -18,7 +19,7 @@ public:
     const QString& apppath() const { return apppath_; }
     // Null when the database could not be opened.
     db::Database* db() { return db_.get(); }
-    void setDb(std::unique_ptr<db::Database> db) { db_ = std::move(db); }
+    void setDb(std::unique_ptr<db::Database> db);
 
     // The SQL dialect: empty until the database is open, then "MDB"; loginhost sets the client's.
     QString dbtype;
@@ -31,18 +32,18 @@ public:
     // A server setting from PC.INI in the program folder, with the default rule.
     QString setting(const QString& section, const QString& def) const;
 
-    // The client's login (the login gate of the wire protocol).
+    // The client's login (the login gate of the wire protocol): the code, unit and GLFW of the
+    // staff row the server read by key when the password verified.
     bool loggedIn() const { return !userDm_.isEmpty(); }
     const QString& userDm() const { return userDm_; }
     const QString& userDh() const { return userDh_; }
-    void setUser(const QString& dm, const QString& dh = {}) {
-        userDm_ = dm;
-        userDh_ = dh;
-    }
+    void setUser(const QString& dm, const QString& dh = {}, const QString& glfw = {});
     // An administrator holds every right: his code contains "ADMIN" or "EDITOR".
-    bool isAdministrator() const {
-        return userDm_.contains(QLatin1String("ADMIN")) || userDm_.contains(QLatin1String("EDITOR"));
-    }
+    bool isAdministrator() const { return administrator_; }
+    // The units the user acts for besides his own: the codes listed in his GLFW.
+    const QStringList& glfwUnits() const { return glfwUnits_; }
+    // Whether the user may act for the unit (an administrator for every unit).
+    bool mayActFor(const QString& unit) const;
     // The client's address ("127.0.0.1"), empty when unknown.
     QString peer;
 
@@ -58,7 +59,15 @@ public:
     QString userDh_;
     ErrorLog log_;
     QString userDm_;
+    QStringList glfwUnits_;
+    bool administrator_ = false;
 };
+
+// Whether a staff code is an administrator's: it contains "ADMIN" or "EDITOR" (case-sensitive).
+bool isAdministratorCode(const QString& dm);
+// The unit codes of a GLFW text ("'01','02'"): each trimmed, without its quotes; none when the text
+// is 2 bytes or shorter.
+QStringList unitsOfGlfw(const QString& glfw);
 
 // A connection as another role of the alias (pgroles.h) for the length of one routine: opened
 // when made, closed when it goes, so that between routines a station holds one connection. Without

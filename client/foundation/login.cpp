@@ -24,6 +24,8 @@ namespace qrn::client {
 namespace {
 
 qint64 g_socketServerPid = 0;
+// The key (XH) of the logged-in operator's staff row.
+QVariant g_userXh;
 QString g_ip;
 QString g_pcname;
 
@@ -83,6 +85,23 @@ QString connecthost(const QString& address) {
 
 qint64 startedSocketServer() { return g_socketServerPid; }
 
+void setonline(int flag) {
+    // Through the staff provider by the row's key: the server lets every user set his own row's
+    // online flag, and no other column of it.
+    if (g_userXh.isNull()) return;
+    wire::ApplyRequest r;
+    r.provider = QStringLiteral("PQrnygzl");
+    r.sql = QStringLiteral("SELECT * FROM YGZL");
+    r.maxerrors = -1;
+    wire::Change c;
+    c.kind = wire::ChangeKind::Update;
+    c.xh = g_userXh;
+    c.values.insert(QStringLiteral("DMONLINE"), flag);
+    r.changes.append(c);
+    wire::ApplyResult res;
+    frmqrndm->server().apply(r, &res);
+}
+
 QString loginuser(const QString& code, const QString& password) {
     ClientDataSet& l = frmqrndm->CdsQrnlogin;
     l.close();
@@ -103,20 +122,8 @@ QString loginuser(const QString& code, const QString& password) {
     pstr_user.MM = password;
     // The online flag of the staff row just verified, by its key and bound values. (The server
     // replaced an older plain password by its hash while verifying it.)
-    const QVariant xh = l.value(QStringLiteral("xh"));
-    if (!xh.isNull()) {
-        wire::ApplyRequest r;
-        r.provider = QStringLiteral("PQrnygzl");
-        r.sql = QStringLiteral("SELECT * FROM YGZL");
-        r.maxerrors = -1;
-        wire::Change c;
-        c.kind = wire::ChangeKind::Update;
-        c.xh = xh;
-        c.values.insert(QStringLiteral("DMONLINE"), 1);
-        r.changes.append(c);
-        wire::ApplyResult res;
-        frmqrndm->server().apply(r, &res);
-    }
+    g_userXh = l.value(QStringLiteral("xh"));
+    setonline(1);
     l.close();
     return kResultYes;
 }

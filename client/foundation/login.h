@@ -22,6 +22,8 @@ qint64 startedSocketServer();
 // password is wrong. When the server cannot be reached: "再见,不能连接到服务器!" and the end of
 // the program.
 QString loginuser(const QString& code, const QString& password);
+// Sets the online flag (YGZL.DMONLINE) of the logged-in operator's own staff row.
+void setonline(int flag);
 
 // Mode "init" at login, "select" after a switch of the operator's unit. Empty text on
 // success, else the failure that stopped it.

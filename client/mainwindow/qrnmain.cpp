@@ -547,7 +547,7 @@ void Tfrmqrnmain::closeEvent(QCloseEvent* e) {
     if (updatebz != 1) {
         if (!dm_->midas.connected()) dm_->midas.connect();
         if (setting(QStringLiteral("内部信息")) == QLatin1String("1") && dm_->midas.connected())
-            callexesql(QStringLiteral("UPDATE YGZL SET DMONLINE = 0 WHERE DM = ") + sqlLiteral(pstr_user.DM));
+            setonline(0);
         if (setting(QStringLiteral("自动备份")) == QLatin1String("1")) {
             QString r;
             dm_->server().call(QStringLiteral("backupqrn"), {appdir + QStringLiteral("bak/")}, &r);

@@ -250,11 +250,11 @@ QString usermenuInsertSql(qint64 xh, const QString& code, const QString& name, c
            quoted(row.dbgcolname) + QLatin1Char(')');
 }
 
-void insertusermenu(const QString& code, const QString& name, const QString& dh, const QString& menuid,
-                    const QString& spare, const QString& dbgname, int dbgcol, const QString& dbgcolname) {
+QString insertusermenu(const QString& code, const QString& name, const QString& dh, const QString& menuid,
+                       const QString& spare, const QString& dbgname, int dbgcol, const QString& dbgcolname) {
     Q_UNUSED(spare);
     const qint64 xh = getnextval(QStringLiteral("genxh"));
-    callexesql(usermenuInsertSql(xh, code, name, dh, {menuid, dbgname, dbgcol, dbgcolname}));
+    return callexesql(usermenuInsertSql(xh, code, name, dh, {menuid, dbgname, dbgcol, dbgcolname}));
 }
 
 int defaultrights(ClientDataSet& staff) {
@@ -266,11 +266,27 @@ int defaultrights(ClientDataSet& staff) {
     ClientDataSet& t = frmqrndm->CdsQrntemp1;
     if (Openwithsql(t, QStringLiteral("SELECT COUNT(*) AS N FROM USERMENU WHERE CODE = :code"),
                     {{QStringLiteral("code"), dm}}) &&
-        t.value(QStringLiteral("N")).toInt() > 0 && askyesno(QStringLiteral("已有权限,是否删除"), QStringLiteral("删除提示")))
-        callexesql(QStringLiteral("DELETE FROM USERMENU WHERE CODE = ") + quoted(dm));
+        t.value(QStringLiteral("N")).toInt() > 0 && askyesno(QStringLiteral("已有权限,是否删除"), QStringLiteral("删除提示"))) {
+        // Grants are an administrator's to write: a refusal of the server is shown, and nothing
+        // more is sent.
+        const QString r = callexesql(QStringLiteral("DELETE FROM USERMENU WHERE CODE = ") + quoted(dm));
+        if (r != kResultYes) {
+            t.close();
+            showmsg(r, 2, kMsgNo);
+            return 0;
+        }
+    }
     t.close();
     const QVector<UsermenuRow>& rows = defaultusermenu();
-    for (const UsermenuRow& r : rows) insertusermenu(dm, sm, dh, r.menuid, {}, r.dbgname, r.dbgcol, r.dbgcolname);
+    for (int i = 0; i < rows.size(); ++i) {
+        const UsermenuRow& r = rows[i];
+        const QString answer = insertusermenu(dm, sm, dh, r.menuid, {}, r.dbgname, r.dbgcol, r.dbgcolname);
+        // A failed row does not stop the others; a first row refused means none will be taken.
+        if (i == 0 && answer != kResultYes) {
+            showmsg(answer, 2, kMsgNo);
+            return 0;
+        }
+    }
     return int(rows.size());
 }
 

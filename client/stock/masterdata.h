@@ -73,11 +73,12 @@ const QVector<UsermenuRow>& defaultusermenu();
 // The insert of one USERMENU row (values trimmed and quoted) with key xh.
 QString usermenuInsertSql(qint64 xh, const QString& code, const QString& name, const QString& dh,
                           const UsermenuRow& row);
-// Sends that insert through exesql with the next genxh; its answer is not examined.
-void insertusermenu(const QString& code, const QString& name, const QString& dh, const QString& menuid,
-                    const QString& spare, const QString& dbgname, int dbgcol, const QString& dbgcolname);
+// Sends that insert through exesql with the next genxh; the server's answer.
+QString insertusermenu(const QString& code, const QString& name, const QString& dh, const QString& menuid,
+                       const QString& spare, const QString& dbgname, int dbgcol, const QString& dbgcolname);
 // The default rights of the current staff row: asks before deleting existing rows, then writes
-// the default set. The rows written (0 when the code or unit is shorter than two characters).
+// the default set. The rows written (0 when the code or unit is shorter than two characters, or
+// when the server refuses the first statement: only administrators write grants).
 int defaultrights(ClientDataSet& staff);
 
 }  // namespace qrn::client

@@ -1047,9 +1047,16 @@ QVariant Database::bindable(const QVariant& v) const {
     }
 }
 
+QString Database::refused(const QSqlError& e) const {
+    // The guard's own reason in place of SQLite's bare "not authorized".
+    return guard_->refusal.isEmpty() ? errorText(e) : guard_->refusal;
+}
+
 QString Database::exec(const QString& sql, const QVariantList& params, int* rowsAffected) {
     QSqlQuery q(db_);
-    if (!prepareAndRun(q, *this, sql, params)) return errorText(q.lastError());
+    guard_->refusal.clear();
+    guard_->indexingStaff = false;
+    if (!prepareAndRun(q, *this, sql, params)) return refused(q.lastError());
     if (rowsAffected) *rowsAffected = q.numRowsAffected();
     return {};
 }
@@ -1058,7 +1065,9 @@ QString Database::select(const QString& sql, const QVariantList& params, ResultS
     out->columns.clear();
     out->rows.clear();
     QueryCursor c(db_, engine_);
-    if (!prepareAndRun(c.query(), *this, sql, params)) return errorText(c.query().lastError());
+    guard_->refusal.clear();
+    guard_->indexingStaff = false;
+    if (!prepareAndRun(c.query(), *this, sql, params)) return refused(c.query().lastError());
     c.start();
     bool more = false;
     QString r = c.fetch(-1, &out->rows, &more);
@@ -1095,6 +1104,10 @@ std::unique_ptr<Cursor> Database::openCursorNamed(const QString& sql, const QVar
     return c;
 }
 
+PgWrites Database::transactionWrites() {
+    return engine_ == Engine::PostgreSQL ? pgWrites(pgHandle(db_)) : PgWrites{};
+}
+
 QString Database::checkOneStatement(const QString& sql, bool bound, bool named) {
     if (engine_ != Engine::PostgreSQL) return {};  // the SQLite driver refuses a second statement itself
     return pgOneStatement(pgHandle(db_), sql, bound, named);
@@ -1104,8 +1117,10 @@ std::unique_ptr<Cursor> Database::openQuery(const QString& sql, const QVariantMa
     if (engine_ == Engine::SQLite) {
         auto c = std::make_unique<QueryCursor>(db_, engine_);
         QSqlQuery& q = c->query();
+        guard_->refusal.clear();
+    guard_->indexingStaff = false;
         if (!q.prepare(sql)) {
-            *error = errorText(q.lastError());
+            *error = refused(q.lastError());
             return nullptr;
         }
         const QVariant h = q.result() ? q.result()->handle() : QVariant();

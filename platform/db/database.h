@@ -137,6 +137,11 @@ class Database {
     // connection to its client is set to Client once opened.
     Trust trust() const { return guard_->trust; }
     void setTrust(Trust t) { guard_->trust = t; }
+    // Whether the client's own statements are an administrator's (schema changes, rights rows).
+    bool administrator() const { return guard_->administrator; }
+    void setAdministrator(bool a) { guard_->administrator = a; }
+    // PostgreSQL: what the open transaction has written so far (guard.h); SQLite: not read.
+    PgWrites transactionWrites();
     // Client text must be one statement: empty when it is, else the engine's refusal. bound: it
     // will run with bound values; named: its placeholders are ":name".
     QString checkOneStatement(const QString& sql, bool bound, bool named);
@@ -163,6 +168,8 @@ class Database {
     static constexpr int kMaxKeyBlock = 1024;
     // Connection settings for large reads: SQLite's page cache.
     QString tuneSqlite();
+    // The error of a failed statement, or the guard's reason when it refused the statement.
+    QString refused(const QSqlError& e) const;
 
     Engine engine_;
     AliasConfig cfg_;

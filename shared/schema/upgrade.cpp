@@ -41,7 +41,8 @@ void createIndexes(SchemaEngine e, const ExecFn& exec, Catalog& cat, const Table
 
 void createMissingTables(SchemaEngine e, const ExecFn& exec, Catalog& cat, RunReport& r) {
     for (const auto& t : allTables()) {
-        if (cat.hasTable(t.name)) continue;
+        // A view of the name stands for a table of another role (the guarded staff table).
+        if (cat.hasTable(t.name) || cat.hasView(t.name)) continue;
         if (!r.run(exec, createTableSql(t, e))) continue;
         cat.noteTableCreated(t);
         createIndexes(e, exec, cat, t, t.indexes, r);
