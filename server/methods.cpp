@@ -159,6 +159,12 @@ QString exesql(Session& s, const QString& as_sql) {
     // An administrator's schema change runs as the owner of the tables, on a connection of its
     // own for this statement; everything else as the client's role, which owns nothing.
     std::optional<RoleConnection> owner;
+    // PostgreSQL: the client's role may create nothing, so a clerk's schema change would only get
+    // the engine's "permission denied"; say what the rule is instead.
+    if (!s.isAdministrator() && d->engine() == db::Engine::PostgreSQL && isSchemaChange(as_sql)) {
+        s.log().write(as_sql);
+        return db::kSchemaRefused;
+    }
     if (s.isAdministrator() && hasRole(d->config(), PgRole::Owner) && isSchemaChange(as_sql)) {
         owner.emplace(s, PgRole::Owner, &e);
         d = owner->get();

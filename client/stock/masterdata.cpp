@@ -273,7 +273,7 @@ int defaultrights(ClientDataSet& staff) {
         if (r != kResultYes) {
             t.close();
             showmsg(r, 2, kMsgNo);
-            return 0;
+            return -1;
         }
     }
     t.close();
@@ -284,7 +284,7 @@ int defaultrights(ClientDataSet& staff) {
         // A failed row does not stop the others; a first row refused means none will be taken.
         if (i == 0 && answer != kResultYes) {
             showmsg(answer, 2, kMsgNo);
-            return 0;
+            return -1;
         }
     }
     return int(rows.size());

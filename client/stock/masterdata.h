@@ -77,8 +77,8 @@ QString usermenuInsertSql(qint64 xh, const QString& code, const QString& name, c
 QString insertusermenu(const QString& code, const QString& name, const QString& dh, const QString& menuid,
                        const QString& spare, const QString& dbgname, int dbgcol, const QString& dbgcolname);
 // The default rights of the current staff row: asks before deleting existing rows, then writes
-// the default set. The rows written (0 when the code or unit is shorter than two characters, or
-// when the server refuses the first statement: only administrators write grants).
+// the default set. The rows written: 0 when the code or unit is shorter than two characters, -1
+// when the server refuses (only administrators write grants; its answer is shown already).
 int defaultrights(ClientDataSet& staff);
 
 }  // namespace qrn::client

@@ -578,7 +578,7 @@ void Tfrmwzzdmodel::btnygzlrightClick() {
     const int written = defaultrights(frmqrndm->CdsQrnygzl);
     if (written > 0)
         showmsg(QStringLiteral("默认权限已设置,共 %1 项").arg(written), 2, kMsgYes);
-    else
+    else if (written == 0)  // below zero: the server's refusal is shown already
         showmsg(QStringLiteral("没有设置默认权限: 员工的代码和单位不能为空"), 2, kMsgNo);
 }
 
