@@ -15,11 +15,16 @@ constexpr quint64 kInt64Max = quint64(std::numeric_limits<qint64>::max());
 
 class Parser {
   public:
-    Parser(QByteArrayView bytes, const FieldReader* field) : r_(bytes), field_(field) {}
+    Parser(QByteArrayView bytes, const FieldReader* field)
+        : r_(bytes), field_(field), itemsLeft_(maxCborItems(bytes.size())) {}
 
     bool item(QCborValue* out, int depth) {
         if (depth > kMaxCborDepth)
             return fail(QStringLiteral("nesting deeper than %1 levels").arg(kMaxCborDepth));
+        if (--itemsLeft_ < 0)
+            return fail(QStringLiteral("more than %1 items in %2 bytes")
+                            .arg(maxCborItems(r_.offset() + r_.remaining()))
+                            .arg(r_.offset() + r_.remaining()));
         CborHead h;
         if (!r_.head(&h)) return readerFailed();
         switch (h.kind) {
@@ -114,6 +119,7 @@ class Parser {
 
     CborReader r_;
     const FieldReader* field_;
+    qint64 itemsLeft_;
     QString error_;
 };
 
@@ -175,6 +181,8 @@ void write(CborWriter& w, const QCborValue& v) {
 }
 
 }  // namespace
+
+qint64 maxCborItems(qint64 bytes) { return kCborItemsAllowance + bytes / kCborBytesPerItem; }
 
 bool parseCbor(QByteArrayView bytes, QCborValue* out, QString* error, const FieldReader* field) {
     Parser p(bytes, field);

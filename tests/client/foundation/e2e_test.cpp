@@ -37,10 +37,13 @@ namespace {
 // A client program folder and the session state of one run, for a system on port.
 class ClientRun {
   public:
-    explicit ClientRun(quint16 port) {
+    // port: the socket server the desk connects to, when not the system's own.
+    explicit ClientRun(const ServerFixture& sys, quint16 port = 0) {
+        if (!port) port = sys.port();
         resetSession();
         clearSettings();
         appdir = dir.path();
+        sys.trustIn(appdir, port);
         qputenv("XDG_CONFIG_HOME", (dir.path() + "config").toUtf8());
         setSecretStoreEnabled(false);
         qputenv("QRN_PORT", QByteArray::number(port));
@@ -80,7 +83,7 @@ class ClientE2E : public ::testing::TestWithParam<Engine> {};
 
 TEST_P(ClientE2E, ThreeFailedAttemptsThenTheFourthPressRefuses) {
     QRN_START_SERVER(sys);
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     Tfrmlogin d;
     for (const char* pw : {"wrong", "also wrong", ""}) run.press(d, "ADMIN", pw);
     EXPECT_EQ(run.ui.m.texts(), QStringList({"用户名或密码错误!", "用户名或密码错误!", "用户名或密码错误!"}));
@@ -95,7 +98,7 @@ TEST_P(ClientE2E, ThreeFailedAttemptsThenTheFourthPressRefuses) {
 
 TEST_P(ClientE2E, RememberedUserTypesThePasswordAndAWrongOneIsCleared) {
     QRN_START_SERVER(sys);
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     qrn::writeinistr(appdir, "username", "ADMIN");
     qrn::writeinistr(appdir, "hostip", "127.0.0.1");
     Tfrmlogin d;
@@ -122,7 +125,7 @@ TEST_P(ClientE2E, LoginStartsTheSession) {
     ASSERT_EQ(db->exec("UPDATE YGZL SET MM = ?, GLFW = ? WHERE DM = ?",
                        {qrn::hashPassword("plain-pw"), "'01'", "ADMIN"}),
               "");
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     Tfrmlogin d;
     run.press(d, "ADMIN", "  plain-pw ", true);  // the password is trimmed
     ASSERT_EQ(loginbz, "Y") << run.ui.m.texts().join("|").toStdString();
@@ -177,7 +180,7 @@ TEST_P(ClientE2E, AFailedSessionStartIsNoLogin) {
     QRN_START_SERVER(sys);
     auto db = sys.database();
     ASSERT_EQ(db->exec("DROP TABLE USERMENU"), "");
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     Tfrmlogin d;
     run.press(d, "ADMIN", ServerFixture::kAdminPassword);
     EXPECT_EQ(loginbz, "N") << "Cancel now ends the program";
@@ -189,7 +192,7 @@ TEST_P(ClientE2E, AFailedSessionStartIsNoLogin) {
 
 TEST_P(ClientE2E, DatasetEditedSavedAndReread) {
     QRN_START_SERVER(sys);
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     ASSERT_EQ(connecthost("127.0.0.1"), "Y");
     ASSERT_EQ(loginuser("ADMIN", ServerFixture::kAdminPassword), "Y");
     ClientDataSet& c = frmqrndm->CdsQrnyhzl;
@@ -229,7 +232,7 @@ TEST_P(ClientE2E, DatasetEditedSavedAndReread) {
 
 TEST_P(ClientE2E, ReadingEveryPageGivesEveryRowInOrder) {
     QRN_START_SERVER(sys);
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     ASSERT_EQ(connecthost("127.0.0.1"), "Y");
     ASSERT_EQ(loginuser("ADMIN", ServerFixture::kAdminPassword), "Y");
     auto d = sys.database();
@@ -260,7 +263,7 @@ TEST_P(ClientE2E, ReadingEveryPageGivesEveryRowInOrder) {
 
 TEST_P(ClientE2E, AFailingSelectIsLoggedAndTheClientGoesOn) {
     QRN_START_SERVER(sys);
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     ASSERT_EQ(connecthost("本机"), "Y");
     ASSERT_EQ(loginuser("ADMIN", ServerFixture::kAdminPassword), "Y");
     const QString bad = "SELECT SPCODEX, PCDATAX FROM QRNLDZL";
@@ -279,7 +282,7 @@ TEST_P(ClientE2E, AFailingSelectIsLoggedAndTheClientGoesOn) {
 
 TEST_P(ClientE2E, ALostServerEndsTheClient) {
     QRN_START_SERVER(sys);
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     ASSERT_EQ(connecthost("127.0.0.1"), "Y");
     ASSERT_EQ(loginuser("ADMIN", ServerFixture::kAdminPassword), "Y");
     // The server process of this connection, from the socket server's log.
@@ -310,7 +313,7 @@ TEST_P(ClientE2E, ALostServerEndsTheClient) {
 TEST_P(ClientE2E, ConnecthostStartsTheLocalSocketServer) {
     QRN_START_SERVER(sys);
     const quint16 port = qrn::test::unassignedPort();
-    ClientRun run(port);
+    ClientRun run(sys, port);
     // Without the program beside the client: said so, and the connection fails.
     EXPECT_NE(connecthost("本机"), "Y");
     EXPECT_EQ(run.ui.m.texts(), QStringList{appdir + "scktsrvr文件不存在"});
