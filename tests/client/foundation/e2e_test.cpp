@@ -24,6 +24,7 @@
 #include "passwordstore.h"
 #include "qrndm.h"
 #include "serverfixture.h"
+#include "serverpins.h"
 #include "settings.h"
 #include "singleinstance.h"
 
@@ -37,13 +38,14 @@ namespace {
 // A client program folder and the session state of one run, for a system on port.
 class ClientRun {
   public:
-    // port: the socket server the desk connects to, when not the system's own.
-    explicit ClientRun(const ServerFixture& sys, quint16 port = 0) {
+    // port: the socket server the desk connects to, when not the system's own. trusted: the
+    // desk trusts the server's certificate already (else it asks at its first connection).
+    explicit ClientRun(const ServerFixture& sys, quint16 port = 0, bool trusted = true) {
         if (!port) port = sys.port();
         resetSession();
         clearSettings();
         appdir = dir.path();
-        sys.trustIn(appdir, port);
+        if (trusted) sys.trustIn(appdir, port);
         qputenv("XDG_CONFIG_HOME", (dir.path() + "config").toUtf8());
         setSecretStoreEnabled(false);
         qputenv("QRN_PORT", QByteArray::number(port));
@@ -308,6 +310,43 @@ TEST_P(ClientE2E, ALostServerEndsTheClient) {
     EXPECT_EQ(log[3], "网络错误");
     // The loss was told once; a further open connects anew and logs in again by itself.
     EXPECT_TRUE(Openwithsql(frmqrndm->CdsQrntemp1, "SELECT * FROM QRNXTCS"));
+}
+
+TEST_P(ClientE2E, TheDeskAsksOnceToTrustTheServerAndRefusesAChangedCertificate) {
+    QRN_START_SERVER(sys);
+    ClientRun run(sys, 0, false);
+    const QString fp = sys.fingerprint();
+    ASSERT_FALSE(fp.isEmpty());
+    // The operator says no: no connection, nothing kept.
+    const QString no = connecthost("127.0.0.1");
+    EXPECT_TRUE(no.contains("没有信任")) << no.toStdString();
+    ASSERT_EQ(run.ui.m.questions.size(), 1);
+    EXPECT_TRUE(run.ui.m.questions[0].contains(fp)) << "the question shows the fingerprint";
+    EXPECT_EQ(pinnedFingerprint("127.0.0.1", sys.port()), "");
+    // Yes: connected, pinned, and not asked again.
+    run.ui.m.answers = {true};
+    ASSERT_EQ(connecthost("127.0.0.1"), "Y");
+    EXPECT_EQ(pinnedFingerprint("127.0.0.1", sys.port()), fp);
+    ASSERT_EQ(connecthost("127.0.0.1"), "Y");
+    EXPECT_EQ(loginuser("ADMIN", ServerFixture::kAdminPassword), "Y");
+    EXPECT_EQ(run.ui.m.questions.size(), 2);
+
+    // The server's certificate made anew (another server on the address, or a new key): refused
+    // without a question, and the pin stays.
+    frmqrndm->midas.disconnect();
+    ASSERT_TRUE(QFile::remove(sys.apppath() + "qrnsmain.crt"));
+    ASSERT_TRUE(QFile::remove(sys.apppath() + "qrnsmain.key"));
+    ASSERT_EQ(sys.runServer("/REGSERVER", sys.environment()), 0);
+    ASSERT_NE(sys.fingerprint(), fp);
+    const QString changed = connecthost("127.0.0.1");
+    EXPECT_TRUE(changed.contains("证书与第一次连接时信任的不同")) << changed.toStdString();
+    EXPECT_EQ(run.ui.m.questions.size(), 2);
+    EXPECT_EQ(pinnedFingerprint("127.0.0.1", sys.port()), fp);
+
+    // Plain TCP from the desk while the server takes TLS only: refused with the reason.
+    writeini("不加密连接", "1");
+    const QString plain = connecthost("127.0.0.1");
+    EXPECT_TRUE(plain.contains("只接受加密连接")) << plain.toStdString();
 }
 
 TEST_P(ClientE2E, ConnecthostStartsTheLocalSocketServer) {
