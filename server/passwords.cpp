@@ -109,7 +109,13 @@ QString change(Session& s, db::Database& d, const QString& oldText, const QStrin
                            {s.userDm(), s.userDh()}, &rs);
     if (!err.isEmpty()) return err;
     if (rs.rows.size() != 1) return kNoSuchStaff;
-    if (!verifyHash(oldText, storedHash(rs.rows[0][1]))) {
+    // Guessed like a login: counted first, refused while a check or a delay runs.
+    LoginGuard guard(s.apppath());
+    std::unique_ptr<VerifySlot> slot;
+    if (QString r = beginCheck(s, guard, s.userDm(), &slot); !r.isEmpty()) return r;
+    const bool ok = verifyHash(oldText, storedHash(rs.rows[0][1]));
+    guard.end(s.userDm(), s.peer, ok);
+    if (!ok) {
         s.log().write(QStringLiteral("修改密码: 旧密码错误, 用户 %1, 地址 %2").arg(s.userDm(), s.peer));
         return kOldPasswordWrong;
     }
@@ -143,6 +149,9 @@ QString set(Session& s, db::Database& d, qint64 xh, const QString& newText) {
         s.log().write(QStringLiteral("设置密码被拒绝: 用户 %1, 员工 XH %2").arg(s.userDm()).arg(xh));
         return kNotAllowed;
     }
+    // Hashing takes the memory of a check: one of the folder's slots.
+    VerifySlot slot(s.apppath());
+    if (!slot.acquired()) return kVerifyBusy;
     int n = 0;
     err = writeHash(d, newText, QStringLiteral("XH = ?"), {double(xh)}, &n);
     return yesOr(err, n);

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QTimer>
 
 #include "connection.h"
@@ -123,13 +124,22 @@ void setKeepalive(int fd, int seconds) {
     setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &timeoutMs, sizeof timeoutMs);
 }
 
-// Until the login, the process's data may not grow beyond mib; afterwards it may use what it was
-// given at start.
+// The data segment of this process now (VmData), in bytes; 0 when unknown.
+rlim_t dataNow() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmData:")) return rlim_t(line.mid(7).trimmed().split(' ').value(0).toULongLong()) * 1024;
+    return 0;
+}
+
+// Until the login, the process's data may grow by mib at most (what the program and its libraries
+// hold at start is not counted); afterwards it may use what it was given at start.
 rlimit g_startData{};
 void limitDataBeforeLogin(qint64 mib) {
     if (getrlimit(RLIMIT_DATA, &g_startData) != 0) return;
     rlimit l = g_startData;
-    const rlim_t want = rlim_t(mib) * 1024 * 1024;
+    const rlim_t want = dataNow() + rlim_t(mib) * 1024 * 1024;
     if (l.rlim_max == RLIM_INFINITY || want < l.rlim_max) l.rlim_cur = want;
     setrlimit(RLIMIT_DATA, &l);
 }

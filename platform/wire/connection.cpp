@@ -61,8 +61,11 @@ std::unique_ptr<Connection> Connection::fromDescriptor(qintptr fd, Handler handl
     QSslSocket* ssl = socket.get();
     auto conn = std::make_unique<Connection>(socket.release(), std::move(handler));
     conn->tls_ = true;
-    // A failed handshake (a plain client, a recorded stream) ends the connection.
-    QObject::connect(ssl, &QSslSocket::errorOccurred, conn.get(), [c = conn.get()] { c->close(); });
+    // A failed handshake (a plain client, a recorded stream) ends the connection: once the socket's
+    // own handling of the error has returned, since closing inside it pulls the TLS state from
+    // under that handling.
+    QObject::connect(ssl, &QSslSocket::errorOccurred, conn.get(), [c = conn.get()] { c->close(); },
+                     Qt::QueuedConnection);
     ssl->startServerEncryption();
     return conn;
 }

@@ -271,7 +271,9 @@ TEST_P(Wire, GuessesForgedCodesAndDenseFramesAreRefusedAndChangeNothing) {
     const QString before = state(sys);
     EXPECT_TRUE(e.contains("items in")) << e.toStdString();
     EXPECT_GT(peakKb, 0);
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's own bookkeeping is larger than the frame
     EXPECT_LT(peakKb, 160 * 1024) << "a 20 MiB frame of one-byte items";
+#endif
     EXPECT_TRUE(sys.connect()) << "the system still serves";
     EXPECT_EQ(state(sys), before) << "the refused frame changed nothing";
 }
@@ -324,8 +326,13 @@ TEST_P(Wire, SilentConnectionsCannotTakeTheProcessesOfALogin) {
     EXPECT_GE(waiting.size(), 48);
     EXPECT_LE(waiting.size(), 49);  // and perhaps the fixture's probe, on its way out
     if (!waiting.isEmpty()) {
-        const QByteArray limits = fileBytes(QStringLiteral("/proc/%1/limits").arg(waiting[0]));
-        EXPECT_TRUE(limits.contains(QByteArray::number(256ll << 20))) << limits.toStdString();
+        // "Max data size  SOFT  HARD  bytes": the soft limit lets it grow by 256 MiB at most.
+        qint64 soft = -1;
+        for (const QByteArray& line : fileBytes(QStringLiteral("/proc/%1/limits").arg(waiting[0])).split('\n'))
+            if (line.startsWith("Max data size")) soft = line.mid(13).simplified().split(' ').value(0).toLongLong();
+        const qint64 data = statusKb(waiting[0], "VmData:") * 1024;
+        EXPECT_GT(soft, 0);
+        EXPECT_LE(soft - data, 256ll << 20);
     }
     if (GetParam() == Engine::PostgreSQL) {
         qrn::db::ResultSet rs;
@@ -366,6 +373,9 @@ TEST_P(Wire, TheLoginCrossesEncryptedAndARecordingLogsNobodyIn) {
     close(fd);
     EXPECT_FALSE(answer.contains("ADMIN"));
     EXPECT_EQ(keyCounter(sys), counter);
+    QThread::msleep(700);  // the socket server reaps its children twice a second
+    EXPECT_FALSE(fileBytes(sys.apppath() + "scktsrvr.log").contains("killed by signal"))
+        << "the server process ended the broken handshake, not a crash";
 }
 
 TEST_P(Wire, PlainTcpOnlyWhenBothSidesSaySo) {
