@@ -18,6 +18,12 @@ public:
     // Null when the database could not be opened.
     db::Database* db() { return db_.get(); }
     void setDb(std::unique_ptr<db::Database> db) { db_ = std::move(db); }
+    // Closes every connection of the session (a connection without a login holds none between its
+    // attempts); the next request opens them again.
+    void closeDatabases() {
+        staffDb_.reset();
+        db_.reset();
+    }
 
     // The SQL dialect: empty until the database is open, then "MDB"; loginhost sets the client's.
     QString dbtype;

@@ -326,7 +326,7 @@ int serveConnection(Session& s, int fd) {
             afterLogin();
         } else if (!s.loggedIn()) {
             // A connection without a login holds no database connection between its attempts.
-            s.setDb(nullptr);
+            s.closeDatabases();
         }
         return r;
     };

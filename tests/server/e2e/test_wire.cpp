@@ -282,11 +282,12 @@ TEST_P(Wire, ParallelTriesOfOneCodeAreCountedNotQueued) {
     QRN_START_SERVER(sys);
     constexpr int kTries = 19;
     std::atomic<int> checked{0}, refused{0}, other{0};
-    std::latch connected(kTries);
+    // Each connects in its own thread, all try at once, and their connections stay open until the
+    // test has looked at the database's.
+    std::latch connected(kTries), tried(kTries + 1), release(1);
     std::vector<std::thread> th;
     for (int i = 0; i < kTries; ++i)
         th.emplace_back([&] {
-            // Each connects in its own thread, then all try at once.
             auto cl = sys.connect(false);
             connected.arrive_and_wait();
             OpenResult out;
@@ -297,14 +298,26 @@ TEST_P(Wire, ParallelTriesOfOneCodeAreCountedNotQueued) {
             } else {
                 (qrn::loginRetrySeconds(cl->error()) >= 0 ? refused : other)++;
             }
+            tried.count_down();
+            release.wait();
         });
-    for (auto& t : th) t.join();
+    tried.arrive_and_wait();
     EXPECT_EQ(other, 0);
     EXPECT_GE(checked, 1);
     EXPECT_GE(refused, 1);
     EXPECT_EQ(checked + refused, kTries);
     // Every check was counted, and only checks were.
     EXPECT_EQ(failures(sys, "dm:ADMIN"), checked.load());
+    // After their attempts the connections, still open, hold no database connection.
+    if (GetParam() == Engine::PostgreSQL) {
+        qrn::db::ResultSet rs;
+        sys.database()->select(
+            "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND usename <> current_user",
+            {}, &rs);
+        EXPECT_EQ(rs.rows.value(0).value(0).toInt(), 0);
+    }
+    release.count_down();
+    for (auto& t : th) t.join();
 }
 
 TEST_P(Wire, SilentConnectionsCannotTakeTheProcessesOfALogin) {
