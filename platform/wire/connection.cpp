@@ -150,6 +150,9 @@ void Connection::send(const QByteArray& frame) {
         done = qMax<ssize_t>(n, 0);
     }
     if (done < frame.size()) socket_->write(frame.constData() + done, frame.size() - done);
+    // QSslSocket encrypts what it is given on the next turn of the event loop; flushing encrypts and
+    // sends it now, a turn earlier for every response.
+    if (tls_) socket_->flush();
 }
 
 void Connection::onDisconnected() {

@@ -84,6 +84,7 @@ bool TlsStream::send(const QByteArray& bytes, const QDeadlineTimer& deadline, QS
         *error = socket_->errorString();
         return false;
     }
+    socket_->flush();  // encrypted and handed to the kernel now, not on a later wait
     while (socket_->encryptedBytesToWrite() > 0 || socket_->bytesToWrite() > 0) {
         if (!socket_->waitForBytesWritten(remaining(deadline))) {
             if (deadline.hasExpired()) {
