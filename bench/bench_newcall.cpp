@@ -67,6 +67,7 @@ struct Desk {
             tx.commit();
         }
         appdir = dir.path();
+        sys.trustIn(appdir);
         qputenv("XDG_CONFIG_HOME", (dir.path() + "config").toUtf8());
         setSecretStoreEnabled(false);
         qputenv("QRN_PORT", QByteArray::number(sys.port()));

@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QSet>
+#include <atomic>
+#include <barrier>
 #include <thread>
 
 #include "messages.h"
@@ -65,21 +67,35 @@ BENCHMARK(BM_KeyDrawInProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // (all eight draw the same number in the same wall time); "repeats" counts keys handed out twice.
 void BM_KeyDrawEightProcesses(benchmark::State& state) {
     constexpr int kClients = 8, kDraws = 2000;
-    std::vector<std::unique_ptr<qrn::wire::Client>> clients;
-    for (int i = 0; i < kClients; ++i) clients.push_back(fixture().connect());
     std::vector<std::vector<qint64>> got(kClients);
-    for (auto _ : state) {
-        std::vector<std::thread> th;
-        for (int i = 0; i < kClients; ++i)
-            th.emplace_back([&, i] {
+    // Each client lives in a thread of its own for the whole benchmark (a connection's socket is
+    // used by the thread that made it); the rounds start and end together.
+    std::atomic<bool> more{true};
+    std::barrier ready(kClients + 1), start(kClients + 1), done(kClients + 1);
+    std::vector<std::thread> th;
+    for (int i = 0; i < kClients; ++i)
+        th.emplace_back([&, i] {
+            auto c = fixture().connect();
+            ready.arrive_and_wait();
+            for (;;) {
+                start.arrive_and_wait();
+                if (!more) return;
                 qint64 v = 0;
-                for (int k = 0; k < kDraws; ++k) {
-                    clients[i]->nextval("genxh", &v);
+                for (int k = 0; k < kDraws && c; ++k) {
+                    c->nextval("genxh", &v);
                     got[i].push_back(v);
                 }
-            });
-        for (auto& t : th) t.join();
+                done.arrive_and_wait();
+            }
+        });
+    ready.arrive_and_wait();
+    for (auto _ : state) {
+        start.arrive_and_wait();
+        done.arrive_and_wait();
     }
+    more = false;
+    start.arrive_and_wait();
+    for (auto& t : th) t.join();
     QSet<qint64> all;
     qint64 n = 0;
     for (const auto& g : got)

@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlite3-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libshp-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   postgresql-15 postgresql-client-15 libpq-dev
-  libsecret-1-dev
+  libsecret-1-dev libssl-dev
   fonts-wqy-microhei xvfb xauth socat poppler-utils qt6-translations-l10n
   kannel kannel-extras
 )

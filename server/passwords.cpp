@@ -3,7 +3,7 @@
 #include <sodium.h>
 
 #include <QByteArray>
-#include <thread>
+#include <memory>
 
 #include "loginguard.h"
 #include "password.h"
@@ -15,13 +15,24 @@ namespace qrn::server {
 namespace {
 
 // A hash that no typed text verifies, checked in place of a missing one so that every refusal
-// takes the time of a real verification.
+// takes the time of a real verification: the parameters of hashPassword with a random salt and a
+// random digest, so that it costs nothing to make (preparePasswordChecks makes it at start).
 const QString& dummyHash() {
     static const QString h = [] {
-        unsigned char bytes[32];
-        if (sodium_init() >= 0) randombytes_buf(bytes, sizeof bytes);
-        return hashPassword(
-            QString::fromLatin1(QByteArray(reinterpret_cast<char*>(bytes), sizeof bytes).toHex()));
+        unsigned char salt[crypto_pwhash_SALTBYTES];
+        unsigned char digest[32];
+        if (sodium_init() < 0) return QString();
+        randombytes_buf(salt, sizeof salt);
+        randombytes_buf(digest, sizeof digest);
+        const auto b64 = [](const unsigned char* bytes, size_t n) {
+            QByteArray out(int(sodium_base64_ENCODED_LEN(n, sodium_base64_VARIANT_ORIGINAL_NO_PADDING)), '\0');
+            sodium_bin2base64(out.data(), size_t(out.size()), bytes, n, sodium_base64_VARIANT_ORIGINAL_NO_PADDING);
+            return QString::fromLatin1(out.constData());
+        };
+        return QStringLiteral("$argon2id$v=19$m=%1,t=%2,p=1$%3$%4")
+            .arg(crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024)
+            .arg(crypto_pwhash_OPSLIMIT_INTERACTIVE)
+            .arg(b64(salt, sizeof salt), b64(digest, sizeof digest));
     }();
     return h;
 }
@@ -37,6 +48,17 @@ bool verifyHash(const QString& typed, const QString& hash) {
         return false;
     }
     return verifyPassword(typed, hash);
+}
+
+// Begins a guarded check (LoginGuard) and takes a verification slot: empty text when the check may
+// run, else the refusal (the attempt is then ended as failed).
+QString beginCheck(Session& s, LoginGuard& guard, const QString& key, std::unique_ptr<VerifySlot>* slot) {
+    QString r = guard.begin(key, s.peer);
+    if (!r.isEmpty()) return r;
+    *slot = std::make_unique<VerifySlot>(s.apppath());
+    if ((*slot)->acquired()) return {};
+    guard.end(key, s.peer, false);
+    return kVerifyBusy;
 }
 
 QString writeHash(db::Database& d, const QString& typed, const QString& where, const QVariantList& key,
@@ -63,7 +85,8 @@ QString verifyAdmin(Session& s, db::Database& d, const QString& typed) {
     if (!err.isEmpty()) return err;
     LoginGuard guard(s.apppath());
     const QString key = QStringLiteral("*admin*");
-    std::this_thread::sleep_for(guard.delayFor(key, s.peer));
+    std::unique_ptr<VerifySlot> slot;
+    if (QString r = beginCheck(s, guard, key, &slot); !r.isEmpty()) return r;
     bool ok = false;
     for (const auto& row : rs.rows)
         if (verifyHash(typed, storedHash(row[1]))) {
@@ -71,11 +94,9 @@ QString verifyAdmin(Session& s, db::Database& d, const QString& typed) {
             break;
         }
     if (rs.rows.isEmpty()) verifyHash(typed, {});
-    if (ok) {
-        guard.succeeded(key, {});
-        return QStringLiteral("Y");
-    }
-    guard.failed(key, s.peer);
+    slot.reset();
+    guard.end(key, s.peer, ok);
+    if (ok) return QStringLiteral("Y");
     s.log().write(QStringLiteral("管理员密码错误: 用户 %1, 地址 %2").arg(s.userDm(), s.peer));
     return QStringLiteral("N");
 }
@@ -88,7 +109,13 @@ QString change(Session& s, db::Database& d, const QString& oldText, const QStrin
                            {s.userDm(), s.userDh()}, &rs);
     if (!err.isEmpty()) return err;
     if (rs.rows.size() != 1) return kNoSuchStaff;
-    if (!verifyHash(oldText, storedHash(rs.rows[0][1]))) {
+    // Guessed like a login: counted first, refused while a check or a delay runs.
+    LoginGuard guard(s.apppath());
+    std::unique_ptr<VerifySlot> slot;
+    if (QString r = beginCheck(s, guard, s.userDm(), &slot); !r.isEmpty()) return r;
+    const bool ok = verifyHash(oldText, storedHash(rs.rows[0][1]));
+    guard.end(s.userDm(), s.peer, ok);
+    if (!ok) {
         s.log().write(QStringLiteral("修改密码: 旧密码错误, 用户 %1, 地址 %2").arg(s.userDm(), s.peer));
         return kOldPasswordWrong;
     }
@@ -118,6 +145,9 @@ QString set(Session& s, db::Database& d, qint64 xh, const QString& newText) {
         s.log().write(QStringLiteral("设置密码被拒绝: 用户 %1, 员工 XH %2").arg(s.userDm()).arg(xh));
         return kNotAllowed;
     }
+    // Hashing takes the memory of a check: one of the folder's slots.
+    VerifySlot slot(s.apppath());
+    if (!slot.acquired()) return kVerifyBusy;
     int n = 0;
     err = writeHash(d, newText, QStringLiteral("XH = ?"), {double(xh)}, &n);
     return yesOr(err, n);
@@ -125,22 +155,29 @@ QString set(Session& s, db::Database& d, qint64 xh, const QString& newText) {
 
 }  // namespace
 
+void preparePasswordChecks() { dummyHash(); }
+
 QString loginStaff(Session& s, const QString& dm, const QString& typed, db::ResultSet* rows, int* matched) {
     *matched = -1;
+    if (QString e = checkLoginCode(dm); !e.isEmpty()) return e;
     QString err;
     RoleConnection staff(s, PgRole::Staff, &err);
     db::Database* d = staff.get();
     if (!d) return err;
+    // Counted before the check, refused (not kept waiting) while another check or a delay runs.
     LoginGuard guard(s.apppath());
-    std::this_thread::sleep_for(guard.delayFor(dm, s.peer));
+    std::unique_ptr<VerifySlot> slot;
+    if (QString r = beginCheck(s, guard, dm, &slot); !r.isEmpty()) {
+        s.log().write(QStringLiteral("登录被拒绝: 代码 %1, 地址 %2: %3").arg(dm, s.peer, r));
+        return r;
+    }
     {
         db::TrustScope trusted(*d, db::Trust::Server);
         err = d->select(QStringLiteral("SELECT * FROM %1 WHERE DM = ?").arg(staffTable(*d)), {dm}, rows);
     }
-    if (!err.isEmpty()) return err;
     const int mmCol = rows->indexOf(QStringLiteral("MM"));
     bool tried = false;
-    for (int i = 0; i < rows->rows.size() && mmCol >= 0 && !dm.isEmpty(); ++i) {
+    for (int i = 0; err.isEmpty() && i < rows->rows.size() && mmCol >= 0 && !dm.isEmpty(); ++i) {
         // A row without a hash (a guarantor's, or an older plain value) is never a login.
         const QString h = storedHash(rows->rows[i][mmCol]);
         if (h.isEmpty()) continue;
@@ -151,12 +188,10 @@ QString loginStaff(Session& s, const QString& dm, const QString& typed, db::Resu
         }
     }
     if (!tried) verifyHash(typed, {});
-    if (*matched >= 0) {
-        guard.succeeded(dm, s.peer);
-    } else {
-        guard.failed(dm, s.peer);
-        s.log().write(QStringLiteral("登录失败: 代码 %1, 地址 %2").arg(dm, s.peer));
-    }
+    slot.reset();
+    guard.end(dm, s.peer, *matched >= 0);
+    if (!err.isEmpty()) return err;
+    if (*matched < 0) s.log().write(QStringLiteral("登录失败: 代码 %1, 地址 %2").arg(dm, s.peer));
     return {};
 }
 

@@ -17,10 +17,16 @@ inline const QString kNotAllowed = QStringLiteral("没有修改该员工密码�
 inline const QString kNoSuchStaff = QStringLiteral("员工不存在");
 inline const QString kEmptyPassword = QStringLiteral("密码不能为空");
 
+// Makes what the checks need before the first request is read (the hash checked in place of a
+// missing one), so that no attempt pays for it.
+void preparePasswordChecks();
+
 // The login check of PQrnLogin: the staff rows of code dm (columns as the table has them) into
 // *rows, and in *matched the row whose stored hash verifies typed (-1 when none). An unknown code,
 // a row without a password and an older plain value all take the time of one verification and
-// never log in. Waits first as the LoginGuard says, and logs a failure. Empty text, or the error.
+// never log in. A code with a control character or longer than YGZL.DM, and an attempt that the
+// LoginGuard refuses (another check of the code or the address runs, or its delay), get the refusal
+// text without a check. Logs a failure. Empty text, or the error.
 QString loginStaff(Session& s, const QString& dm, const QString& typed, db::ResultSet* rows, int* matched);
 
 // The "password" op: "verifyadmin", "change", "set" or "upgrade" (docs/protocol.md). The result

@@ -15,6 +15,8 @@
 #include "qrndmser.h"
 #include "registry.h"
 #include "session.h"
+#include "tls.h"
+#include "tlsidentity.h"
 #include "wirehandler.h"
 
 namespace qrn::server {
@@ -72,6 +74,21 @@ int insertDemo(const QString& apppath) {
     return 0;
 }
 
+// The TLS certificate of the wire, made once; its fingerprint is what operators compare when the
+// desk asks them to trust the server.
+int makeCertificate(const QString& apppath) {
+    bool made = false;
+    const QString e = ensureTlsIdentity(apppath, &made);
+    if (!e.isEmpty()) return fail(apppath, QStringLiteral("REGSERVER: ") + e);
+    wire::TlsIdentity id;
+    QString err;
+    if (!wire::loadIdentity(apppath, &id, &err)) return fail(apppath, QStringLiteral("REGSERVER: ") + err);
+    say(QStringLiteral("%1 %2, SHA-256 %3")
+            .arg(made ? QStringLiteral("certificate made:") : QStringLiteral("certificate kept:"),
+                 wire::certificateFile(apppath), wire::fingerprint(id.certificate)));
+    return 0;
+}
+
 int stopPipe[2] = {-1, -1};
 void onStopSignal(int) {
     const char c = 1;
@@ -108,7 +125,10 @@ int runServer(const QString& apppath, Switch sw) {
     }
     // The registration is written again at every start; only REGSERVER cares whether it worked.
     const QString regErr = reg.registerClass(classId(), progId(), QCoreApplication::applicationFilePath());
-    if (sw == Switch::RegServer) return regErr.isEmpty() ? 0 : fail(apppath, QStringLiteral("REGSERVER: ") + regErr);
+    if (sw == Switch::RegServer) {
+        if (!regErr.isEmpty()) return fail(apppath, QStringLiteral("REGSERVER: ") + regErr);
+        return makeCertificate(apppath);
+    }
     if (sw == Switch::CreateDb) return createDatabase(apppath);
     if (sw == Switch::DemoData) return insertDemo(apppath);
 
@@ -119,11 +139,11 @@ int runServer(const QString& apppath, Switch sw) {
     if (readAlias(apppath, &cfg) == AliasState::None)
         return fail(apppath, QStringLiteral("没有数据库: 未定义别名 wpqrn, 程序目录 %1 下也没有 wpqrn.db").arg(apppath));
     Session session(apppath, nullptr);
+    // A connection's server opens the database for the client's first valid request.
+    if (sw == Switch::Embedding || sw == Switch::Automation) return serveConnection(session, 3);
     const QString dbErr = connectdb(session);
     if (!dbErr.isEmpty()) session.log().write(dbErr);  // runs on; each request retries and answers the error
     if (!session.refusal().isEmpty()) say(session.refusal());
-
-    if (sw == Switch::Embedding || sw == Switch::Automation) return serveConnection(session, 3);
 
     // Standalone: serve nobody, run until told to stop.
     if (pipe(stopPipe) != 0) return 1;

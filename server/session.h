@@ -20,6 +20,9 @@ public:
     // Null when the database could not be opened.
     db::Database* db() { return db_.get(); }
     void setDb(std::unique_ptr<db::Database> db);
+    // Closes the session's connection (a connection without a login holds none between its
+    // attempts); the next request opens it again.
+    void closeDatabases() { db_.reset(); }
 
     // The SQL dialect: empty until the database is open, then "MDB"; loginhost sets the client's.
     QString dbtype;

@@ -1,19 +1,32 @@
 #include "wirehandler.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QTimer>
 
 #include "connection.h"
 #include "frame.h"
 #include "iclass_qrn.h"
+#include "loginguard.h"
 #include "messages.h"
+#include "passwords.h"
+#include "providers.h"
+#include "qrndmser.h"
 #include "requests.h"
 #include "results.h"
+#include "tls.h"
 
 namespace qrn::server {
 
@@ -21,10 +34,18 @@ namespace {
 
 QString classId() { return QString::fromLatin1(kClassId.data(), qsizetype(kClassId.size())); }
 
-// Settings of the limits before login.
+// Settings of the limits of a connection.
 const QString kIdleSetting = QStringLiteral("登录超时秒数");
 const QString kFrameSetting = QStringLiteral("登录前帧上限");
+const QString kMemorySetting = QStringLiteral("登录前内存上限");
+const QString kFrameTimeSetting = QStringLiteral("帧超时秒数");
+const QString kKeepaliveSetting = QStringLiteral("保活秒数");
 const QString kLoginTimedOut = QStringLiteral("连接未在规定时间内登录,已断开。");
+const QString kTlsRequired = QStringLiteral("服务器只接受加密连接 (TLS): 请去掉客户端设置中的\"不加密连接\"。");
+
+// The descriptor on which the socket server waits for the news that this process has logged in
+// (the write end of a pipe; closed at the login).
+constexpr int kLoginPipeFd = 4;
 
 // Hands the rows of a cursor to the wire's row writer, value by value.
 class WireRows : public db::RowSink {
@@ -64,20 +85,109 @@ QString peerAddress(int fd) {
     return inet_ntop(a.ss_family, src, buf, sizeof buf) ? QString::fromLatin1(buf) : QString();
 }
 
-struct LoginLimits {
+struct Limits {
     int idleSeconds = 30;
     qint64 frameBytes = 64 * 1024;
+    qint64 memoryMiB = 256;
+    int frameSeconds = 60;
+    int keepaliveSeconds = 60;
+    bool plainAllowed = false;
 };
 
-// The settings of PC.INI, with their defaults written back on first read.
-LoginLimits loginLimits(const Session& s) {
-    LoginLimits l;
+qint64 positive(const Session& s, const QString& name, qint64 def) {
     bool ok = false;
-    const int idle = s.setting(kIdleSetting, QString::number(l.idleSeconds)).trimmed().toInt(&ok);
-    if (ok && idle > 0) l.idleSeconds = idle;
-    const qint64 frame = s.setting(kFrameSetting, QString::number(l.frameBytes)).trimmed().toLongLong(&ok);
-    if (ok && frame > 0) l.frameBytes = qMin(frame, wire::kMaxFrameSize);
+    const qint64 v = s.setting(name, QString::number(def)).trimmed().toLongLong(&ok);
+    return ok && v > 0 ? v : def;
+}
+
+// The settings of PC.INI, with their defaults written back on first read.
+Limits connectionLimits(const Session& s) {
+    Limits l;
+    l.idleSeconds = int(qMin<qint64>(positive(s, kIdleSetting, l.idleSeconds), 3600));
+    l.frameBytes = qMin(positive(s, kFrameSetting, l.frameBytes), wire::kMaxFrameSize);
+    l.memoryMiB = positive(s, kMemorySetting, l.memoryMiB);
+    l.frameSeconds = int(qMin<qint64>(positive(s, kFrameTimeSetting, l.frameSeconds), 3600));
+    l.keepaliveSeconds = int(qMin<qint64>(positive(s, kKeepaliveSetting, l.keepaliveSeconds), 7200));
+    l.plainAllowed = s.setting(wire::kPlainSetting, QStringLiteral("0")).trimmed() == QLatin1String("1");
     return l;
+}
+
+// TCP keepalive: after seconds without traffic the kernel probes the desk every 10 s and gives up
+// after six unanswered probes; data it sent that stays unacknowledged as long ends the connection too.
+void setKeepalive(int fd, int seconds) {
+    const int on = 1, interval = 10, count = 6;
+    const unsigned timeoutMs = unsigned(seconds + interval * count) * 1000u;
+    setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &seconds, sizeof seconds);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
+    setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &timeoutMs, sizeof timeoutMs);
+}
+
+// The data segment of this process now (VmData), in bytes; 0 when unknown.
+rlim_t dataNow() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmData:")) return rlim_t(line.mid(7).trimmed().split(' ').value(0).toULongLong()) * 1024;
+    return 0;
+}
+
+// Until the login, the process's data may grow by mib at most (what the program and its libraries
+// hold at start is not counted); afterwards it may use what it was given at start.
+rlimit g_startData{};
+void limitDataBeforeLogin(qint64 mib) {
+    if (getrlimit(RLIMIT_DATA, &g_startData) != 0) return;
+    rlimit l = g_startData;
+    const rlim_t want = dataNow() + rlim_t(mib) * 1024 * 1024;
+    if (l.rlim_max == RLIM_INFINITY || want < l.rlim_max) l.rlim_cur = want;
+    setrlimit(RLIMIT_DATA, &l);
+}
+
+// The socket server counts this process as waiting for a login until the pipe closes.
+bool g_loginPipe = false;
+void findLoginPipe() {
+    struct stat st {};
+    g_loginPipe = fstat(kLoginPipeFd, &st) == 0 && S_ISFIFO(st.st_mode) &&
+                  (fcntl(kLoginPipeFd, F_GETFL) & O_ACCMODE) == O_WRONLY;
+}
+
+void afterLogin() {
+    if (g_startData.rlim_max != 0) setrlimit(RLIMIT_DATA, &g_startData);
+    if (g_loginPipe) ::close(kLoginPipeFd);
+    g_loginPipe = false;
+}
+
+// Waits for the first byte of the client until the deadline: 1 when it is there (*first holds it),
+// 0 when the client closed or sent nothing in time.
+int firstByte(int fd, const QDeadlineTimer& deadline, unsigned char* first) {
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        const int n = ::poll(&p, 1, int(qMax<qint64>(deadline.remainingTime(), 0)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return 0;
+        const ssize_t r = ::recv(fd, first, 1, MSG_PEEK);
+        if (r < 0 && errno == EINTR) continue;
+        return r == 1 ? 1 : 0;
+    }
+}
+
+// One plain error frame (id 0) straight on the socket, for a client that is not served at all.
+void refusePlain(int fd, const QString& text) {
+    const QByteArray frame = wire::encodeFrame(wire::makeError(0, text));
+    if (::send(fd, frame.constData(), size_t(frame.size()), MSG_NOSIGNAL) < 0) {
+    }
+    ::shutdown(fd, SHUT_WR);
+}
+
+// A login request that is refused before anything else: a staff code with a control character or
+// longer than its column. Empty text when the request is no such login.
+QString loginCodeRefusal(const QCborMap& request) {
+    if (request.value(QLatin1String("op")).toString() != wire::op::kOpen ||
+        request.value(QLatin1String("provider")).toString() != kLoginProvider)
+        return {};
+    const QCborValue code = request.value(QLatin1String("params")).toMap().value(QLatin1String("as_dm"));
+    return code.isString() ? checkLoginCode(code.toString()) : QString();
 }
 
 }  // namespace
@@ -92,8 +202,13 @@ wire::Reply handleRequest(Tfrmqrnrdm& rdm, const QCborMap& request) {
     if (op == wire::op::kHello)
         return serve<wire::HelloRequest>(
             id, request, wire::parseHello, [&](const wire::HelloRequest&, wire::Reply* out) {
-                const QString engine = s.db() ? db::engineName(s.db()->engine()) : QString();
-                *out = fields(wire::encodeHelloResult({QStringLiteral("qrnsmain"), classId(), s.dbtype, engine}));
+                // Before login the database is not open yet: the engine is the alias's.
+                db::AliasConfig cfg;
+                const QString engine = s.db() ? db::engineName(s.db()->engine())
+                                       : readAlias(s.apppath(), &cfg) != AliasState::None ? db::engineName(cfg.engine)
+                                                                                          : QString();
+                const QString dialect = s.dbtype.isEmpty() && !engine.isEmpty() ? QStringLiteral("MDB") : s.dbtype;
+                *out = fields(wire::encodeHelloResult({QStringLiteral("qrnsmain"), classId(), dialect, engine}));
                 return QString();
             });
     if (op == wire::op::kOpen)
@@ -160,20 +275,62 @@ int serveConnection(Session& s, int fd) {
     // costs more than building the answer (64 MiB is the largest frame).
     mallopt(M_MMAP_THRESHOLD, int(wire::kMaxFrameSize));
     mallopt(M_TRIM_THRESHOLD, int(4 * wire::kMaxFrameSize));
-    Tfrmqrnrdm rdm(s);
+    findLoginPipe();
+    preparePasswordChecks();
     if (s.peer.isEmpty()) s.peer = peerAddress(fd);
-    const LoginLimits limits = loginLimits(s);
+    const Limits limits = connectionLimits(s);
+    limitDataBeforeLogin(limits.memoryMiB);
+    setKeepalive(fd, limits.keepaliveSeconds);
+    const QDeadlineTimer loginBy(std::chrono::seconds(limits.idleSeconds));
+
+    // TLS or plain, by the client's first byte: a TLS handshake begins with 0x16, a frame's length
+    // with 0x00..0x04.
+    unsigned char first = 0;
+    if (firstByte(fd, loginBy, &first) == 0) {
+        if (loginBy.hasExpired()) {
+            s.log().write(
+                QStringLiteral("连接未在 %1 秒内登录, 已断开: 地址 %2").arg(limits.idleSeconds).arg(s.peer));
+            refusePlain(fd, kLoginTimedOut);
+        }
+        return 0;
+    }
+    const bool tls = first == 0x16;
+    if (!tls && !limits.plainAllowed) {
+        s.log().write(QStringLiteral("拒绝未加密的连接: 地址 %1").arg(s.peer));
+        refusePlain(fd, kTlsRequired);
+        return 0;
+    }
+    wire::TlsIdentity identity;
     QString err;
+    if (tls && !wire::loadIdentity(s.apppath(), &identity, &err)) {
+        s.log().write(err);
+        return 1;
+    }
+
+    Tfrmqrnrdm rdm(s);
     wire::Connection* self = nullptr;
-    auto conn = wire::Connection::fromDescriptor(
-        fd,
-        [&rdm, &s, &self](const QCborMap& req) {
-            const bool before = s.loggedIn();
-            wire::Reply r = handleRequest(rdm, req);
-            if (!before && s.loggedIn() && self) self->setMaxFrameSize(wire::kMaxFrameSize);
-            return r;
-        },
-        &err);
+    const auto handler = [&](const QCborMap& req) -> wire::Reply {
+        qint64 id = 0;
+        QString op, e;
+        if (!wire::parseEnvelope(req, &id, &op, &e)) return wire::makeError(id, e);
+        if (QString refused = loginCodeRefusal(req); !refused.isEmpty()) return wire::makeError(id, refused);
+        // The database is opened for the first valid request that needs it (the greeting does not),
+        // and tried again while it fails.
+        if (!s.db() && op != wire::op::kHello) {
+            if (QString dbErr = connectdb(s); !dbErr.isEmpty()) s.log().write(dbErr);
+        }
+        const bool before = s.loggedIn();
+        wire::Reply r = handleRequest(rdm, req);
+        if (!before && s.loggedIn()) {
+            self->setMaxFrameSize(wire::kMaxFrameSize);
+            afterLogin();
+        } else if (!s.loggedIn()) {
+            // A connection without a login holds no database connection between its attempts.
+            s.closeDatabases();
+        }
+        return r;
+    };
+    auto conn = wire::Connection::fromDescriptor(fd, handler, &err, tls ? &identity : nullptr);
     if (!conn) {
         s.log().write(QStringLiteral("连接不可用: ") + err);
         return 1;
@@ -181,6 +338,7 @@ int serveConnection(Session& s, int fd) {
     self = conn.get();
     // Until a login has succeeded a connection may send small frames only, and only for a while.
     conn->setMaxFrameSize(limits.frameBytes);
+    conn->setFrameTimeout(limits.frameSeconds * 1000);
     QTimer idle;
     idle.setSingleShot(true);
     QObject::connect(&idle, &QTimer::timeout, conn.get(), [&] {
@@ -189,7 +347,7 @@ int serveConnection(Session& s, int fd) {
             QStringLiteral("连接未在 %1 秒内登录, 已断开: 地址 %2").arg(limits.idleSeconds).arg(s.peer));
         self->refuse(kLoginTimedOut);
     });
-    idle.start(std::chrono::seconds(limits.idleSeconds));
+    idle.start(std::chrono::milliseconds(qMax<qint64>(loginBy.remainingTime(), 1)));
     QObject::connect(conn.get(), &wire::Connection::closed, [] { QCoreApplication::quit(); });
     return QCoreApplication::exec();
 }

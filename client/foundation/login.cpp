@@ -69,6 +69,7 @@ QString connecthost(const QString& address) {
     m.setAddress(kLocalAddress);
     m.setHost({});
     if (m.connect(2000)) return kResultYes;
+    if (m.certificateRefused()) return m.error();
     // No socket server answers here: start the one of the program folder and give it a moment
     // to listen.
     if (!startSocketServer()) {
@@ -77,7 +78,7 @@ QString connecthost(const QString& address) {
     }
     const QDeadlineTimer until(5000);
     while (!m.connect(500)) {
-        if (until.hasExpired()) return m.error();
+        if (until.hasExpired() || m.certificateRefused()) return m.error();
         QThread::msleep(50);
     }
     return kResultYes;
@@ -108,6 +109,8 @@ QString loginuser(const QString& code, const QString& password) {
     l.setParam(QStringLiteral("as_dm"), code);
     l.setParam(QStringLiteral("as_mm"), password);
     if (!l.open()) {
+        // Refused by the server (too many failures, another check of the code runs): its reason.
+        if (l.lastFailure() == RemoteFailure::Refused) return l.lastError();
         showmsg(QStringLiteral("再见,不能连接到服务器!"), 2, kMsgNo);
         requestProgramEnd();
         return QStringLiteral("N");

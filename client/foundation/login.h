@@ -19,7 +19,7 @@ QString connecthost(const QString& address);
 qint64 startedSocketServer();
 
 // Checks the operator: "Y" with TUser filled and the online flag set, "N" when the code or the
-// password is wrong. When the server cannot be reached: "再见,不能连接到服务器!" and the end of
+// password is wrong, the server's text when it refused to check them now. When the server cannot be reached: "再见,不能连接到服务器!" and the end of
 // the program.
 QString loginuser(const QString& code, const QString& password);
 // Sets the online flag (YGZL.DMONLINE) of the logged-in operator's own staff row.

@@ -76,7 +76,8 @@ LoginOutcome pressLoginOk(const QString& host, const QString& user, const QStrin
     loginbz = loginuser(user.trimmed(), password.trimmed());
     if (programEndRequested()) return LoginOutcome::Close;
     if (loginbz != kResultYes) {
-        showmsg(QStringLiteral("用户名或密码错误!"), 2, kMsgNo);
+        showmsg(loginbz == QLatin1String("N") ? QStringLiteral("用户名或密码错误!") : loginbz, 2, kMsgNo);
+        loginbz = QStringLiteral("N");
         status({});
         return LoginOutcome::Retry;
     }

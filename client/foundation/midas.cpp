@@ -1,6 +1,13 @@
 #include "midas.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include "iclass_qrn.h"
+#include "logintexts.h"
+#include "serverpins.h"
+#include "settings.h"
+#include "tls.h"
 
 namespace qrn::client {
 
@@ -9,6 +16,22 @@ const QString kLoginProvider = QStringLiteral("PQrnLogin");
 const QString kClientName = QStringLiteral("qrncmain");
 
 QString classId() { return QString::fromLatin1(kClassId.data(), qsizetype(kClassId.size())); }
+
+// The longest wait of a login that the server refused for a moment (another check of this address
+// runs, or the delay after a failure): the desk tries again by itself within it; a longer delay is
+// told to the operator.
+constexpr int kLoginRetryMs = 3000;
+
+// "open" of PQrnLogin, tried again while the server asks for a short wait.
+bool openLogin(wire::Client& w, const wire::OpenRequest& r, wire::OpenResult* out) {
+    const QDeadlineTimer until(kLoginRetryMs);
+    for (;;) {
+        if (w.open(r, out)) return true;
+        const int wait = w.failure() == wire::Client::Failure::Refused ? loginRetrySeconds(w.error()) : -1;
+        if (wait < 0 || until.remainingTime() < wait * 1000) return false;
+        QThread::msleep(wait > 0 ? wait * 1000 : 50);
+    }
+}
 }  // namespace
 
 quint16 socketServerPort() {
@@ -33,6 +56,17 @@ bool Midas::connect(int timeoutMs) {
     up_ = false;
     const QString target = host_.isEmpty() ? address_ : host_;
     if (target.isEmpty()) return fail(RemoteFailure::Connection, QStringLiteral("no server address"));
+    // TLS, with the server's certificate pinned at the first connection; plain TCP only when this
+    // desk's setting asks for it (and the server's allows it).
+    wire::Client::Transport t;
+    t.plain = readini(wire::kPlainSetting, QStringLiteral("0")).trimmed() == QLatin1String("1");
+    const quint16 port = port_;
+    certificateRefused_ = false;
+    t.accept = [this, target, port](const QSslCertificate& c, QString* e) {
+        certificateRefused_ = !acceptServerCertificate(target, port, c, e);
+        return !certificateRefused_;
+    };
+    wire_->setTransport(std::move(t));
     if (!wire_->connectToHost(target, port_, timeoutMs))
         return fail(RemoteFailure::Connection, wire_->error());
     wire::HelloResult hello;
@@ -54,7 +88,7 @@ bool Midas::connect(int timeoutMs) {
         r.provider = kLoginProvider;
         r.params = login_;
         wire::OpenResult staff;
-        if (!wire_->open(r, &staff)) return takeResult(false);
+        if (!openLogin(*wire_, r, &staff)) return takeResult(false);
     }
     return true;
 }
@@ -98,7 +132,8 @@ bool Midas::takeResult(bool ok) {
 
 bool Midas::open(const wire::OpenRequest& r, wire::OpenResult* out) {
     if (!ensureConnected()) return false;
-    if (!takeResult(wire_->open(r, out))) return false;
+    const bool login = r.provider == kLoginProvider;
+    if (!takeResult(login ? openLogin(*wire_, r, out) : wire_->open(r, out))) return false;
     if (r.provider == kLoginProvider && !out->rows.isEmpty()) {
         login_ = r.params;
         // The server compares the trimmed password; keep what it was given.

@@ -1,6 +1,8 @@
 #pragma once
 // The client's one connection to the application server over the wire protocol: the socket
 // server on TCP port 211 (or QRN_PORT), the server class {28802588-...} "qrnsmain.class_qrn".
+// The connection is TLS, with the server's certificate pinned at the first connection
+// (serverpins.h); plain TCP when the desk's setting "不加密连接" is "1".
 // Any operation while the connection is closed connects it on the way; a connection lost
 // behind the client's back fails the next operation as a network failure first. The server keeps the login
 // per connection, so after a successful login the connection logs in again by itself whenever it
@@ -36,6 +38,9 @@ class Midas : public AppServer {
     bool connect(int timeoutMs = 10000);
     void disconnect();
     bool connected() const;
+    // The last connect() failed because the server's certificate was not trusted (changed, or the
+    // operator said no): trying again does not help.
+    bool certificateRefused() const { return certificateRefused_; }
     // The database engine behind the server as its greeting named it ("SQLite", "PostgreSQL").
     const QString& engine() const { return engine_; }
     // Forgets the login that a reconnection replays (the operator logged out).
@@ -69,6 +74,7 @@ class Midas : public AppServer {
     QString error_;
     QVariantMap login_;  // the parameters of the last successful login
     bool up_ = false;    // connected by connect() and not closed by disconnect() since
+    bool certificateRefused_ = false;
 };
 
 }  // namespace qrn::client

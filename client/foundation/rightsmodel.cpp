@@ -1,7 +1,11 @@
 #include "rightsmodel.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include "dataaccess.h"
 #include "definevar.h"
+#include "logintexts.h"
 #include "messenger.h"
 #include "qrndm.h"
 #include "settings.h"
@@ -154,8 +158,16 @@ bool verifyAdminPassword(const QString& typed) {
     wire::PasswordRequest r;
     r.action = QStringLiteral("verifyadmin");
     r.password = typed.trimmed();
-    QString result;
-    return frmqrndm->server().password(r, &result) && result == kResultYes;
+    // A refusal of a moment (another check of this address runs, the short delay after a failure)
+    // is waited out; a longer one counts as a wrong password.
+    const QDeadlineTimer until(3000);
+    for (;;) {
+        QString result;
+        if (!frmqrndm->server().password(r, &result)) return false;
+        const int wait = loginRetrySeconds(result);
+        if (wait < 0 || until.remainingTime() < wait * 1000) return result == kResultYes;
+        QThread::msleep(wait > 0 ? wait * 1000 : 50);
+    }
 }
 
 }  // namespace qrn::client

@@ -15,11 +15,16 @@ constexpr quint64 kInt64Max = quint64(std::numeric_limits<qint64>::max());
 
 class Parser {
   public:
-    Parser(QByteArrayView bytes, const FieldReader* field) : r_(bytes), field_(field) {}
+    Parser(QByteArrayView bytes, const FieldReader* field)
+        : r_(bytes), field_(field), itemsLeft_(maxCborItems(bytes.size())) {}
 
     bool item(QCborValue* out, int depth) {
         if (depth > kMaxCborDepth)
             return fail(QStringLiteral("nesting deeper than %1 levels").arg(kMaxCborDepth));
+        if (--itemsLeft_ < 0)
+            return fail(QStringLiteral("more than %1 items in %2 bytes")
+                            .arg(maxCborItems(r_.offset() + r_.remaining()))
+                            .arg(r_.offset() + r_.remaining()));
         CborHead h;
         if (!r_.head(&h)) return readerFailed();
         switch (h.kind) {
@@ -114,8 +119,41 @@ class Parser {
 
     CborReader r_;
     const FieldReader* field_;
+    qint64 itemsLeft_;
     QString error_;
 };
+
+// Counts the items of one CBOR item without building anything, so that a frame with too many is
+// refused before its tree takes memory. False when there are more than *left (or the bytes are
+// malformed: the parse that follows says how).
+bool countItems(CborReader& r, int depth, qint64* left) {
+    if (--*left < 0 || depth > kMaxCborDepth) return false;
+    CborHead h;
+    if (!r.head(&h)) return false;
+    switch (h.kind) {
+        case CborHead::Bytes:
+        case CborHead::Text: {
+            QByteArray storage;
+            QByteArrayView s;
+            return r.string(h, &storage, &s);
+        }
+        case CborHead::Array:
+        case CborHead::Map: {
+            const quint64 per = h.kind == CborHead::Map ? 2 : 1;
+            if (!h.indefinite && h.argument > quint64(*left) / per) {
+                *left = -1;  // announced more than may come
+                return false;
+            }
+            for (quint64 i = 0; h.indefinite ? !r.atBreak() : i < h.argument * per; ++i)
+                if (!countItems(r, depth + 1, left)) return false;
+            return true;
+        }
+        case CborHead::Tag:
+            return countItems(r, depth + 1, left);
+        default:
+            return true;
+    }
+}
 
 void write(CborWriter& w, const QCborValue& v) {
     switch (v.type()) {
@@ -176,7 +214,19 @@ void write(CborWriter& w, const QCborValue& v) {
 
 }  // namespace
 
+qint64 maxCborItems(qint64 bytes) { return kCborItemsAllowance + bytes / kCborBytesPerItem; }
+
 bool parseCbor(QByteArrayView bytes, QCborValue* out, QString* error, const FieldReader* field) {
+    // Large frames are counted first (small ones cannot hold enough items to matter). Rows read by
+    // a field reader are not the tree's, so those frames are left to it.
+    if (!field && bytes.size() > 64 * 1024) {
+        CborReader r(bytes);
+        qint64 left = maxCborItems(bytes.size());
+        if (!countItems(r, 0, &left) && left < 0) {
+            *error = QStringLiteral("more than %1 items in %2 bytes").arg(maxCborItems(bytes.size())).arg(bytes.size());
+            return false;
+        }
+    }
     Parser p(bytes, field);
     if (p.item(out, 0) && p.finish(bytes.size())) return true;
     *error = p.error();

@@ -12,7 +12,11 @@ bool Client::connectToHost(const QString& host, quint16 port, int timeoutMs) {
     failure_ = Failure::None;
     error_.clear();
     QString why;
-    if (!socket_.connect(host, port, timeoutMs, &why)) {
+    if (transport_.plain)
+        socket_ = std::make_unique<TcpStream>();
+    else
+        socket_ = std::make_unique<TlsStream>(transport_.accept);
+    if (!socket_->connect(host, port, timeoutMs, &why)) {
         lost(QStringLiteral("cannot connect to %1:%2: %3").arg(host).arg(port).arg(why));
         return false;
     }
@@ -20,11 +24,11 @@ bool Client::connectToHost(const QString& host, quint16 port, int timeoutMs) {
 }
 
 void Client::disconnectFromHost() {
-    socket_.close();
+    socket_.reset();
     reader_ = FrameReader();
 }
 
-bool Client::isConnected() const { return socket_.isOpen() && !socket_.peerClosed(); }
+bool Client::isConnected() const { return socket_ && socket_->isOpen() && !socket_->peerClosed(); }
 
 QCborMap Client::fail(Failure f, const QString& text) {
     failure_ = f;
@@ -56,7 +60,7 @@ bool Client::exchange(QCborMap request, const Decode& decode, QCborMap* response
 }
 
 bool Client::send(QCborMap request, qint64* id, const QDeadlineTimer& deadline) {
-    if (!socket_.isOpen()) {
+    if (!socket_ || !socket_->isOpen()) {
         lost(QStringLiteral("not connected to the server"));
         return false;
     }
@@ -68,7 +72,7 @@ bool Client::send(QCborMap request, qint64* id, const QDeadlineTimer& deadline) 
         return false;
     }
     QString why;
-    if (!socket_.send(frame, deadline, &why)) {
+    if (!socket_->send(frame, deadline, &why)) {
         lost(QStringLiteral("the connection to the server was lost (cannot send: %1)").arg(why));
         return false;
     }
@@ -102,17 +106,17 @@ bool Client::waitForBody(QByteArray* body, const QDeadlineTimer& deadline) {
         }
         QByteArray bytes;
         QString why;
-        switch (socket_.receive(&bytes, deadline, &why)) {
-            case TcpStream::Received::Data:
+        switch (socket_->receive(&bytes, deadline, &why)) {
+            case Stream::Received::Data:
                 reader_.feed(bytes);
                 continue;
-            case TcpStream::Received::Closed:
+            case Stream::Received::Closed:
                 lost(QStringLiteral("the connection to the server was lost"));
                 return false;
-            case TcpStream::Received::Timeout:
+            case Stream::Received::Timeout:
                 lost(QStringLiteral("no answer from the server within %1 ms").arg(timeoutMs_));
                 return false;
-            case TcpStream::Received::Failed:
+            case Stream::Received::Failed:
                 lost(QStringLiteral("the connection to the server was lost: ") + why);
                 return false;
         }

@@ -1,6 +1,7 @@
 #pragma once
-// A blocking client of the wire protocol over one TCP connection. Each request waits for its own
-// response (fetchRest keeps one request ahead of the answer it reads); no event loop is needed.
+// A blocking client of the wire protocol over one TCP connection, TLS by default. Each request
+// waits for its own response (fetchRest keeps one request ahead of the answer it reads); no event
+// loop is needed.
 #include <QCborMap>
 #include <QDeadlineTimer>
 #include <QString>
@@ -13,6 +14,7 @@
 #include "requests.h"
 #include "results.h"
 #include "tcpstream.h"
+#include "tlsstream.h"
 
 namespace qrn::wire {
 
@@ -30,6 +32,16 @@ class Client {
     ~Client();
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
+
+    // How the next connection is made: TLS (the default), where accept decides on the server's
+    // certificate (without it every certificate is refused), or plain TCP, which the server takes
+    // only when its settings allow it.
+    struct Transport {
+        bool plain = false;
+        TlsStream::Accept accept;
+    };
+    void setTransport(Transport t) { transport_ = std::move(t); }
+    const Transport& transport() const { return transport_; }
 
     bool connectToHost(const QString& host, quint16 port, int timeoutMs = 10000);
     void disconnectFromHost();
@@ -89,7 +101,8 @@ class Client {
     template <typename Parse>
     bool runRows(const QCborMap& request, Parse parse);
 
-    TcpStream socket_;
+    Transport transport_;
+    std::unique_ptr<Stream> socket_;
     FrameReader reader_;
     qint64 nextId_ = 1;
     int timeoutMs_ = 120000;

@@ -6,6 +6,9 @@
 //   - A frame that breaks the framing rules gets one error response with id 0, then the connection
 //     is closed and nothing else of it is read.
 //   - A response larger than 64 MiB is replaced by an error response to the same id.
+//   - A frame that has begun must be complete within the frame time-out (when one is set), else the
+//     connection gets one error response (id 0) and is closed.
+//   - Over TLS the socket is a QSslSocket in server mode; the frames are the same.
 #include <QCborMap>
 #include <QObject>
 #include <QString>
@@ -13,8 +16,10 @@
 #include <memory>
 
 #include "frame.h"
+#include "tls.h"
 
 class QTcpSocket;
+class QTimer;
 
 namespace qrn::wire {
 
@@ -38,13 +43,17 @@ class Connection : public QObject {
 
     // Takes over a connected socket (it becomes a child of this object).
     Connection(QTcpSocket* socket, Handler handler, QObject* parent = nullptr);
-    // Adopts a connected socket descriptor, e.g. one handed over by the socket server.
-    // Null with *error when the descriptor cannot be used.
-    static std::unique_ptr<Connection> fromDescriptor(qintptr fd, Handler handler, QString* error);
+    // Adopts a connected socket descriptor, e.g. one handed over by the socket server; with tls the
+    // connection does the server's side of a TLS handshake first. Null with *error when the
+    // descriptor cannot be used.
+    static std::unique_ptr<Connection> fromDescriptor(qintptr fd, Handler handler, QString* error,
+                                                      const TlsIdentity* tls = nullptr);
 
     bool isOpen() const;
     // The largest request frame accepted from now on (see FrameReader::setMaxSize).
     void setMaxFrameSize(qint64 n) { reader_.setMaxSize(n); }
+    // The time a frame may take from its first byte to its last; 0 (the default) for no limit.
+    void setFrameTimeout(int ms) { frameTimeoutMs_ = ms; }
     // Sends one error response (id 0) and closes, e.g. when the peer kept the connection idle.
     void refuse(const QString& text);
     // Closes after the responses written so far have gone out.
@@ -59,8 +68,12 @@ class Connection : public QObject {
     void answer(const QCborMap& request);
     void send(const QByteArray& frame);
     void onDisconnected();
+    void watchFrame();
 
     QTcpSocket* socket_;
+    bool tls_ = false;
+    int frameTimeoutMs_ = 0;
+    QTimer* frameTimer_ = nullptr;
     Handler handler_;
     FrameReader reader_;
     bool busy_ = false;     // inside readFrames (the handler may run a nested event loop)

@@ -80,13 +80,13 @@ bool TcpStream::connect(const QString& host, quint16 port, int timeoutMs, QStrin
     return fd_ >= 0;
 }
 
-bool TcpStream::peerClosed() const {
-    if (fd_ < 0) return true;
-    pollfd p{fd_, POLLIN | POLLRDHUP, 0};
+bool socketPeerClosed(int fd) {
+    if (fd < 0) return true;
+    pollfd p{fd, POLLIN | POLLRDHUP, 0};
     if (::poll(&p, 1, 0) <= 0) return false;
     if (p.revents & (POLLHUP | POLLERR | POLLRDHUP)) return true;
     char c;
-    return ::recv(fd_, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    return ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }
 
 bool TcpStream::send(const QByteArray& bytes, const QDeadlineTimer& deadline, QString* error) {

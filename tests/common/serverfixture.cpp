@@ -7,7 +7,11 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <QDeadlineTimer>
+
 #include "inifile.h"
+#include "logintexts.h"
+#include "tls.h"
 
 namespace qrn::test {
 
@@ -106,11 +110,15 @@ ServerFixture::ServerFixture(db::Engine e, const QStringList& scktsrvrArgs) {
     port_ = unassignedPort();
     sock_.setProcessEnvironment(environment());
     sock_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const QStringList args =
+    QStringList args =
         QStringList{QStringLiteral("--port"), QString::number(port_),
                     QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
                     QStringLiteral("--log"),  dir_.file(QStringLiteral("scktsrvr.log"))} +
         scktsrvrArgs;
+    // Every client of a test comes from 127.0.0.1, many at once: more of them may wait for their
+    // login than the default lets one address (tests of that limit set it themselves).
+    if (!scktsrvrArgs.contains(QStringLiteral("--max-waiting-per-peer")))
+        args << QStringLiteral("--max-waiting-per-peer") << QStringLiteral("60");
     sock_.start(binDir() + QStringLiteral("/scktsrvr"), args);
     if (!sock_.waitForStarted()) {
         problem_ = QStringLiteral("scktsrvr did not start");
@@ -138,19 +146,67 @@ ServerFixture::~ServerFixture() {
     }
 }
 
+QString ServerFixture::fingerprint() const {
+    wire::TlsIdentity id;
+    QString e;
+    return wire::loadIdentity(dir_.path(), &id, &e) ? wire::fingerprint(id.certificate) : QString();
+}
+
+wire::Client::Transport ServerFixture::transport() const {
+    wire::Client::Transport t;
+    const QString expected = fingerprint();
+    t.accept = [expected](const QSslCertificate& c, QString* e) {
+        if (!expected.isEmpty() && wire::fingerprint(c) == expected) return true;
+        *e = QStringLiteral("not the certificate of the test's server");
+        return false;
+    };
+    return t;
+}
+
+std::unique_ptr<QSslSocket> ServerFixture::rawConnection() const {
+    auto s = std::make_unique<QSslSocket>();
+    s->setPeerVerifyMode(QSslSocket::VerifyNone);
+    s->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port_);
+    if (!s->waitForEncrypted(10000) || wire::fingerprint(s->peerCertificate()) != fingerprint()) return nullptr;
+    return s;
+}
+
+void ServerFixture::trustIn(const QString& deskFolder, quint16 port) const {
+    // The desk's store of trusted servers (client/foundation/serverpins.h): a section per
+    // "address:port" with the fingerprint under "substr".
+    writeinistr(deskFolder, QStringLiteral("127.0.0.1:%1").arg(port ? port : port_), fingerprint(),
+                QStringLiteral("PCSERVERCERT.INI"));
+}
+
+bool ServerFixture::tryLogin(wire::Client& c, const QString& code, const QString& password,
+                             wire::OpenResult* staff) {
+    const QDeadlineTimer until(30000);
+    for (;;) {
+        if (c.login(code, password, staff)) return true;
+        // Another login of this address is being checked, or the delay after a failure runs: the
+        // server refuses rather than waits.
+        const int wait = c.failure() == wire::Client::Failure::Refused ? loginRetrySeconds(c.error()) : -1;
+        if (wait < 0 || until.hasExpired()) return false;
+        QThread::msleep(wait > 0 ? 100 : 20);
+    }
+}
+
+bool ServerFixture::login(wire::Client& c, const QString& code, const QString& password, QString* error) {
+    wire::OpenResult staff;
+    const bool answered = tryLogin(c, code, password, &staff);
+    if (answered && !staff.rows.isEmpty()) return true;
+    if (error) *error = QStringLiteral("login failed: ") + (answered ? QStringLiteral("no row") : c.error());
+    return false;
+}
+
 std::unique_ptr<wire::Client> ServerFixture::connect(bool login, QString* error) const {
     auto c = std::make_unique<wire::Client>();
+    c->setTransport(transport());
     if (!c->connectToHost(QStringLiteral("127.0.0.1"), port_)) {
         if (error) *error = c->error();
         return nullptr;
     }
-    if (login) {
-        wire::OpenResult staff;
-        if (!c->login(QStringLiteral("ADMIN"), kAdminPassword, &staff) || staff.rows.isEmpty()) {
-            if (error) *error = QStringLiteral("login failed: ") + c->error();
-            return nullptr;
-        }
-    }
+    if (login && !ServerFixture::login(*c, QStringLiteral("ADMIN"), kAdminPassword, error)) return nullptr;
     return c;
 }
 

@@ -3,6 +3,7 @@
 // database (SQLite file beside it, or a new PostgreSQL database named in its PC.INI), a registry
 // store of its own, and scktsrvr listening on a free port.
 #include <QProcess>
+#include <QSslSocket>
 #include <QString>
 #include <memory>
 
@@ -25,8 +26,26 @@ public:
     const QString& apppath() const { return dir_.path(); }
     // The environment the system's programs run with (QRN_REGISTRY of the fixture).
     QProcessEnvironment environment() const;
-    // A connected client; logged in as ADMIN unless login is false. Null on failure.
+    // A connected client (TLS, the server's certificate checked against its file); logged in as
+    // ADMIN unless login is false. Null on failure.
     std::unique_ptr<wire::Client> connect(bool login = true, QString* error = nullptr) const;
+    // How a client of this system connects: TLS accepting exactly the server's certificate.
+    wire::Client::Transport transport() const;
+    // The fingerprint of the server's certificate (empty when it has none).
+    QString fingerprint() const;
+    // A raw TLS connection to the system (the server's certificate checked), for bytes of a test's
+    // own making. Null when it cannot be made.
+    std::unique_ptr<QSslSocket> rawConnection() const;
+    // Lets the desk whose program folder is deskFolder trust this server without asking, as if its
+    // operator had accepted the certificate at the first connection.
+    // port: the port the desk connects to, when not the fixture's own socket server.
+    void trustIn(const QString& deskFolder, quint16 port = 0) const;
+    // Logs c in as code, trying again for a while when the server is still checking another login
+    // of the address (parallel logins of one test). True when the staff row came back.
+    static bool login(wire::Client& c, const QString& code, const QString& password, QString* error = nullptr);
+    // The same as c.login (true when answered, the row in *staff when the password matched), waiting
+    // out the server's refusals of a moment (another check running, the delay after a failure).
+    static bool tryLogin(wire::Client& c, const QString& code, const QString& password, wire::OpenResult* staff);
     // A direct connection to the system's database (on PostgreSQL as the superuser, with the staff
     // table itself before the server role's view of it, docs/security.md).
     std::unique_ptr<db::Database> database() const;

@@ -18,6 +18,7 @@ CustomerRun::CustomerRun(const qrn::test::ServerFixture& sys) {
     resetSession();
     clearSettings();
     appdir = dir.path();
+    sys.trustIn(appdir);
     qputenv("XDG_CONFIG_HOME", (dir.path() + "config").toUtf8());
     setSecretStoreEnabled(false);
     qputenv("QRN_PORT", QByteArray::number(sys.port()));

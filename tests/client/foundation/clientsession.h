@@ -10,6 +10,7 @@
 #include "fakes.h"
 #include "login.h"
 #include "qrndm.h"
+#include "serverfixture.h"
 #include "sessionlists.h"
 #include "settings.h"
 #include "testdb.h"
@@ -18,11 +19,12 @@ namespace qrn::client::test {
 
 class ClientSession {
   public:
-    explicit ClientSession(quint16 port) {
+    explicit ClientSession(const qrn::test::ServerFixture& sys) {
         resetSession();
         clearSettings();
         appdir = dir.path();
-        qputenv("QRN_PORT", QByteArray::number(port));
+        sys.trustIn(appdir);
+        qputenv("QRN_PORT", QByteArray::number(sys.port()));
         dm = std::make_unique<Tfrmqrndm>();
         frmqrndm = dm.get();
         EXPECT_EQ(connecthost("127.0.0.1"), "Y");

@@ -75,7 +75,7 @@ int customers(const QString& dh) {
 
 TEST_P(DataConvertE2E, DbfRowsAreInsertedEveryTimeAndAMissingColumnStopsTheFile) {
     QRN_START_SERVER(sys);
-    ClientSession s(sys.port());
+    ClientSession s(sys);
     ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
     const QStringList fields{"glhh", "mc", "dz", "dhhm1", "dhhm2", "bz1"};
     writeDbf(s.dir.file("yh.dbf"), fields,
@@ -112,7 +112,7 @@ TEST_P(DataConvertE2E, DbfRowsAreInsertedEveryTimeAndAMissingColumnStopsTheFile)
 
 TEST_P(DataConvertE2E, WorkbookSkipsHeaderRowsEmptyCardsAndCardsOfTheUnit) {
     QRN_START_SERVER(sys);
-    ClientSession s(sys.port());
+    ClientSession s(sys);
     ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
     // 1002 is a card of unit 09 already; the same card in another unit does not count.
     ASSERT_EQ(
@@ -148,7 +148,7 @@ TEST_P(DataConvertE2E, WorkbookSkipsHeaderRowsEmptyCardsAndCardsOfTheUnit) {
 
 TEST_P(DataConvertE2E, WorkbookRefusedRowsAreCountedAndAMissingColumnStopsTheFile) {
     QRN_START_SERVER(sys);
-    ClientSession s(sys.port());
+    ClientSession s(sys);
     ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
     const auto row = [](const QString& glhh, const QString& mc, const QString& bz1) {
         QStringList r{glhh, mc, "", "", "5550001", "", "", "", "", bz1, "", "", "", ""};
@@ -206,7 +206,7 @@ void pickInDialog(const QString& path) {
 
 TEST_P(DataConvertE2E, PanelImportsAWorkbookPickedThroughItsWidgets) {
     QRN_START_SERVER(sys);
-    ClientSession s(sys.port());
+    ClientSession s(sys);
     ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
     QFile::copy(xlsFixture(), s.dir.file("客户.xls"));
 

@@ -45,7 +45,7 @@ QStringList column(const QString& sql, const QString& col) {
 
 TEST_P(DataUpgradeE2E, SecondEditionCustomersTransactionsGoodsAndCalls) {
     QRN_START_SERVER(sys);
-    ClientSession s(sys.port());
+    ClientSession s(sys);
     ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
     // A transaction entered before the take-over: the renaming reaches it too.
     ASSERT_EQ(callexesql("INSERT INTO QRNLDZL (XH, HH, DH, DJHM, JYLX, DJLX) VALUES (900001, 1, '01', 'D0', "
@@ -118,7 +118,7 @@ TEST_P(DataUpgradeE2E, SecondEditionCustomersTransactionsGoodsAndCalls) {
 
 TEST_P(DataUpgradeE2E, FirstEditionGoodsCodesAndCustomerSlots) {
     QRN_START_SERVER(sys);
-    ClientSession s(sys.port());
+    ClientSession s(sys);
     ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
     OldDbFixture old(s.dir.file("old1.db"), OldEdition::First);
     // Older code (DM), current code (BY1): the first character of BY1 gives unit and class.
@@ -184,7 +184,7 @@ TEST_P(DataUpgradeE2E, FirstEditionGoodsCodesAndCustomerSlots) {
 
 TEST_P(DataUpgradeE2E, UploadOnceRefreshAfterwardsAndNoKeyWithoutCustomer) {
     QRN_START_SERVER(sys);
-    ClientSession s(sys.port());
+    ClientSession s(sys);
     ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
     OldDbFixture old(s.dir.file("old.db"), OldEdition::Second);
     old.add("QRNYHZL", {{"HH", 5}, {"DH", "07"}, {"GLHH", "K5"}, {"MC", "孙七"}, {"YE", 3.0}});
@@ -200,7 +200,7 @@ TEST_P(DataUpgradeE2E, UploadOnceRefreshAfterwardsAndNoKeyWithoutCustomer) {
 
 TEST_P(DataUpgradeE2E, OlderDatabaseFaults) {
     QRN_START_SERVER(sys);
-    ClientSession s(sys.port());
+    ClientSession s(sys);
     ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
 
     // Not there, or no alias: the alias is named, nothing is created.
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, DataUpgradeE2E, ::testing::ValuesIn(qrn::test:
 
 TEST_P(DataUpgradeE2E, PanelTakesCustomersFromTheGridsCurrentRow) {
     QRN_START_SERVER(sys);
-    ClientSession s(sys.port());
+    ClientSession s(sys);
     ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
     OldDbFixture old(s.dir.file("panel.db"), OldEdition::Second);
     old.add("QRNYHZL", {{"HH", 1}, {"GLHH", "A"}, {"MC", "第一户"}});

@@ -24,6 +24,7 @@
 #include "passwordstore.h"
 #include "qrndm.h"
 #include "serverfixture.h"
+#include "serverpins.h"
 #include "settings.h"
 #include "singleinstance.h"
 
@@ -37,10 +38,14 @@ namespace {
 // A client program folder and the session state of one run, for a system on port.
 class ClientRun {
   public:
-    explicit ClientRun(quint16 port) {
+    // port: the socket server the desk connects to, when not the system's own. trusted: the
+    // desk trusts the server's certificate already (else it asks at its first connection).
+    explicit ClientRun(const ServerFixture& sys, quint16 port = 0, bool trusted = true) {
+        if (!port) port = sys.port();
         resetSession();
         clearSettings();
         appdir = dir.path();
+        if (trusted) sys.trustIn(appdir, port);
         qputenv("XDG_CONFIG_HOME", (dir.path() + "config").toUtf8());
         setSecretStoreEnabled(false);
         qputenv("QRN_PORT", QByteArray::number(port));
@@ -80,7 +85,7 @@ class ClientE2E : public ::testing::TestWithParam<Engine> {};
 
 TEST_P(ClientE2E, ThreeFailedAttemptsThenTheFourthPressRefuses) {
     QRN_START_SERVER(sys);
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     Tfrmlogin d;
     for (const char* pw : {"wrong", "also wrong", ""}) run.press(d, "ADMIN", pw);
     EXPECT_EQ(run.ui.m.texts(), QStringList({"用户名或密码错误!", "用户名或密码错误!", "用户名或密码错误!"}));
@@ -95,7 +100,7 @@ TEST_P(ClientE2E, ThreeFailedAttemptsThenTheFourthPressRefuses) {
 
 TEST_P(ClientE2E, RememberedUserTypesThePasswordAndAWrongOneIsCleared) {
     QRN_START_SERVER(sys);
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     qrn::writeinistr(appdir, "username", "ADMIN");
     qrn::writeinistr(appdir, "hostip", "127.0.0.1");
     Tfrmlogin d;
@@ -122,7 +127,7 @@ TEST_P(ClientE2E, LoginStartsTheSession) {
     ASSERT_EQ(db->exec("UPDATE YGZL SET MM = ?, GLFW = ? WHERE DM = ?",
                        {qrn::hashPassword("plain-pw"), "'01'", "ADMIN"}),
               "");
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     Tfrmlogin d;
     run.press(d, "ADMIN", "  plain-pw ", true);  // the password is trimmed
     ASSERT_EQ(loginbz, "Y") << run.ui.m.texts().join("|").toStdString();
@@ -177,7 +182,7 @@ TEST_P(ClientE2E, AFailedSessionStartIsNoLogin) {
     QRN_START_SERVER(sys);
     auto db = sys.database();
     ASSERT_EQ(db->exec("DROP TABLE USERMENU"), "");
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     Tfrmlogin d;
     run.press(d, "ADMIN", ServerFixture::kAdminPassword);
     EXPECT_EQ(loginbz, "N") << "Cancel now ends the program";
@@ -189,7 +194,7 @@ TEST_P(ClientE2E, AFailedSessionStartIsNoLogin) {
 
 TEST_P(ClientE2E, DatasetEditedSavedAndReread) {
     QRN_START_SERVER(sys);
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     ASSERT_EQ(connecthost("127.0.0.1"), "Y");
     ASSERT_EQ(loginuser("ADMIN", ServerFixture::kAdminPassword), "Y");
     ClientDataSet& c = frmqrndm->CdsQrnyhzl;
@@ -229,7 +234,7 @@ TEST_P(ClientE2E, DatasetEditedSavedAndReread) {
 
 TEST_P(ClientE2E, ReadingEveryPageGivesEveryRowInOrder) {
     QRN_START_SERVER(sys);
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     ASSERT_EQ(connecthost("127.0.0.1"), "Y");
     ASSERT_EQ(loginuser("ADMIN", ServerFixture::kAdminPassword), "Y");
     auto d = sys.database();
@@ -260,7 +265,7 @@ TEST_P(ClientE2E, ReadingEveryPageGivesEveryRowInOrder) {
 
 TEST_P(ClientE2E, AFailingSelectIsLoggedAndTheClientGoesOn) {
     QRN_START_SERVER(sys);
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     ASSERT_EQ(connecthost("本机"), "Y");
     ASSERT_EQ(loginuser("ADMIN", ServerFixture::kAdminPassword), "Y");
     const QString bad = "SELECT SPCODEX, PCDATAX FROM QRNLDZL";
@@ -279,7 +284,7 @@ TEST_P(ClientE2E, AFailingSelectIsLoggedAndTheClientGoesOn) {
 
 TEST_P(ClientE2E, ALostServerEndsTheClient) {
     QRN_START_SERVER(sys);
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     ASSERT_EQ(connecthost("127.0.0.1"), "Y");
     ASSERT_EQ(loginuser("ADMIN", ServerFixture::kAdminPassword), "Y");
     // The server process of this connection, from the socket server's log.
@@ -307,10 +312,47 @@ TEST_P(ClientE2E, ALostServerEndsTheClient) {
     EXPECT_TRUE(Openwithsql(frmqrndm->CdsQrntemp1, "SELECT * FROM QRNXTCS"));
 }
 
+TEST_P(ClientE2E, TheDeskAsksOnceToTrustTheServerAndRefusesAChangedCertificate) {
+    QRN_START_SERVER(sys);
+    ClientRun run(sys, 0, false);
+    const QString fp = sys.fingerprint();
+    ASSERT_FALSE(fp.isEmpty());
+    // The operator says no: no connection, nothing kept.
+    const QString no = connecthost("127.0.0.1");
+    EXPECT_TRUE(no.contains("没有信任")) << no.toStdString();
+    ASSERT_EQ(run.ui.m.questions.size(), 1);
+    EXPECT_TRUE(run.ui.m.questions[0].contains(fp)) << "the question shows the fingerprint";
+    EXPECT_EQ(pinnedFingerprint("127.0.0.1", sys.port()), "");
+    // Yes: connected, pinned, and not asked again.
+    run.ui.m.answers = {true};
+    ASSERT_EQ(connecthost("127.0.0.1"), "Y");
+    EXPECT_EQ(pinnedFingerprint("127.0.0.1", sys.port()), fp);
+    ASSERT_EQ(connecthost("127.0.0.1"), "Y");
+    EXPECT_EQ(loginuser("ADMIN", ServerFixture::kAdminPassword), "Y");
+    EXPECT_EQ(run.ui.m.questions.size(), 2);
+
+    // The server's certificate made anew (another server on the address, or a new key): refused
+    // without a question, and the pin stays.
+    frmqrndm->midas.disconnect();
+    ASSERT_TRUE(QFile::remove(sys.apppath() + "qrnsmain.crt"));
+    ASSERT_TRUE(QFile::remove(sys.apppath() + "qrnsmain.key"));
+    ASSERT_EQ(sys.runServer("/REGSERVER", sys.environment()), 0);
+    ASSERT_NE(sys.fingerprint(), fp);
+    const QString changed = connecthost("127.0.0.1");
+    EXPECT_TRUE(changed.contains("证书与第一次连接时信任的不同")) << changed.toStdString();
+    EXPECT_EQ(run.ui.m.questions.size(), 2);
+    EXPECT_EQ(pinnedFingerprint("127.0.0.1", sys.port()), fp);
+
+    // Plain TCP from the desk while the server takes TLS only: refused with the reason.
+    writeini("不加密连接", "1");
+    const QString plain = connecthost("127.0.0.1");
+    EXPECT_TRUE(plain.contains("只接受加密连接")) << plain.toStdString();
+}
+
 TEST_P(ClientE2E, ConnecthostStartsTheLocalSocketServer) {
     QRN_START_SERVER(sys);
     const quint16 port = qrn::test::unassignedPort();
-    ClientRun run(port);
+    ClientRun run(sys, port);
     // Without the program beside the client: said so, and the connection fails.
     EXPECT_NE(connecthost("本机"), "Y");
     EXPECT_EQ(run.ui.m.texts(), QStringList{appdir + "scktsrvr文件不存在"});

@@ -23,7 +23,7 @@ class NumberingE2E : public ::testing::TestWithParam<qrn::db::Engine> {};
 
 TEST_P(NumberingE2E, CardsLinesCopiesAndDateNumbers) {
     QRN_START_SERVER(sys);
-    ClientSession s(sys.port());
+    ClientSession s(sys);
     ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
     Tfrmqrndm& dm = *s.dm;
     auto& ui = s.ui;

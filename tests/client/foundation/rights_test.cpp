@@ -68,7 +68,7 @@ TEST_P(Rights, GrantedAndRemovedThroughTheEditorSeenAfterRelogin) {
     auto db = sys.database();
     ASSERT_EQ(addStaff(*db, 9001, "U1", "王五", "u1-pw"), "");
     ASSERT_EQ(addStaff(*db, 9002, "U2", "赵六", "u2-pw"), "");
-    ClientSession s(sys.port());
+    ClientSession s(sys);
     ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
     {
         TestForm f;
@@ -126,7 +126,7 @@ TEST_P(Rights, ColumnDenialsAndTheAdministratorPassword) {
     QRN_START_SERVER(sys);
     auto db = sys.database();
     ASSERT_EQ(addStaff(*db, 9001, "U1", "王五", "u1-pw"), "");
-    ClientSession s(sys.port());
+    ClientSession s(sys);
     ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
     pstr_bbdm.BBDM = "xszl";
     {
@@ -157,7 +157,7 @@ TEST_P(Rights, AdministratorPromptThroughItsWidgets) {
     QRN_START_SERVER(sys);
     auto db = sys.database();
     ASSERT_EQ(addStaff(*db, 9001, "U1", "王五", "u1-pw"), "");
-    ClientSession s(sys.port());
+    ClientSession s(sys);
     ASSERT_TRUE(s.login("U1", "u1-pw"));
     // The prompt is typed into and confirmed with Enter; the server compares the hashes.
     const auto answer = [](const QString& typed) {

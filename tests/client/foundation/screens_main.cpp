@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     }
     qrn::test::TempDir dir;
     appdir = dir.path();
+    sys.trustIn(appdir);
     qputenv("QRN_PORT", QByteArray::number(sys.port()));
     qrn::writeinistr(appdir, "最佳像素", "0");
     qrn::writeinistr(appdir, "username", "ADMIN");

@@ -46,7 +46,7 @@ bool showActive(QWidget& f) {
 TEST_P(Xtcs, PasswordChangeAndCounters) {
     QRN_START_SERVER(sys);
     auto db = sys.database();
-    ClientSession s(sys.port());
+    ClientSession s(sys);
     auto& ui = s.ui;
     ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
     {
@@ -96,7 +96,7 @@ TEST_P(Xtcs, PasswordChangeAndCounters) {
 TEST_P(Xtcs, PanelsThroughTheirWidgets) {
     QRN_START_SERVER(sys);
     auto db = sys.database();
-    ClientSession s(sys.port());
+    ClientSession s(sys);
     qputenv("XDG_CONFIG_HOME", (s.dir.path() + "config").toUtf8());
     setSecretStoreEnabled(false);
     auto& ui = s.ui;

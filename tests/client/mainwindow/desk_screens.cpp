@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
              t.sl * 10, t.sl * 10});
     qrn::test::TempDir dir;
     appdir = dir.path();
+    sys.trustIn(appdir);
     qputenv("QRN_PORT", QByteArray::number(sys.port()));
     qrn::writeinistr(appdir, "最佳像素", "0");
     qrn::writeinistr(appdir, "username", "ADMIN");

@@ -51,7 +51,7 @@ TEST_P(HoFormsE2E, ReceiptsShowSlotHeadingsHideZeroSumsAndPrint) {
         db->exec(
             "INSERT INTO BB_SKMX (XH, DATABB, DH, MC, ZSR) VALUES (2, '2024020120240229', '01', '一店', 9)"),
         "");
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     ASSERT_EQ(loginbz, "Y") << run.ui.m.texts().join("|").toStdString();
     auto f = run.open<Tfrmqrnreportzgs>("bb_skmx", "收款明细统计");
     ASSERT_TRUE(f->current());
@@ -93,7 +93,7 @@ TEST_P(HoFormsE2E, GoodsReceivedKeysAndUnitChoice) {
     ASSERT_EQ(db->exec(ins, {2, "20242024", "01", "2024", "bb_lhtjbnb", 30}), "");
     ASSERT_EQ(db->exec(ins, {3, kKey, "01", "一店", "bb_lhtjbhz", 4}), "");
     ASSERT_EQ(db->exec(ins, {4, kKey, "02", "二店", "bb_lhtjbhz", 5}), "");
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     ASSERT_EQ(loginbz, "Y");
     ClientDataSet& ds = frmqrndm->Cdsbb_lhtjb;
 
@@ -129,7 +129,7 @@ TEST_P(HoFormsE2E, CashProfitSumsUnitsAndPrintsOnlyALockedDay) {
         "VALUES (?, '2024030120240301', ?, 1, ?, '桶装水', ?, ?, ?)";
     ASSERT_EQ(db->exec(ins, {1, "01", "101", 2, 20, 8}), "");
     ASSERT_EQ(db->exec(ins, {2, "02", "101", 3, 30, 12}), "");
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     ASSERT_EQ(loginbz, "Y");
     auto f = run.open<Tfrmqrnreportzgs>("bb_xjxslrb", "现金销售利润表");
     period(*f, kFrom, kFrom);
@@ -184,7 +184,7 @@ TEST_P(HoFormsE2E, WorksPanelsHeadingsDateCheckSubtotalsAndStatement) {
     ASSERT_EQ(db->exec(mx, {1, 1, kKey, "C1", "101", "桶装水", 2, 3}), "");
     ASSERT_EQ(db->exec(mx, {2, 2, kKey, "C2", "101", "桶装水", 4, 5}), "");
     ASSERT_EQ(db->exec(mx, {3, 3, kKey, "C3", "102", "支装水", 1, 1}), "");
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     ASSERT_EQ(loginbz, "Y");
 
     // Empty buckets: slot headings, the totals shown, the date check.
@@ -264,7 +264,7 @@ TEST_P(HoFormsE2E, OwedBottlesByDayAndBucketStatement) {
     ASSERT_EQ(db->exec(day, {1, "20240302", 1, 3}), "");
     ASSERT_EQ(db->exec(day, {2, "20240303", 0, 9}), "") << "no movement: not read";
     ASSERT_EQ(db->exec(day, {3, "20240304", 2, 5}), "");
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     ASSERT_EQ(loginbz, "Y");
 
     auto q = run.open<Tfrmqrnreportgc>("bbgc_khsjqpb", "客户送货员欠瓶表");
@@ -325,7 +325,7 @@ TEST_P(HoFormsE2E, OwedBottlesGeneratedForOneDay) {
     ASSERT_EQ(db->exec(line, {801, "G1", "出仓", 5, QDate(2024, 3, 5)}), "");
     ASSERT_EQ(db->exec(line, {802, "G2", "回桶", 2, QDate(2024, 3, 5)}), "");
     ASSERT_EQ(db->exec(line, {803, "G3", "出仓", 7, QDate(2024, 3, 6)}), "") << "another day: not counted";
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     ASSERT_EQ(loginbz, "Y");
     auto q = run.open<Tfrmqrnreportgc>("bbgc_khsjqpb", "客户送货员欠瓶表");
     q->current()->from->setDate({2024, 3, 5});

@@ -23,10 +23,13 @@ namespace qrn::client::test {
 // A client logged in as ADMIN on the system, printing to PDF files of its own folder.
 class ClientRun {
   public:
-    explicit ClientRun(quint16 port) {
+    // port: the socket server the desk connects to, when not the system's own.
+    explicit ClientRun(const qrn::test::ServerFixture& sys, quint16 port = 0) {
+        if (!port) port = sys.port();
         resetSession();
         clearSettings();
         appdir = dir.path();
+        sys.trustIn(appdir, port);
         qputenv("XDG_CONFIG_HOME", (dir.path() + "config").toUtf8());
         setSecretStoreEnabled(false);
         qputenv("QRN_PORT", QByteArray::number(port));

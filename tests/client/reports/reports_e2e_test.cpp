@@ -54,7 +54,7 @@ TEST_P(ReportsE2E, DailyIncomeGeneratedQueriedAndPrinted) {
     ASSERT_TRUE(db);
     line(*db, 9001, "01", "销售", 100);
     line(*db, 9002, "01", "费用", 20, "Y");
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     ASSERT_EQ(loginbz, "Y") << run.ui.m.texts().join("|").toStdString();
     auto f = run.open("bb_yysrrbb", "营业收入明细表");
     ASSERT_TRUE(f->current());
@@ -90,7 +90,7 @@ TEST_P(ReportsE2E, CashJournalOfEveryUnitWithOneDayLocked) {
     ASSERT_EQ(db->exec("INSERT INTO QRNXTCS (XH, DH, MC) VALUES (2, '02', '二店')"), "");
     line(*db, 9001, "01", "销售", 100);
     line(*db, 9002, "02", "销售", 50);
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     ASSERT_EQ(loginbz, "Y") << run.ui.m.texts().join("|").toStdString();
     ASSERT_EQ(frmqrndm->CdsQrnxtcs.recordCount(), 2);
     auto f = run.open("bb_xjrbb", "现金流水账明细");
@@ -125,7 +125,7 @@ TEST_P(ReportsE2E, CashJournalPrintsOnlyALockedDay) {
     ASSERT_TRUE(db);
     line(*db, 9001, "01", "销售", 100);
     line(*db, 9002, "01", "费用", 15, "Y");
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     ASSERT_EQ(loginbz, "Y") << run.ui.m.texts().join("|").toStdString();
     auto f = run.open("bb_xjrbb", "现金流水账明细");
     ASSERT_TRUE(run.generate(*f, kDay, kDay)) << run.ui.m.texts().join("|").toStdString();
@@ -174,7 +174,7 @@ TEST_P(ReportsE2E, SummariesOverEveryUnit) {
     line(*db, 9001, "01", "销售", 100);
     line(*db, 9002, "02", "销售", 50);
     ASSERT_EQ(db->exec("UPDATE QRNLDZL SET SPCODE = '0101'"), "");
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     ASSERT_EQ(loginbz, "Y") << run.ui.m.texts().join("|").toStdString();
 
     // Product profit, every unit: one row per unit, its code and name, the margin rate computed.

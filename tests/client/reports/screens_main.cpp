@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
     demoLines(*sys.database());
     qrn::test::TempDir dir;
     appdir = dir.path();
+    sys.trustIn(appdir);
     qputenv("QRN_PORT", QByteArray::number(sys.port()));
     YesMessenger yes;
     setMessenger(&yes);

@@ -46,7 +46,7 @@ TEST_P(StockE2E, DaybookDaysRangesAndFilters) {
     ASSERT_EQ(db->exec(ins, {3, "01", "20240303", "102", "瓶装水", "产成品", 0, 4, 4, 0}), "");
     ASSERT_EQ(db->exec(ins, {4, "01", "20240302", "201", "滤芯", "原材料", 0, 0, 0, 0}), "");
     ASSERT_EQ(db->exec(ins, {5, "02", "20240302", "101", "桶装水", "产成品", 99, 99, 99, 0}), "");
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     ASSERT_EQ(loginbz, "Y") << run.ui.m.texts().join("|").toStdString();
     ClientDataSet& ds = frmqrndm->CdsQrnwzzd;
 
@@ -129,7 +129,7 @@ TEST_P(StockE2E, CustomerLedgersDrillDownAndDayDeletion) {
     ASSERT_EQ(db->exec("INSERT INTO QRNWZZDDATA (XH, DH, PCDATA, SPCODE) VALUES (1, '01', '20240305', '101'),"
                        " (2, '02', '20240305', '101')"),
               "");
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     ASSERT_EQ(loginbz, "Y") << run.ui.m.texts().join("|").toStdString();
     ClientDataSet& ds = frmqrndm->Cdsbbgc_khktjcb;
 
@@ -257,7 +257,7 @@ TEST_P(StockE2E, MonthlyAndPrepaidLedgersAndProfitSummary) {
     ASSERT_EQ(db->exec(lr, {2, "02", key, "101", "桶装水", 5, 2, 1, 0, 15, 100, 15}), "");
     ASSERT_EQ(db->exec(lr, {3, "01", key, "102", "瓶装水", 1, 3, 0, 0, 5, 0, 0}), "");
     ASSERT_EQ(db->exec(lr, {4, "01", "2024020120240229", "101", "桶装水", 8, 2, 0, 0, 0, 0, 0}), "");
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     ASSERT_EQ(loginbz, "Y") << run.ui.m.texts().join("|").toStdString();
 
     auto m = openGc("khxsnian");

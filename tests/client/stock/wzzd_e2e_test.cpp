@@ -57,7 +57,7 @@ TEST_P(WzzdE2E, RangeSummaryTakesOpeningsFromTheFirstDayAndClosingsFromTheLast) 
     dayrow(*db, 9001, "20240302", "1001", "QCS=10,J_GRS=5,X_LSS=3,DQKC=12,QCS_JTS=4,DQKC_JTS=4");
     dayrow(*db, 9002, "20240303", "1001", "QCS=12,J_GRS=2,DQKC=14,QCS_JTS=4,DQKC_JTS=6");
     dayrow(*db, 9003, "20240303", "1002", "QCS=7,X_LSS=1,DQKC=6");
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     ASSERT_EQ(loginbz, "Y") << run.ui.m.texts().join("|").toStdString();
     auto f = run.open<Tfrmwzzd>("kccxhz", "进销存日报汇总表");
     f->DTP_kccx_from->setDate(QDate(2024, 3, 1));
@@ -116,7 +116,7 @@ TEST_P(WzzdE2E, InitialEntryInitialDaySaveAndDelete) {
         ASSERT_EQ(db->exec("INSERT INTO BBGC_KHKTJCB (XH, HH, DH, PCDATA, INITBZ) VALUES (?, 1, '01', ?, ?)",
                            {xh, day, init}),
                   "");
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     ASSERT_EQ(loginbz, "Y") << run.ui.m.texts().join("|").toStdString();
     auto f = run.open<Tfrmwzzd>("pclr", "初始库存录入");
     f->DTP_kccx_from->setDate(QDate(2024, 3, 1));
@@ -176,7 +176,7 @@ TEST_P(WzzdE2E, DailyViewLockPrintAndDeletingTheDay) {
             "'X', 3)",
             {QDate(2024, 3, 1)}),
         "");
-    ClientRun run(sys.port());
+    ClientRun run(sys);
     ASSERT_EQ(loginbz, "Y") << run.ui.m.texts().join("|").toStdString();
     auto f = run.open<Tfrmwzzd>("kccx", "进销存日报表");
     f->DTP_kccx_from->setDate(QDate(2024, 3, 1));

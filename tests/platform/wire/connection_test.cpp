@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <QThread>
 #include <atomic>
@@ -13,6 +14,8 @@
 
 #include "client.h"
 #include "messages.h"
+#include "tls.h"
+#include "tlsidentity.h"
 
 using namespace qrn::wire;
 
@@ -112,11 +115,43 @@ class FakeServer {
     }
 };
 
+// A certificate and key of a server, made once.
+const TlsIdentity& identity() {
+    static QTemporaryDir dir;
+    static const TlsIdentity id = [] {
+        const QString folder = dir.path() + QLatin1Char('/');
+        TlsIdentity i;
+        QString e = qrn::server::ensureTlsIdentity(folder);
+        EXPECT_EQ(e, QString());
+        EXPECT_TRUE(loadIdentity(folder, &i, &e)) << e.toStdString();
+        return i;
+    }();
+    return id;
+}
+
+// How a test connects: plain TCP, or TLS accepting only the test server's certificate.
+Client::Transport transport(bool tls) {
+    Client::Transport t;
+    t.plain = !tls;
+    if (tls) {
+        const QString expected = fingerprint(identity().certificate);
+        t.accept = [expected](const QSslCertificate& c, QString* e) {
+            *e = QStringLiteral("not the test's certificate");
+            return fingerprint(c) == expected;
+        };
+    }
+    return t;
+}
+
 // A QTcpServer with Connections in a thread of its own, so that the blocking client can run here.
 class ServerThread : public QThread {
   public:
-    explicit ServerThread(FakeServer* fake, bool viaDescriptor = false)
-        : fake_(fake), viaDescriptor_(viaDescriptor) {
+    enum Mode { Socket, Descriptor, Tls };
+    explicit ServerThread(FakeServer* fake, bool viaDescriptor = false, int frameTimeoutMs = 0)
+        : ServerThread(fake, viaDescriptor ? Descriptor : Socket, frameTimeoutMs) {}
+    ServerThread(FakeServer* fake, Mode mode, int frameTimeoutMs = 0)
+        : fake_(fake), viaDescriptor_(mode != Socket), tls_(mode == Tls), frameTimeoutMs_(frameTimeoutMs) {
+        if (tls_) identity();
         start();
         port_ = ready_.get_future().get();
     }
@@ -132,8 +167,11 @@ class ServerThread : public QThread {
         Listener server(this);
         server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server, &QTcpServer::newConnection, [&] {
-            while (QTcpSocket* s = server.nextPendingConnection())
-                adopt(new Connection(s, handler(), &server));
+            while (QTcpSocket* s = server.nextPendingConnection()) {
+                auto* c = new Connection(s, handler(), &server);
+                c->setFrameTimeout(frameTimeoutMs_);
+                adopt(c);
+            }
         });
         ready_.set_value(server.serverPort());
         exec();
@@ -149,8 +187,10 @@ class ServerThread : public QThread {
         void incomingConnection(qintptr fd) override {
             if (!owner_->viaDescriptor_) return QTcpServer::incomingConnection(fd);
             QString error;
-            auto c = Connection::fromDescriptor(fd, owner_->handler(), &error);
+            auto c = Connection::fromDescriptor(fd, owner_->handler(), &error,
+                                                owner_->tls_ ? &identity() : nullptr);
             ASSERT_TRUE(c) << error.toStdString();
+            c->setFrameTimeout(owner_->frameTimeoutMs_);
             c->setParent(this);
             owner_->adopt(c.release());
         }
@@ -168,6 +208,8 @@ class ServerThread : public QThread {
 
     FakeServer* fake_;
     bool viaDescriptor_;
+    bool tls_;
+    int frameTimeoutMs_;
     std::promise<quint16> ready_;
     quint16 port_ = 0;
 };
@@ -232,10 +274,11 @@ class WireConnection : public ::testing::Test {
 }  // namespace
 
 TEST_F(WireConnection, OperationsEndToEnd) {
-    for (bool viaDescriptor : {false, true}) {
-        SCOPED_TRACE(viaDescriptor ? "descriptor" : "socket");
-        ServerThread server(&fake, viaDescriptor);
+    for (auto mode : {ServerThread::Socket, ServerThread::Descriptor, ServerThread::Tls}) {
+        SCOPED_TRACE(mode == ServerThread::Tls ? "TLS" : mode == ServerThread::Descriptor ? "descriptor" : "socket");
+        ServerThread server(&fake, mode);
         Client client;
+        client.setTransport(transport(mode == ServerThread::Tls));
         ASSERT_TRUE(client.connectToHost(QStringLiteral("127.0.0.1"), server.port()))
             << client.error().toStdString();
 
@@ -300,6 +343,7 @@ TEST_F(WireConnection, OperationsEndToEnd) {
 TEST_F(WireConnection, FetchRestHandsEveryPageInOrderAndAsksNoFurther) {
     ServerThread server(&fake);
     Client client;
+    client.setTransport(transport(false));
     ASSERT_TRUE(client.connectToHost(QStringLiteral("127.0.0.1"), server.port()));
     QVector<QVector<QVariantList>> pages;
     const auto take = [&](FetchPage&& p) {
@@ -332,6 +376,7 @@ TEST_F(WireConnection, FetchRestHandsEveryPageInOrderAndAsksNoFurther) {
 TEST_F(WireConnection, RefusalKeepsTheConnection) {
     ServerThread server(&fake);
     Client client;
+    client.setTransport(transport(false));
     ASSERT_TRUE(client.connectToHost(QStringLiteral("127.0.0.1"), server.port()));
     const QCborMap r = client.request({{QStringLiteral("op"), QStringLiteral("nope")}});
     EXPECT_FALSE(r.value(QStringLiteral("ok")).toBool());
@@ -412,6 +457,7 @@ TEST_F(WireConnection, BrokenFrameGetsOneErrorWithIdZeroThenClose) {
 TEST_F(WireConnection, ClientSeesServerFramingErrorAsLostConnection) {
     ServerThread server(&fake);
     Client client;
+    client.setTransport(transport(false));
     ASSERT_TRUE(client.connectToHost(QStringLiteral("127.0.0.1"), server.port()));
     // A map key that is not text cannot come from a builder; send it through request() itself.
     const QCborMap r = client.request({{1, 2}, {QStringLiteral("op"), QStringLiteral("hello")}});
@@ -422,9 +468,13 @@ TEST_F(WireConnection, ClientSeesServerFramingErrorAsLostConnection) {
 }
 
 TEST_F(WireConnection, LostConnectionAndTimeoutAreConnectionFailures) {
+  for (bool tls : {false, true}) {
+    SCOPED_TRACE(tls ? "TLS" : "plain");
+    const auto mode = tls ? ServerThread::Tls : ServerThread::Socket;
     Client client;
+    client.setTransport(transport(tls));
     {
-        ServerThread server(&fake);
+        ServerThread server(&fake, mode);
         ASSERT_TRUE(client.connectToHost(QStringLiteral("127.0.0.1"), server.port()));
     }
     qint64 v = 0;
@@ -435,7 +485,7 @@ TEST_F(WireConnection, LostConnectionAndTimeoutAreConnectionFailures) {
     EXPECT_FALSE(client.nextval(QStringLiteral("genxh"), &v));
     EXPECT_EQ(client.error().toStdString(), "not connected to the server");
 
-    ServerThread server(&fake);
+    ServerThread server(&fake, mode);
     ASSERT_TRUE(client.connectToHost(QStringLiteral("127.0.0.1"), server.port()));
     client.setTimeout(200);
     client.request({{QStringLiteral("op"), QStringLiteral("slow")}});
@@ -450,4 +500,54 @@ TEST_F(WireConnection, LostConnectionAndTimeoutAreConnectionFailures) {
     EXPECT_FALSE(client.connectToHost(QStringLiteral("127.0.0.1"), port, 2000));
     EXPECT_EQ(client.failure(), Client::Failure::Connection);
     EXPECT_TRUE(client.error().startsWith(QLatin1String("cannot connect"))) << client.error().toStdString();
+  }
+}
+
+TEST_F(WireConnection, TheWrongSideOfTlsOrAnUnknownCertificateIsNoConnection) {
+    // A plain client of a TLS server, a TLS client of a plain server, and a certificate that the
+    // client does not accept: no request goes through.
+    {
+        ServerThread server(&fake, ServerThread::Tls);
+        Client client;
+        client.setTransport(transport(false));
+        ASSERT_TRUE(client.connectToHost(QStringLiteral("127.0.0.1"), server.port()));
+        qint64 v = 0;
+        EXPECT_FALSE(client.nextval(QStringLiteral("genxh"), &v));
+        EXPECT_EQ(client.failure(), Client::Failure::Connection);
+    }
+    {
+        ServerThread server(&fake, ServerThread::Descriptor);
+        Client client;
+        client.setTransport(transport(true));
+        EXPECT_FALSE(client.connectToHost(QStringLiteral("127.0.0.1"), server.port(), 3000));
+        EXPECT_TRUE(client.error().contains(QLatin1String("TLS"))) << client.error().toStdString();
+    }
+    const int before = fake.calls;
+    ServerThread server(&fake, ServerThread::Tls);
+    Client client;
+    Client::Transport t;
+    t.accept = [](const QSslCertificate&, QString* e) {
+        *e = QStringLiteral("refused by the test");
+        return false;
+    };
+    client.setTransport(t);
+    EXPECT_FALSE(client.connectToHost(QStringLiteral("127.0.0.1"), server.port()));
+    EXPECT_TRUE(client.error().contains(QLatin1String("refused by the test"))) << client.error().toStdString();
+    Client noCheck;  // without a decision on the certificate nothing is accepted
+    EXPECT_FALSE(noCheck.connectToHost(QStringLiteral("127.0.0.1"), server.port()));
+    EXPECT_EQ(fake.calls, before);
+}
+
+TEST_F(WireConnection, AFrameBegunMustEndWithinTheFrameTimeout) {
+    ServerThread server(&fake, false, 300);
+    RawPeer peer(server.port());
+    // A whole request is answered; half of one is answered with id 0 once its time is up.
+    peer.send(request(1, QStringLiteral("hello")));
+    ASSERT_EQ(peer.frames(1).size(), 1);
+    peer.send(request(2, QStringLiteral("hello")).left(9));
+    QVector<QCborMap> got;
+    ASSERT_TRUE(peer.readToClose(&got));
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].value(QStringLiteral("id")).toInteger(), 0);
+    EXPECT_TRUE(got[0].value(QStringLiteral("error")).toString().contains(QStringLiteral("秒")));
 }

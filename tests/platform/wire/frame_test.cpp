@@ -70,6 +70,25 @@ TEST(WireFrame, LargestAllowedLengthWaitsForItsBody) {
     EXPECT_FALSE(reader.hasError());
 }
 
+TEST(WireFrame, ColumnsOfTwoLettersAndNullsAreNotTooDense) {
+    // The densest request of the protocol: many rows of short column names without values.
+    QCborArray changes;
+    for (int i = 0; i < 2000; ++i) {
+        QCborMap values;
+        for (const char* c : {"XH", "DM", "DH", "LB", "QQ", "GX", "FF", "BZ"}) values.insert(QLatin1String(c), nullptr);
+        changes.append(QCborMap{{QStringLiteral("kind"), QStringLiteral("insert")},
+                                {QStringLiteral("xh"), i},
+                                {QStringLiteral("values"), values}});
+    }
+    QCborMap m = sample(1);
+    m.insert(QStringLiteral("changes"), changes);
+    FrameReader reader;
+    reader.feed(encodeFrame(m));
+    QCborMap got;
+    ASSERT_TRUE(reader.next(&got)) << reader.error().toStdString();
+    EXPECT_EQ(got.value(QStringLiteral("changes")).toArray().size(), 2000);
+}
+
 TEST(WireFrame, BrokenFramesAreErrors) {
     struct Bad {
         const char* name;
@@ -78,6 +97,9 @@ TEST(WireFrame, BrokenFramesAreErrors) {
     };
     QByteArray deep = QByteArray::fromHex("a16161");
     deep += QByteArray(100, '\x81') + QByteArray::fromHex("01");
+    // {"a": [0, 0, ...]}: one item per byte, which would take sixteen times the frame in memory.
+    QByteArray dense = QByteArray::fromHex("a161619a00030000");
+    dense += QByteArray(0x30000, '\0');
     const Bad cases[] = {
         {"length 0", QByteArray::fromHex("00000000"), "length 0"},
         {"more than 64 MiB announced, no body yet", QByteArray::fromHex("04000001"), "larger than 64 MiB"},
@@ -88,6 +110,7 @@ TEST(WireFrame, BrokenFramesAreErrors) {
         {"byte string longer than the frame", framed(QByteArray::fromHex("a161615a40000000616263")),
          "not valid CBOR"},
         {"nesting too deep", framed(deep), "not valid CBOR"},
+        {"one-byte items", framed(dense), "items in"},
         {"array instead of map", framed(QByteArray::fromHex("820102")), "not a map"},
         {"text instead of map", framed(QByteArray::fromHex("6161")), "not a map"},
         {"trailing bytes", framed(QCborValue(sample(1)).toCbor() + "\x01"), "bytes after"},

@@ -17,6 +17,7 @@
 #include <QtEndian>
 
 #include "inifile.h"
+#include "logintexts.h"
 #include "password.h"
 #include "passwords.h"
 #include "qrndmser.h"
@@ -46,14 +47,14 @@ QVariant one(qrn::db::Database& d, const QString& sql) {
 std::unique_ptr<Client> clerk(const qrn::test::ServerFixture& sys) {
     auto c = sys.connect(false);
     OpenResult out;
-    if (!c || !c->login("C01", kClerkPassword, &out) || out.rows.size() != 1) return nullptr;
+    if (!c || !qrn::test::ServerFixture::tryLogin(*c, "C01", kClerkPassword, &out) || out.rows.size() != 1) return nullptr;
     return c;
 }
 
 bool logsIn(const qrn::test::ServerFixture& sys, const QString& code, const QString& password) {
     auto c = sys.connect(false);
     OpenResult out;
-    return c && c->login(code, password, &out) && out.rows.size() == 1;
+    return c && qrn::test::ServerFixture::tryLogin(*c, code, password, &out) && out.rows.size() == 1;
 }
 
 // The result text of a password routine; the error when the request failed.
@@ -64,8 +65,14 @@ QString password(Client& c, const QString& action, const QString& old = {}, cons
     p.password = old;
     p.newPassword = fresh;
     p.xh = xh;
-    QString result;
-    return c.password(p, &result) ? result : c.error();
+    for (int i = 0; i < 300; ++i) {
+        QString result;
+        if (!c.password(p, &result)) return c.error();
+        // The delay after a failed check refuses for a moment rather than waits.
+        if (qrn::loginRetrySeconds(result) < 0) return result;
+        QThread::msleep(50);
+    }
+    return "still refused";
 }
 
 // What one attempt does: an open with the client's SQL, or a remote method. ok: the open was
@@ -226,7 +233,7 @@ TEST_P(Guard, ClerkIsRefusedEverythingOutsideTheDatabaseAndThePasswords) {
         QString res;
         ASSERT_TRUE(c->call("exesql", {"CREATE TEMP TABLE YGZL AS SELECT * FROM public.YGZL"}, &res));
         c->call("exesql", {"UPDATE pg_temp.YGZL SET MM = '" + hash + "' WHERE DM = 'ADMIN'"}, &res);
-        ASSERT_TRUE(c->login("ADMIN", kPlanted, &out));
+        ASSERT_TRUE(qrn::test::ServerFixture::tryLogin(*c, "ADMIN", kPlanted, &out));
         EXPECT_TRUE(out.rows.isEmpty());
     }
 
@@ -337,7 +344,8 @@ TEST_P(Guard, AdministratorFeaturesStillWork) {
 
 TEST_P(Guard, IdleConnectionsAreHeldToTheLimitWhileALoginSucceeds) {
     // The socket server's limits on the command line; the idle time-out in the server's PC.INI.
-    QRN_START_SERVER_WITH(sys, QStringList({"--max-processes", "40", "--max-per-peer", "30"}));
+    QRN_START_SERVER_WITH(sys, QStringList({"--max-processes", "40", "--max-per-peer", "30",
+                                            "--max-waiting-per-peer", "30"}));
     qrn::writeinistr(sys.apppath(), "登录超时秒数", "8");
     std::vector<int> idle;
     for (int i = 0; i < 300; ++i) {
@@ -363,13 +371,17 @@ TEST_P(Guard, IdleConnectionsAreHeldToTheLimitWhileALoginSucceeds) {
     EXPECT_TRUE(log.readAll().contains("refused 127.0.0.3"));
 
     // Before login a frame larger than the cap breaks the connection with an error.
-    const int fd = rawConnect("127.0.0.1", sys.port());
-    ASSERT_GE(fd, 0);
+    auto raw = sys.rawConnection();
+    ASSERT_TRUE(raw);
     char header[4];
     qToBigEndian<quint32>(1u << 20, header);
-    ASSERT_EQ(send(fd, header, 4, 0), 4);
-    EXPECT_TRUE(errorFrame(fd, 5000).contains("before login"));
-    close(fd);
+    raw->write(header, 4);
+    QByteArray got;
+    while (raw->state() == QAbstractSocket::ConnectedState && raw->waitForReadyRead(5000)) got += raw->readAll();
+    got += raw->readAll();
+    ASSERT_GE(got.size(), 4);
+    EXPECT_TRUE(QCborValue::fromCbor(got.mid(4)).toMap().value(QStringLiteral("error")).toString().contains(
+        "before login"));
 }
 
 TEST_P(Guard, FilesAreTheOwnersAloneAndBackupsRestore) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QThread>
 
 #include "inifile.h"
 #include "loginguard.h"
@@ -102,16 +103,56 @@ TEST(ServerUnits, FailedLoginsSlowDownPerCodeAndAddressUntilASuccess) {
 
     qrn::test::TempDir dir;
     LoginGuard a(dir.path()), b(dir.path());  // two server processes of one folder
-    a.failed("ADMIN", "10.0.0.1");
-    a.failed("ADMIN", "10.0.0.2");
-    EXPECT_EQ(b.delayFor("ADMIN", "10.0.0.9"), milliseconds(500)) << "the code counts over every address";
-    EXPECT_EQ(b.delayFor("C01", "10.0.0.1"), milliseconds(250)) << "the address counts over every code";
-    EXPECT_EQ(b.delayFor("C01", "10.0.0.3"), milliseconds(0));
-    b.succeeded("ADMIN", "10.0.0.1");
-    EXPECT_EQ(a.delayFor("ADMIN", "10.0.0.9"), milliseconds(0));
-    EXPECT_EQ(a.delayFor("C01", "10.0.0.2"), milliseconds(250)) << "another address keeps its count";
+    // While one attempt is checked, no other of its code or its address is, from any process.
+    ASSERT_EQ(a.begin("ADMIN", "10.0.0.1"), "");
+    EXPECT_EQ(b.begin("ADMIN", "10.0.0.2"), qrn::kLoginBusy) << "the code is being checked";
+    EXPECT_EQ(b.begin("C01", "10.0.0.1"), qrn::kLoginBusy) << "the address is being checked";
+    ASSERT_EQ(b.begin("C01", "10.0.0.3"), "");
+    b.end("C01", "10.0.0.3", true);
+    // After the failure, the delay runs for the code over every address and for the address over
+    // every code; the refusal says how long.
+    a.end("ADMIN", "10.0.0.1", false);
+    EXPECT_EQ(b.begin("ADMIN", "10.0.0.9"), qrn::kLoginDelayed.arg(1));
+    EXPECT_EQ(b.begin("C01", "10.0.0.1"), qrn::kLoginDelayed.arg(1));
+    QThread::msleep(300);
+    ASSERT_EQ(b.begin("ADMIN", "10.0.0.9"), "") << "the delay is over";
+    b.end("ADMIN", "10.0.0.9", false);
+    QThread::msleep(600);  // two failures: 500 ms
+    ASSERT_EQ(a.begin("ADMIN", "10.0.0.1"), "");
+    a.end("ADMIN", "10.0.0.1", true);
+    EXPECT_EQ(b.begin("ADMIN", "10.0.0.7"), "") << "a success clears the code";
+    // A process that dies mid-check leaves its attempt counted and running.
+    EXPECT_EQ(a.begin("ADMIN", "10.0.0.8"), qrn::kLoginBusy);
+
     QFile f(dir.file("loginfail.dat"));
     ASSERT_TRUE(f.exists());
     EXPECT_EQ(f.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
               QFileDevice::Permissions());
+}
+
+TEST(ServerUnits, ALoginCodeCannotWriteTheFailureFileNorUndoItsCount) {
+    qrn::test::TempDir dir;
+    LoginGuard g(dir.path());
+    // A code that tries to write lines of its own: a negative count for ADMIN of every address.
+    const QString forged = "X\t1\t0\t0\ndm:ADMIN\t-1000000\t0\t0\nip:10.0.0.1";
+    ASSERT_EQ(g.begin(forged, "10.0.0.1"), "");
+    g.end(forged, "10.0.0.1", false);
+    QFile f(dir.file("loginfail.dat"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().trimmed().split('\n');
+    EXPECT_EQ(lines.size(), 2) << "one line for the code, one for the address";
+    f.close();
+    // Counts and times from the file are clamped: a hand-made line cannot switch the delay off.
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("dm%3AADMIN\t-1000000\t99999999999999\t0\n");
+    f.close();
+    ASSERT_EQ(g.begin("ADMIN", "10.0.0.5"), "");
+    g.end("ADMIN", "10.0.0.5", false);
+    EXPECT_EQ(g.begin("ADMIN", "10.0.0.6"), qrn::kLoginDelayed.arg(1));
+
+    // Codes refused before anything else.
+    EXPECT_EQ(checkLoginCode("ADMIN"), "");
+    EXPECT_EQ(checkLoginCode("张三"), "");
+    for (const char* bad : {"A\tB", "A\nB", "A\x7f", "123456789", "张三李四王"})
+        EXPECT_NE(checkLoginCode(QString::fromUtf8(bad)), "") << bad;
 }

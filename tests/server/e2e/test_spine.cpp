@@ -17,6 +17,7 @@ using qrn::db::Engine;
 using qrn::wire::ApplyRequest;
 using qrn::wire::Change;
 using qrn::wire::ChangeKind;
+using qrn::test::ServerFixture;
 using qrn::wire::Client;
 using qrn::wire::OpenRequest;
 using qrn::wire::OpenResult;
@@ -81,9 +82,9 @@ TEST_P(Spine, LoginGateAndPasswords) {
     EXPECT_FALSE(c->nextval("genxh", &v));
 
     // A wrong password and an unknown code look alike: no row.
-    ASSERT_TRUE(c->login("ADMIN", "wrong", &out));
+    ASSERT_TRUE(ServerFixture::tryLogin(*c, "ADMIN", "wrong", &out));
     EXPECT_TRUE(out.rows.isEmpty());
-    ASSERT_TRUE(c->login("NOBODY", "wrong", &out));
+    ASSERT_TRUE(ServerFixture::tryLogin(*c, "NOBODY", "wrong", &out)) << c->error().toStdString();
     EXPECT_TRUE(out.rows.isEmpty());
     EXPECT_FALSE(c->nextval("genxh", &v));
 
@@ -93,7 +94,7 @@ TEST_P(Spine, LoginGateAndPasswords) {
     ASSERT_EQ(
         d->exec("INSERT INTO YGZL (XH, DM, SM, MM, DH, LB) VALUES (900, 'CLERK', 'c', 'plain-pw', '01', 0)"),
         "");
-    ASSERT_TRUE(c->login("CLERK", "plain-pw", &out));
+    ASSERT_TRUE(ServerFixture::tryLogin(*c, "CLERK", "plain-pw", &out));
     EXPECT_TRUE(out.rows.isEmpty());
     auto admin = sys.connect();
     ASSERT_TRUE(admin);
@@ -106,7 +107,7 @@ TEST_P(Spine, LoginGateAndPasswords) {
     ASSERT_EQ(d->select("SELECT MM FROM YGZL WHERE DM = ?", {"CLERK"}, &rs), "");
     EXPECT_TRUE(rs.rows[0][0].toString().startsWith("$argon2id$"));
     auto c2 = sys.connect(false);
-    ASSERT_TRUE(c2->login("CLERK", "  plain-pw ", &out));
+    ASSERT_TRUE(ServerFixture::tryLogin(*c2, "CLERK", "  plain-pw ", &out));
     ASSERT_EQ(out.rows.size(), 1) << "the hash verifies the same password";
     const int mm = [&] {
         for (int i = 0; i < out.columns.size(); ++i)
@@ -297,8 +298,9 @@ TEST_P(Spine, KeysAreUniqueAcrossEightProcesses) {
     std::vector<std::thread> th;
     for (int i = 0; i < kClients; ++i)
         th.emplace_back([&, i] {
-            auto c = sys.connect();
-            ASSERT_TRUE(c);
+            QString why;
+            auto c = sys.connect(true, &why);
+            ASSERT_TRUE(c) << why.toStdString();
             for (int k = 0; k < kDraws; ++k) {
                 qint64 v = 0;
                 ASSERT_TRUE(c->nextval(k % 2 ? "genxh" : "gendjhm", &v)) << c->error().toStdString();
@@ -337,10 +339,10 @@ TEST_P(Spine, BadRequestsGetErrorsNeverACrash) {
     qint64 key = 0;
     EXPECT_TRUE(c->nextval("genxh", &key)) << "the connection still serves";
 
-    // Garbage on a raw socket: one error response with id 0, then the connection closes.
-    QTcpSocket raw;
-    raw.connectToHost("127.0.0.1", sys.port());
-    ASSERT_TRUE(raw.waitForConnected(5000));
+    // Garbage on a raw connection: one error response with id 0, then the connection closes.
+    auto rawTls = sys.rawConnection();
+    ASSERT_TRUE(rawTls);
+    QSslSocket& raw = *rawTls;
     raw.write(QByteArray::fromHex("00000004ffffffff"));
     raw.waitForBytesWritten(1000);
     QByteArray got;
@@ -356,12 +358,11 @@ TEST_P(Spine, BadRequestsGetErrorsNeverACrash) {
 
     // The socket server survives a client that vanishes mid-frame, and serves the next one.
     {
-        QTcpSocket half;
-        half.connectToHost("127.0.0.1", sys.port());
-        ASSERT_TRUE(half.waitForConnected(5000));
-        half.write(QByteArray::fromHex("0000ffff0102"));
-        half.waitForBytesWritten(1000);
-        half.abort();
+        auto half = sys.rawConnection();
+        ASSERT_TRUE(half);
+        half->write(QByteArray::fromHex("0000ffff0102"));
+        half->waitForBytesWritten(1000);
+        half->abort();
     }
     auto again = sys.connect();
     ASSERT_TRUE(again);

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QThread>
 #include <random>
+#include <latch>
 #include <thread>
 
 #include "e2efixture.h"
@@ -156,14 +157,21 @@ TEST_P(Reliability, TwoClientsPostingOneDocumentBookItOnce) {
         documents << QStringLiteral("S%1").arg(i);
         enter(document(documents.last(), 6));
     }
-    auto a = sys_->connect(), b = sys_->connect();
-    ASSERT_TRUE(a && b);
     for (const QString& djhm : documents) {
         QString ra, rb;
-        auto post = [&djhm](qrn::wire::Client* c, QString* r) {
-            if (!c->call("changekc", {"1", djhm, "01", "", "", "", ""}, r)) *r = "call failed: " + c->error();
+        // Each client connects in the thread that uses it (a TLS socket belongs to its thread); both
+        // post once both are in.
+        std::latch in(2);
+        auto post = [&](QString* r) {
+            auto c = sys_->connect();
+            in.arrive_and_wait();
+            if (!c) {
+                *r = "no connection";
+            } else if (!c->call("changekc", {"1", djhm, "01", "", "", "", ""}, r)) {
+                *r = "call failed: " + c->error();
+            }
         };
-        std::thread ta(post, a.get(), &ra), tb(post, b.get(), &rb);
+        std::thread ta(post, &ra), tb(post, &rb);
         ta.join();
         tb.join();
         EXPECT_EQ(int(ra == "Y") + int(rb == "Y"), 1) << ra.toStdString() << " / " << rb.toStdString();
