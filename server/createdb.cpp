@@ -5,6 +5,7 @@
 #include "numtext.h"
 #include "password.h"
 #include "passwords.h"
+#include "phonenumbers.h"
 #include "tablecolumns.h"
 
 namespace qrn::server {
@@ -109,7 +110,9 @@ QString createStaffTable(db::Database& db, db::Database& staff, const QStringLis
     const QString owner = staff.config().user;
     db::Transaction tx(staff);
     if (!tx.ok()) return tx.error();
+    // The trigram extension of the caller search's index is the owner's to install.
     QStringList steps{QStringLiteral("GRANT USAGE, CREATE ON SCHEMA public TO \"%1\"").arg(role),
+                      schema::trigramExtensionSql(schema::SchemaEngine::PostgreSQL),
                       QStringLiteral("CREATE SCHEMA \"%1\" AUTHORIZATION \"%1\"").arg(owner)};
     for (const auto& s : sql)
         if (isStaffTableSql(s)) steps << s;
@@ -129,6 +132,26 @@ QString createStaffTable(db::Database& db, db::Database& staff, const QStringLis
         QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT ON TABLES TO \"%1\"")
             .arg(owner);
     if (QString err = db.exec(defaults); !err.isEmpty()) return defaults + QStringLiteral(": ") + err;
+    return {};
+}
+
+// The caller search's index (phonenumbers.h). On PostgreSQL pg_trgm must be there first:
+// installed here when withExtension, else by the password role before.
+QString createPhoneIndex(db::Database& db, bool withExtension) {
+    const auto engine = schemaEngine(db.engine());
+    QString trigramSchema;
+    if (engine == schema::SchemaEngine::PostgreSQL) {
+        const QString ext = schema::trigramExtensionSql(engine);
+        if (withExtension)
+            if (QString err = db.exec(ext); !err.isEmpty()) return ext + QStringLiteral(": ") + err;
+        db::ResultSet rs;
+        if (QString err = db.select(schema::trigramSchemaSql(), {}, &rs); !err.isEmpty()) return err;
+        trigramSchema = rs.rows.isEmpty() ? QString() : rs.rows[0].value(0).toString();
+        if (!schema::isPlainIdentifier(trigramSchema))
+            return ext + QStringLiteral(": pg_trgm is not installed");
+    }
+    for (const QString& s : schema::phoneIndexSql(engine, trigramSchema))
+        if (QString err = db.exec(s); !err.isEmpty()) return s + QStringLiteral(": ") + err;
     return {};
 }
 
@@ -155,6 +178,7 @@ QString createdb(db::Database& db, const QString& adminPassword, db::Database* s
         if (split && isStaffTableSql(s)) continue;
         if (QString err = db.exec(s); !err.isEmpty()) return s + QStringLiteral(": ") + err;
     }
+    if (QString err = createPhoneIndex(db, !split); !err.isEmpty()) return err;
     if (QString err = fill(db, staff, hash); !err.isEmpty()) return err;
     if (QString err = hashPlainPasswords(staff); !err.isEmpty()) return err;
     return tx.commit();

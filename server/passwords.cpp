@@ -7,6 +7,7 @@
 
 #include "loginguard.h"
 #include "password.h"
+#include "phonenumbers.h"
 
 namespace qrn::server {
 
@@ -163,6 +164,18 @@ QString loginStaff(Session& s, const QString& dm, const QString& typed, db::Resu
     return {};
 }
 
+// The schema upgrade's part that needs the database owner: the trigram extension of the caller
+// search's index (PostgreSQL), which the server's role cannot install. Empty text, or the error.
+QString installTrigramExtension(db::Database& d) {
+    if (d.engine() != db::Engine::PostgreSQL) return {};
+    db::ResultSet rs;
+    if (QString err = d.select(schema::trigramSchemaSql(), {}, &rs); !err.isEmpty() || !rs.rows.isEmpty())
+        return err;
+    const QString sql = schema::trigramExtensionSql(schema::SchemaEngine::PostgreSQL);
+    const QString err = d.exec(sql);
+    return err.isEmpty() ? QString() : sql + QStringLiteral(": ") + err;
+}
+
 QString passwordRoutine(Session& s, const wire::PasswordRequest& r, QString* error) {
     db::Database* d = s.staffDb(error);
     if (!d) return {};
@@ -173,7 +186,8 @@ QString passwordRoutine(Session& s, const wire::PasswordRequest& r, QString* err
     if (r.action == QLatin1String("set")) return set(s, *d, r.xh, fresh);
     if (r.action == QLatin1String("upgrade")) {
         if (!s.isAdministrator()) return kNotAllowed;
-        const QString e = hashPlainPasswords(*d);
+        QString e = hashPlainPasswords(*d);
+        if (e.isEmpty()) e = installTrigramExtension(*d);
         return e.isEmpty() ? QStringLiteral("Y") : e;
     }
     *error = QStringLiteral("未知的密码操作: %1").arg(r.action);

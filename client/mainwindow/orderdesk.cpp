@@ -164,6 +164,7 @@ void OrderDesk::loadyhzl(const QString& mode, const DeskCondition& condition) {
     else
         order = QStringLiteral(" ORDER BY DH, GLHH");
     const DeskCondition all = base && condition && units;
+    indexOrder_ = order;
     ClientDataSet& idx = dm_.CdsQrnyhzlindex;
     if (inMemory()) {
         // In pages of rows, each answer far below the frame limit, however many customers there are.
@@ -229,8 +230,8 @@ void OrderDesk::cxyhzl(const QString& hint, const DeskCondition& condition, cons
         }
         idx.enableControls();
     } else {
-        const QString sql =
-            QStringLiteral("SELECT") + hint + QStringLiteral("* FROM QRNYHZL WHERE ") + all.text;
+        const QString sql = QStringLiteral("SELECT") + hint + QStringLiteral("* FROM QRNYHZL WHERE ") +
+                            all.text + indexOrder_;
         idx.setPacketRecords(-1);
         // Every unit's suppliers lie outside a client station's unit; the others within it.
         const bool withinStation =

@@ -48,6 +48,9 @@ class OrderDesk {
     bool inMemory() const;
 
     void loadyhzl(const QString& mode, const DeskCondition& condition);
+    // The ORDER BY of the index as loadyhzl last ordered it (" ORDER BY ..."): the server's
+    // answers of the desk's searches and of a call come in the same order as the cached rows.
+    const QString& indexOrder() const { return indexOrder_; }
     // The party type of the current mode (curdjlx, curdjlxsm, the user's unit).
     DeskCondition partyType() const;
     // The units a station looks callers up in: all on a "服务器" station, else the user's unit.
@@ -115,6 +118,7 @@ class OrderDesk {
     Tfrmqrndm& dm_;
     DeskView& view_;
     bool factoryMode_ = false;
+    QString indexOrder_ = QStringLiteral(" ORDER BY GLHH");
 };
 
 }  // namespace qrn::client
