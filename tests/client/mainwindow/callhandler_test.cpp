@@ -19,6 +19,7 @@
 #include "deskview.h"
 #include "formopeners.h"
 #include "gbktext.h"
+#include "orderdesk.h"
 #include "inifile.h"
 #include "qrngrid.h"
 #include "settings.h"
@@ -234,6 +235,49 @@ TEST_P(CallHandlerTest, BothWaysFindEveryCustomerWhoseListHoldsTheNumber) {
             if (!c.cards.isEmpty()) EXPECT_EQ(pstr_yhzl.CALLGLHH, c.cards[0]);
         }
     }
+}
+
+// Right after login the cached index is still being read behind the desk: a call is answered by
+// the server with the same customers, and the index, once in, takes over what the desk shows
+// (not while a desk form works on the index's rows).
+TEST_P(CallHandlerTest, ACallBeforeTheIndexIsInIsAnsweredByTheServer) {
+    QRN_START_SERVER(sys);
+    DeskRun run(sys, false);
+    run.customer(301, "C301", "0571-87654321");
+    run.customer(302, "C302", "13911112222");
+    run.customer(308, "C308", "87654321");
+    run.start(false);
+    OrderDesk& desk = run.win->desk();
+    ClientDataSet& idx = run.dm->CdsQrnyhzlindex;
+    const auto shown = [&] {
+        QStringList cards;
+        for (int r = 0; r < idx.recordCount(); ++r) cards << idx.value(r, "GLHH").toString();
+        return cards;
+    };
+    ASSERT_TRUE(desk.indexLoading());
+    EXPECT_FALSE(desk.inMemory());
+    EXPECT_TRUE(run.win->indexPanel()->text().startsWith("正在读取客户资料"))
+        << run.win->indexPanel()->text().toStdString();
+    run.win->calls().newcall("87654321", "来", "yes", {}, 0);
+    EXPECT_EQ(shown(), QStringList({"C301", "C308"}));
+    EXPECT_EQ(pstr_yhzl.CALLGLHH, "C301");
+    idx.next();
+
+    deskflags().xszlopen = 1;  // a document form is open: the rows wait
+    desk.finishIndexLoad();
+    EXPECT_TRUE(desk.indexLoading());
+    EXPECT_EQ(idx.heldRecordCount(), 2);
+    deskflags().xszlopen = 0;
+    desk.finishIndexLoad();
+    EXPECT_FALSE(desk.indexLoading());
+    EXPECT_TRUE(desk.inMemory());
+    EXPECT_EQ(idx.heldRecordCount(), 3);
+    EXPECT_EQ(shown(), QStringList({"C301", "C308"}));
+    EXPECT_EQ(idx.text("GLHH"), "C308") << "the customer on the desk stays current";
+    EXPECT_EQ(idx.text("HTBH"), "87654321");
+    EXPECT_EQ(run.win->indexPanel()->text(), "客户资料: 3");
+    run.win->calls().newcall("13911112222", "来", "yes", {}, 0);
+    EXPECT_EQ(shown(), QStringList({"C302"}));
 }
 
 TEST_P(CallHandlerTest, AutomaticOrderAndSafetyStockBySettings) {
