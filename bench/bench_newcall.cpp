@@ -94,8 +94,10 @@ struct Desk {
                 return;
             }
         }
-        // A shop's database has its statistics (PostgreSQL's autovacuum keeps them).
+        // A shop's database at rest: its statistics (PostgreSQL's autovacuum keeps them), and on
+        // SQLite the fill's log written back, which otherwise goes on under the first calls.
         if (e == Engine::PostgreSQL) d->exec("VACUUM ANALYZE QRNYHZL");
+        if (e == Engine::SQLite) d->exec("PRAGMA wal_checkpoint(TRUNCATE)");
         appdir = dir.path();
         qputenv("XDG_CONFIG_HOME", (dir.path() + "config").toUtf8());
         setSecretStoreEnabled(false);
@@ -124,9 +126,9 @@ struct Desk {
         win->FormShow();
         loaded = "1";
     }
-    // Runs the events until the index read behind the desk is in.
+    // Runs the events, as an idle desk does, until the index read behind the desk is in.
     void waitForIndex() {
-        while (win->desk().indexLoading()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (win->desk().indexLoading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     // The index is loaded when the state changes, as a desk does: calls then follow each other.
     void state(const char* inMemory) {

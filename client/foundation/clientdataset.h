@@ -164,6 +164,10 @@ class ClientDataSet : public QObject {
     // keeping this dataset's filter, index and lookup fields: a copy without copying. False when
     // master is closed, has changes or is being edited.
     bool takeDataFrom(ClientDataSet& master);
+    // Moves the rows of other, read with the same columns, behind this dataset's rows as
+    // unchanged rows (other is closed after). False, with nothing moved, when the columns differ
+    // or either dataset has changes or is being edited.
+    bool takeRowsFrom(ClientDataSet& other);
     // Adds the visible rows of other (fields matched by name; others stay null) behind this
     // dataset's rows as unchanged rows, keeping the change log and the current row. A pending
     // edit is posted first. False when either dataset is closed.

@@ -419,6 +419,30 @@ bool ClientDataSet::takeDataFrom(ClientDataSet& master) {
     return true;
 }
 
+bool ClientDataSet::takeRowsFrom(ClientDataSet& other) {
+    if (&other == this) return false;
+    bool same = active() && other.active() && dataFields_ == other.dataFields_ && !hasChanges() &&
+                !other.hasChanges() && state_ == DataSetState::Browse && other.state_ == DataSetState::Browse;
+    for (int i = 0; same && i < dataFields_; ++i)
+        same = fields_[size_t(i)].name.compare(other.fields_[size_t(i)].name, Qt::CaseInsensitive) == 0;
+    if (!same) {
+        lastError_ = QStringLiteral("%1: the rows of %2 do not fit").arg(objectName(), other.objectName());
+        return false;
+    }
+    other.closeCursor();
+    const qint64 keep = bookmark();
+    rows_.reserve(rows_.size() + other.rows_.size());
+    for (Row& r : other.rows_) {
+        r.id = nextId_++;
+        rows_.push_back(std::move(r));
+    }
+    other.close();
+    dropTextColumn();
+    rebuildView(keep);
+    emitReset();
+    return true;
+}
+
 bool ClientDataSet::appendRowsFrom(const ClientDataSet& other) {
     if (&other == this || !active() || !other.active()) return false;
     post();

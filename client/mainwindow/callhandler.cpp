@@ -109,7 +109,7 @@ void CallHandler::newcall(const QString& number, const QString& direction, const
     // order of the index.
     const bool cached = desk_.inMemory();
     const DeskCondition byNumber = numberCondition(wn, cached ? nullptr : &dm_.CdsQrntemp2);
-    const DeskCondition caller = byNumber && desk_.stationUnits();
+    const DeskCondition caller = byNumber && desk_.stationUnits(cached);
     std::vector<qint64> indexRows;  // the index's rows of the number
     if (cached) {
         matches.close();

@@ -1,9 +1,11 @@
 #pragma once
-// The cached customer index read behind the desk: on a thread of its own, over a second
-// connection to the application server that logs in as the desk has, the index's statement is
+// The cached customer index read behind the desk: on threads of their own, over further
+// connections to the application server that log in as the desk has, the index's statement is
 // read page after page (each page decoded and packed by workers) into a dataset of the loader's.
-// The desk meanwhile answers its searches and calls by server queries; when the rows are all in,
-// finished() says so on the desk's thread and the desk takes them over in one step.
+// Ordered by card number, a large index is read in slices of card numbers, one connection each,
+// side by side, and the slices are put end to end. The desk meanwhile answers its searches and
+// calls by server queries; when the rows are all in, finished() says so on the desk's thread and
+// the desk takes them over in one step.
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -19,17 +21,32 @@ namespace qrn::client {
 
 class Midas;
 
+// The index's statement: SELECT columns FROM QRNYHZL WHERE where order.
+struct IndexQuery {
+    QString provider;
+    QString columns;
+    QString where;
+    QVariantMap params;
+    QString order;  // " ORDER BY GLHH" is read in slices
+    int packet = 5000;
+    bool nullsFirst = true;  // the engine orders a NULL card number first (SQLite) or last
+};
+
 class IndexLoader : public QObject {
     Q_OBJECT
   public:
+    // Slices of a large index, each over a connection of its own.
+    static constexpr int kSlices = 6;
+    // An index of fewer card numbers is read in one piece.
+    static constexpr int kSliceFrom = 100000;
+
     explicit IndexLoader(QObject* parent = nullptr);
     // Waits for loads still running (their rows are dropped).
     ~IndexLoader() override;
 
-    // Starts reading sql with params in pages of packet rows over connection. A load still
-    // running is dropped: its rows never reach the desk.
-    void start(std::unique_ptr<Midas> connection, const QString& provider, const QString& sql,
-               const QVariantMap& params, int packet);
+    // Starts reading q over connections like from (Midas::sibling). A load still running is
+    // dropped: its rows never reach the desk.
+    void start(const Midas& from, const IndexQuery& q);
     // Waits for the load in progress and lands it at once (finished() is emitted before this
     // returns), without running the event loop.
     void finishNow();

@@ -277,7 +277,15 @@ void OrderDesk::loadyhzl(const QString& mode, const DeskCondition& condition) {
     if (!cachedState()) return;
     loadSql_ = sql;
     loadParams_ = all.params;
-    loader_->start(dm_.midas.sibling(), idx.providerName(), sql, all.params, kIndexPageRows);
+    IndexQuery q;
+    q.provider = idx.providerName();
+    q.columns = indexColumns().join(QStringLiteral(", "));
+    q.where = all.text;
+    q.params = all.params;
+    q.order = order;
+    q.packet = kIndexPageRows;
+    q.nullsFirst = dm_.midas.engine() != QLatin1String("PostgreSQL");
+    loader_->start(dm_.midas, q);
     view_.showIndexProgress(0, false);
     indexTimer_->start();
 }
@@ -287,9 +295,10 @@ bool OrderDesk::supplierMode() const {
            curdjlxsm == QStringLiteral("存单");
 }
 
-DeskCondition OrderDesk::stationUnits() const {
+DeskCondition OrderDesk::stationUnits(bool byIndex) const {
     if (serverStation()) return {};
-    return {QStringLiteral("DH = :udh"), {{QStringLiteral("udh"), pstr_user.DH}}};
+    return {byIndex ? QStringLiteral("DH = :udh") : QStringLiteral("DH || '' = :udh"),
+            {{QStringLiteral("udh"), pstr_user.DH}}};
 }
 
 DeskCondition OrderDesk::partyType() const {

@@ -76,7 +76,10 @@ class OrderDesk {
     // The party type of the current mode (curdjlx, curdjlxsm, the user's unit).
     DeskCondition partyType() const;
     // The units a station looks callers up in: all on a "服务器" station, else the user's unit.
-    DeskCondition stationUnits() const;
+    // byIndex false: the same test written so that no index of the unit is taken for it (for
+    // a statement that selects its rows by key: SQLite without statistics would walk every
+    // customer of the unit rather than look up a dozen keys). Not for the cached rows' filter.
+    DeskCondition stationUnits(bool byIndex = true) const;
     // Shows the customers of condition and the party type; marker "来电" with a number of more
     // than 5 characters stores the number in HTBH of the rows shown (client set only).
     // rowsAtHand, when given, holds every row of condition within stationUnits() as the server
