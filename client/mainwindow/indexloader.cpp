@@ -20,7 +20,7 @@ QStringList sliceBounds(Midas& conn, const IndexQuery& q) {
     t.setCommandText(QStringLiteral("SELECT COUNT(GLHH) AS N FROM QRNYHZL"));
     if (!t.open() || t.isEmpty()) return {};
     const qint64 n = t.value(QStringLiteral("N")).toLongLong();
-    if (n < IndexLoader::kSliceFrom) return {};
+    if (n < q.sliceFrom) return {};
     QStringList bounds;
     for (int k = 1; k < IndexLoader::kSlices; ++k) {
         t.setCommandText(

@@ -30,6 +30,8 @@ struct IndexQuery {
     QString order;  // " ORDER BY GLHH" is read in slices
     int packet = 5000;
     bool nullsFirst = true;  // the engine orders a NULL card number first (SQLite) or last
+    // An index of fewer card numbers is read in one piece.
+    qint64 sliceFrom = 100000;
 };
 
 class IndexLoader : public QObject {
@@ -37,9 +39,6 @@ class IndexLoader : public QObject {
   public:
     // Slices of a large index, each over a connection of its own.
     static constexpr int kSlices = 6;
-    // An index of fewer card numbers is read in one piece.
-    static constexpr int kSliceFrom = 100000;
-
     explicit IndexLoader(QObject* parent = nullptr);
     // Waits for loads still running (their rows are dropped).
     ~IndexLoader() override;
