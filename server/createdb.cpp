@@ -5,6 +5,7 @@
 #include "numtext.h"
 #include "password.h"
 #include "passwords.h"
+#include "phonenumbers.h"
 #include "tablecolumns.h"
 
 namespace qrn::server {
@@ -153,6 +154,25 @@ QString createStaffTable(db::Database& client, db::Database& owner, db::Database
                               .arg(role)});
 }
 
+// The caller search's index (phonenumbers.h). On PostgreSQL pg_trgm must be there first: it is
+// a trusted extension, which the owner of the database installs here.
+QString createPhoneIndex(db::Database& db) {
+    const auto engine = schemaEngine(db.engine());
+    QString trigramSchema;
+    if (engine == schema::SchemaEngine::PostgreSQL) {
+        const QString ext = schema::trigramExtensionSql(engine);
+        if (QString err = db.exec(ext); !err.isEmpty()) return ext + QStringLiteral(": ") + err;
+        db::ResultSet rs;
+        if (QString err = db.select(schema::trigramSchemaSql(), {}, &rs); !err.isEmpty()) return err;
+        trigramSchema = rs.rows.isEmpty() ? QString() : rs.rows[0].value(0).toString();
+        if (!schema::isPlainIdentifier(trigramSchema))
+            return ext + QStringLiteral(": pg_trgm is not installed");
+    }
+    for (const QString& s : schema::phoneIndexSql(engine, trigramSchema))
+        if (QString err = db.exec(s); !err.isEmpty()) return s + QStringLiteral(": ") + err;
+    return {};
+}
+
 }  // namespace
 
 QString createdb(db::Database& client, const QString& adminPassword, db::Database* staffDb, db::Database* ownerDb) {
@@ -178,6 +198,7 @@ QString createdb(db::Database& client, const QString& adminPassword, db::Databas
         if (split && isStaffTableSql(s)) continue;
         if (QString err = db.exec(s); !err.isEmpty()) return s + QStringLiteral(": ") + err;
     }
+    if (QString err = createPhoneIndex(db); !err.isEmpty()) return err;
     if (QString err = fill(db, staff, hash); !err.isEmpty()) return err;
     if (QString err = hashPlainPasswords(staff); !err.isEmpty()) return err;
     return tx.commit();

@@ -8,6 +8,7 @@
 #include "loginguard.h"
 #include "password.h"
 #include "pgroles.h"
+#include "phonenumbers.h"
 #include "rightsrows.h"
 
 namespace qrn::server {
@@ -195,6 +196,18 @@ QString loginStaff(Session& s, const QString& dm, const QString& typed, db::Resu
     return {};
 }
 
+// The schema upgrade's part that needs the database owner: the trigram extension of the caller
+// search's index (PostgreSQL), which the server's role cannot install. Empty text, or the error.
+QString installTrigramExtension(db::Database& d) {
+    if (d.engine() != db::Engine::PostgreSQL) return {};
+    db::ResultSet rs;
+    if (QString err = d.select(schema::trigramSchemaSql(), {}, &rs); !err.isEmpty() || !rs.rows.isEmpty())
+        return err;
+    const QString sql = schema::trigramExtensionSql(schema::SchemaEngine::PostgreSQL);
+    const QString err = d.exec(sql);
+    return err.isEmpty() ? QString() : sql + QStringLiteral(": ") + err;
+}
+
 QString passwordRoutine(Session& s, const wire::PasswordRequest& r, QString* error) {
     RoleConnection staff(s, PgRole::Staff, error);
     db::Database* d = staff.get();
@@ -206,7 +219,15 @@ QString passwordRoutine(Session& s, const wire::PasswordRequest& r, QString* err
     if (r.action == QLatin1String("set")) return set(s, *d, r.xh, fresh);
     if (r.action == QLatin1String("upgrade")) {
         if (!s.isAdministrator()) return kNotAllowed;
-        const QString e = hashPlainPasswords(*d);
+        QString e = hashPlainPasswords(*d);
+        if (e.isEmpty()) {
+            // The extension is the database owner's to install (the owner role, where there is one).
+            RoleConnection owner(s, PgRole::Owner, &e);
+            if (db::Database* o = owner.get()) {
+                db::TrustScope ownerTrusted(*o, db::Trust::Server);
+                e = installTrigramExtension(*o);
+            }
+        }
         return e.isEmpty() ? QStringLiteral("Y") : e;
     }
     *error = QStringLiteral("未知的密码操作: %1").arg(r.action);

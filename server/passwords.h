@@ -33,6 +33,10 @@ QString loginStaff(Session& s, const QString& dm, const QString& typed, db::Resu
 // text ("Y", "N" or a refusal), or an error text in *error for a failed request.
 QString passwordRoutine(Session& s, const wire::PasswordRequest& r, QString* error);
 
+// PostgreSQL: installs pg_trgm (the caller search's index) when it is missing, as the connection's
+// role, which must own the database. Empty text, or the error.
+QString installTrigramExtension(db::Database& d);
+
 // Replaces every plain value of YGZL.MM with its hash (CREATEDB and the schema upgrade). Empty
 // text, or the error. changed, when given, receives the number of rows hashed.
 QString hashPlainPasswords(db::Database& d, int* changed = nullptr);

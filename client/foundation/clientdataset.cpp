@@ -140,7 +140,7 @@ bool ClientDataSet::fetchMore() {
     return true;
 }
 
-bool ClientDataSet::fetchAll() {
+bool ClientDataSet::fetchAll(const std::function<void()>& eachPage) {
     // Workers decode each page into rows (and free what they read) while the next page is read;
     // the view is built once after the last page, not once per page.
     if (!more_ || !remote_) return true;
@@ -151,6 +151,7 @@ bool ClientDataSet::fetchAll() {
     };
     std::vector<std::future<Packed>> packing;
     const auto page = [&](AppServer::FetchedPage&& decode) {
+        if (eachPage) eachPage();
         packing.push_back(std::async(std::launch::async, [decode = std::move(decode), n = dataFields_] {
             Packed out;
             wire::FetchResult res;

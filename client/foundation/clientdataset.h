@@ -106,6 +106,8 @@ class ClientDataSet : public QObject {
 
     // --- the visible rows (filter and index applied) and the current row
     int recordCount() const { return int(view_.size()); }
+    // Every row held, whether the filter shows it or not.
+    int heldRecordCount() const { return int(rows_.size()); }
     bool isEmpty() const { return view_.empty(); }
     int recNo() const { return cur_; }  // 0-based; -1 when there is no row
     bool setRecNo(int row);
@@ -158,6 +160,14 @@ class ClientDataSet : public QObject {
     // receives the master's keys of the rows copied, in the master's natural order.
     bool copyDataFrom(const ClientDataSet& master, const QString& condition,
                       std::vector<qint64>* sourceRows = nullptr);
+    // Takes over master's fields, rows and statement as they were read (master is closed after),
+    // keeping this dataset's filter, index and lookup fields: a copy without copying. False when
+    // master is closed, has changes or is being edited.
+    bool takeDataFrom(ClientDataSet& master);
+    // Moves the rows of other, read with the same columns, behind this dataset's rows as
+    // unchanged rows (other is closed after). False, with nothing moved, when the columns differ
+    // or either dataset has changes or is being edited.
+    bool takeRowsFrom(ClientDataSet& other);
     // Adds the visible rows of other (fields matched by name; others stay null) behind this
     // dataset's rows as unchanged rows, keeping the change log and the current row. A pending
     // edit is posted first. False when either dataset is closed.
@@ -194,7 +204,9 @@ class ClientDataSet : public QObject {
     // --- reading the rest
     bool hasMore() const { return more_; }
     bool fetchMore();
-    bool fetchAll();
+    // eachPage, when given, is called as each page has come (before its rows are decoded), on
+    // the thread that reads.
+    bool fetchAll(const std::function<void()>& eachPage = {});
 
     // --- controls: while disabled no signals go out; enabling sends what was held back (one
     // reset when rows changed, else the move of the current row).

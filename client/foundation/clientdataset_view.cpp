@@ -393,6 +393,56 @@ bool ClientDataSet::copyRows(const ClientDataSet& master, FilterExpr* condition,
     return true;
 }
 
+bool ClientDataSet::takeDataFrom(ClientDataSet& master) {
+    if (&master == this) return true;
+    if (!master.active() || master.hasChanges() || master.state_ != DataSetState::Browse) {
+        lastError_ = QStringLiteral("%1: the dataset %2 cannot be taken over").arg(objectName(), master.objectName());
+        return false;
+    }
+    close();
+    QVector<wire::Column> cols;
+    for (int i = 0; i < master.dataFields_; ++i) {
+        const FieldDef& f = master.fields_[size_t(i)];
+        cols.append({f.name, f.type, f.size});
+    }
+    setColumns(cols);
+    master.closeCursor();
+    rows_ = std::move(master.rows_);
+    nextId_ = master.nextId_;
+    commandText_ = master.commandText_;
+    params_ = master.params_;
+    master.close();
+    state_ = DataSetState::Browse;
+    rebuildView(0);
+    first();
+    emitReset();
+    return true;
+}
+
+bool ClientDataSet::takeRowsFrom(ClientDataSet& other) {
+    if (&other == this) return false;
+    bool same = active() && other.active() && dataFields_ == other.dataFields_ && !hasChanges() &&
+                !other.hasChanges() && state_ == DataSetState::Browse && other.state_ == DataSetState::Browse;
+    for (int i = 0; same && i < dataFields_; ++i)
+        same = fields_[size_t(i)].name.compare(other.fields_[size_t(i)].name, Qt::CaseInsensitive) == 0;
+    if (!same) {
+        lastError_ = QStringLiteral("%1: the rows of %2 do not fit").arg(objectName(), other.objectName());
+        return false;
+    }
+    other.closeCursor();
+    const qint64 keep = bookmark();
+    rows_.reserve(rows_.size() + other.rows_.size());
+    for (Row& r : other.rows_) {
+        r.id = nextId_++;
+        rows_.push_back(std::move(r));
+    }
+    other.close();
+    dropTextColumn();
+    rebuildView(keep);
+    emitReset();
+    return true;
+}
+
 bool ClientDataSet::appendRowsFrom(const ClientDataSet& other) {
     if (&other == this || !active() || !other.active()) return false;
     post();

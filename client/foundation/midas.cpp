@@ -102,6 +102,15 @@ bool Midas::connected() const { return wire_->isConnected(); }
 
 void Midas::forgetLogin() { login_.clear(); }
 
+std::unique_ptr<Midas> Midas::sibling() const {
+    auto m = std::make_unique<Midas>();
+    m->host_ = host_;
+    m->address_ = address_;
+    m->port_ = port_;
+    m->login_ = login_;
+    return m;
+}
+
 void Midas::loginPasswordChanged(const QString& password) {
     if (!login_.isEmpty()) login_.insert(QStringLiteral("as_mm"), password.trimmed());
 }

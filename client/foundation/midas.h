@@ -43,6 +43,9 @@ class Midas : public AppServer {
     bool certificateRefused() const { return certificateRefused_; }
     // The database engine behind the server as its greeting named it ("SQLite", "PostgreSQL").
     const QString& engine() const { return engine_; }
+    // A second connection to the same server, not yet connected, that logs in as this one has
+    // (for work behind the desk on a thread of its own; one Midas serves one thread at a time).
+    std::unique_ptr<Midas> sibling() const;
     // Forgets the login that a reconnection replays (the operator logged out).
     void forgetLogin();
     void loginPasswordChanged(const QString& password) override;

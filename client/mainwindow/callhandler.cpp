@@ -28,20 +28,30 @@ namespace qrn::client {
 
 namespace {
 
-// The customers of a caller's number. On the server they are found by the index of single
-// numbers (QRNYHZLHM: a number of the phone list, whole), their keys read first so that the
-// customers' query selects them by key whatever else it asks; the phone list itself stays the
-// test, and the cached index in memory is filtered by it alone.
+// Most keys the phone index may name before the customers are read by the number alone: a
+// number that so many customers share is answered by a scan as quickly.
+constexpr int kMaxIndexKeys = 500;
+
+// The customers of a caller's number: those whose phone list contains it. On the server the phone
+// index (QRNYHZLHM, a trigram index on both engines) names the candidates' keys first, so that
+// the customers' query selects them by key whatever else it asks; the phone list itself stays the
+// test. The cached index in memory is filtered by the list alone.
 DeskCondition numberCondition(const QString& number, ClientDataSet* keys) {
     DeskCondition like{QStringLiteral("DHHM LIKE :num"),
                        {{QStringLiteral("num"), QStringLiteral("%") + number + QStringLiteral("%")}}};
     if (!keys) return like;
+    keys->setPacketRecords(-1);
+    const bool read = Openwithsql(*keys,
+                                  QStringLiteral("SELECT XH FROM QRNYHZLHM WHERE DHHM LIKE :num LIMIT %1")
+                                      .arg(kMaxIndexKeys + 1),
+                                  like.params);
+    const int n = read ? keys->recordCount() : 0;
     DeskCondition byKey{QStringLiteral("1 = 0"), {}};
-    if (Openwithsql(*keys, QStringLiteral("SELECT XH FROM QRNYHZLHM WHERE HM = :hm"),
-                    {{QStringLiteral("hm"), number.trimmed()}}) &&
-        !keys->isEmpty()) {
+    if (!read || n > kMaxIndexKeys) {
+        byKey = {};  // the index could not say: every customer is tested
+    } else if (n > 0) {
         QStringList names;
-        for (int i = 0; i < keys->recordCount(); ++i) {
+        for (int i = 0; i < n; ++i) {
             names << QStringLiteral(":k%1").arg(i);
             byKey.params.insert(names.last().mid(1), keys->value(i, QStringLiteral("XH")));
         }
@@ -95,18 +105,23 @@ void CallHandler::newcall(const QString& number, const QString& direction, const
 
     // The caller's customers.
     ClientDataSet& matches = dm_.CdsQrnyhzlindextemp;
-    const DeskCondition byNumber = numberCondition(wn, desk_.inMemory() ? nullptr : &dm_.CdsQrntemp2);
-    std::vector<qint64> indexRows;  // the index's rows of the matches
-    if (desk_.inMemory()) {
+    // Both ways find the customers of the station's units whose list holds the number, in the
+    // order of the index.
+    const bool cached = desk_.inMemory();
+    const DeskCondition byNumber = numberCondition(wn, cached ? nullptr : &dm_.CdsQrntemp2);
+    const DeskCondition caller = byNumber && desk_.stationUnits(cached);
+    std::vector<qint64> indexRows;  // the index's rows of the number
+    if (cached) {
         matches.close();
-        // Only the rows that pass are copied; the filter stays on the copy as well.
-        const QString filter = byNumber.asFilter();
-        matches.copyDataFrom(dm_.CdsQrnyhzlindex, filter, &indexRows);
-        matches.setFilter(filter);
+        // Only the rows of the number are copied (one pass over the list's column); the filter on
+        // the copy keeps those of the station's units.
+        matches.copyDataFrom(dm_.CdsQrnyhzlindex, byNumber.asFilter(), &indexRows);
+        matches.setFilter(caller.asFilter());
         matches.setFiltered(true);
     } else {
-        const DeskCondition c = byNumber && desk_.stationUnits();
-        Openwithsql(matches, QStringLiteral("SELECT * FROM QRNYHZL WHERE ") + c.text, c.params);
+        matches.setPacketRecords(-1);
+        Openwithsql(matches, QStringLiteral("SELECT * FROM QRNYHZL WHERE ") + caller.text + desk_.indexOrder(),
+                    caller.params);
     }
     const bool known = matches.active() && !matches.isEmpty();
     QString key = QStringLiteral("0"), card = QStringLiteral("0"), name = kUnknownCaller;

@@ -37,6 +37,10 @@ class DeskView {
     virtual void focusCustomerGrid() {}
     virtual void setForwardText(const QString& /*text*/) {}
     virtual void playSound(const QString& /*file*/) {}
+    // The cached customer index: rows read so far behind the desk, or (done) the rows it holds.
+    virtual void showIndexProgress(qint64 /*rows*/, bool /*done*/) {}
+    // A modal dialog is showing (its event loop runs the desk's timers meanwhile).
+    virtual bool modalShowing() const { return false; }
 };
 
 }  // namespace qrn::client

@@ -375,7 +375,7 @@ void MainCommands::installSpecials() {
         {QStringLiteral("rebuildindex"),
          [this](const CommandRow&) { maintain(schema::runRebuildIndex, schema::rebuildMessage); }},
         {QStringLiteral("upgradeschema"),
-         [this](const CommandRow&) { maintain(schema::runUpgrade, schema::upgradeMessage); }},
+         [this](const CommandRow&) { maintain(schema::runUpgrade, schema::upgradeMessage, true); }},
         {QStringLiteral("editpcini"), [this](const CommandRow&) { editpcini(); }},
         {QStringLiteral("work"), [this](const CommandRow& r) { work(r); }},
         {QStringLiteral("devices"), [this](const CommandRow&) { devices(); }},
@@ -422,12 +422,20 @@ void MainCommands::installSpecials() {
     };
 }
 
-void MainCommands::maintain(MaintenanceRun runFn, QString (*messageFn)(const schema::RunReport&)) {
+void MainCommands::maintain(MaintenanceRun runFn, QString (*messageFn)(const schema::RunReport&),
+                            bool serverPart) {
     schema::RunReport report;
     {
         BusyCursor busy;
         Tfrmqrndm& dm = *w_.dataModule();
+        QString server = kResultYes;
+        if (serverPart) {
+            wire::PasswordRequest r;
+            r.action = QStringLiteral("upgrade");
+            if (!dm.server().password(r, &server)) server = dm.server().error();
+        }
         report = runFn(engineOf(dm), wireExec(), wireQuery(dm));
+        if (server != kResultYes) report.failures.prepend(QStringLiteral("upgrade: ") + server);
     }
     // A run with failed statements says which, and never claims success.
     showmsg(messageFn(report), report.ok() ? 2 : 10, report.ok() ? kMsgYes : kMsgNo);

@@ -78,7 +78,10 @@ class MainCommands : public QObject {
     // 数据优化 and 修改结构 over the wire, with their report as the message.
     using MaintenanceRun = schema::RunReport (*)(schema::SchemaEngine, const schema::ExecFn&,
                                                  const schema::QueryFn&);
-    void maintain(MaintenanceRun runFn, QString (*messageFn)(const schema::RunReport&));
+    // serverPart: the server first does the part that needs its own rights (the schema upgrade:
+    // older plain passwords, the extension of the phone index).
+    void maintain(MaintenanceRun runFn, QString (*messageFn)(const schema::RunReport&),
+                  bool serverPart = false);
     void editpcini();
     void work(const CommandRow& row);
     void devices();

@@ -2,13 +2,16 @@
 
 #include <QDate>
 #include <QTime>
+#include <QTimer>
 
 #include "dataaccess.h"
 #include "definevar.h"
 #include "deskflags.h"
 #include "deskview.h"
+#include "errorlog.h"
 #include "filterexpr.h"
 #include "formopeners.h"
+#include "indexloader.h"
 #include "messenger.h"
 #include "numtext.h"
 #include "qrndm.h"
@@ -130,14 +133,101 @@ const QStringList& OrderDesk::indexColumns() {
     return c;
 }
 
-OrderDesk::OrderDesk(Tfrmqrndm& dm, DeskView& view) : dm_(dm), view_(view) {}
+OrderDesk::OrderDesk(Tfrmqrndm& dm, DeskView& view)
+    : dm_(dm), view_(view), loader_(std::make_unique<IndexLoader>()), indexTimer_(std::make_unique<QTimer>()) {
+    indexTimer_->setInterval(kIndexTickMs);
+    QObject::connect(indexTimer_.get(), &QTimer::timeout, [this] { indexTick(); });
+    QObject::connect(loader_.get(), &IndexLoader::finished, [this](bool ok, const QString& error) {
+        loaded_ = true;
+        if (!ok) {
+            // The second connection could not read it: the index is read as it always was.
+            ErrorLog(appdir, kOriginClient).write(QStringLiteral("客户资料读取: ") + error);
+            loader_->drop();
+            loaded_ = false;
+            indexTimer_->stop();
+            loadInForeground(loadSql_, loadParams_);
+            takeLoadedIndex();
+            return;
+        }
+        takeLoadedIndex();
+    });
+}
+
+OrderDesk::~OrderDesk() = default;
 
 QString OrderDesk::role() const { return setting(QStringLiteral("呼叫中心")); }
 bool OrderDesk::serverStation() const { return role() == QStringLiteral("服务器"); }
 
-bool OrderDesk::inMemory() const {
+bool OrderDesk::cachedState() const {
     return setting(serverStation() ? QStringLiteral("服务器一次读取客户资料")
                                    : QStringLiteral("客户端一次读取客户资料")) == QLatin1String("1");
+}
+
+bool OrderDesk::inMemory() const { return cachedState() && indexReady_; }
+
+bool OrderDesk::indexLoading() const { return loader_->loading() || loaded_; }
+
+void OrderDesk::finishIndexLoad() {
+    loader_->finishNow();
+    if (loaded_) takeLoadedIndex();
+}
+
+void OrderDesk::whenIndexReady(std::function<void()> f) {
+    if (indexLoading())
+        whenReady_.push_back(std::move(f));
+    else
+        f();
+}
+
+void OrderDesk::loadInForeground(const QString& sql, const QVariantMap& params) {
+    ClientDataSet& idx = dm_.CdsQrnyhzlindex;
+    // In pages of rows, each answer far below the frame limit, however many customers there are.
+    idx.setPacketRecords(kIndexPageRows);
+    if (Openwithsql(idx, sql, params)) idx.fetchAll();
+    idx.setPacketRecords(-1);
+    indexReady_ = true;
+}
+
+bool OrderDesk::takeLoadedIndex() {
+    // A form or a dialog of the desk, or a call, works on the index's current rows meanwhile.
+    if (deskFormOpen() || callbusy != 0 || view_.modalShowing()) {
+        if (!indexTimer_->isActive()) indexTimer_->start();
+        return false;
+    }
+    indexTimer_->stop();
+    ClientDataSet& idx = dm_.CdsQrnyhzlindex;
+    if (loaded_) {
+        const QVariant hh = idx.active() && !idx.isEmpty() ? idx.value(QStringLiteral("HH")) : QVariant();
+        idx.disableControls();
+        idx.close();
+        idx.setFiltered(false);
+        idx.takeDataFrom(loader_->rows());
+        loader_->drop();
+        loaded_ = false;
+        indexReady_ = true;
+        // The desk shows what it showed, now from the cached rows; at login that is every
+        // customer of the party type, as the search with an empty box gives.
+        const Search s = lastSearch_.value_or(Search{QStringLiteral(" "), {QStringLiteral("1=1"), {}}, {}, {}});
+        lastSearch_.reset();
+        cxyhzl(s.hint, s.condition, s.number, s.marker);
+        const bool same = !hh.isNull() && idx.locate(QStringLiteral("HH"), {hh});
+        idx.enableControls();
+        view_.showCustomerCount(idx.recordCount());
+        if (!hh.isNull() && !same) DBG_YhzlCellClick();
+    }
+    view_.showIndexProgress(idx.active() ? idx.heldRecordCount() : 0, true);
+    auto ready = std::move(whenReady_);
+    whenReady_.clear();
+    for (auto& f : ready) f();
+    return true;
+}
+
+void OrderDesk::indexTick() {
+    if (loaded_) {
+        takeLoadedIndex();
+        return;
+    }
+    if (loader_->loading()) view_.showIndexProgress(loader_->rowsRead(), false);
 }
 
 void OrderDesk::loadyhzl(const QString& mode, const DeskCondition& condition) {
@@ -164,21 +254,40 @@ void OrderDesk::loadyhzl(const QString& mode, const DeskCondition& condition) {
     else
         order = QStringLiteral(" ORDER BY DH, GLHH");
     const DeskCondition all = base && condition && units;
+    indexOrder_ = order;
     ClientDataSet& idx = dm_.CdsQrnyhzlindex;
-    if (inMemory()) {
-        // In pages of rows, each answer far below the frame limit, however many customers there are.
-        idx.setPacketRecords(kIndexPageRows);
-        const QString columns = indexColumns().join(QStringLiteral(", "));
-        if (Openwithsql(idx,
-                        QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM QRNYHZL WHERE ") +
-                            all.text + order,
-                        all.params))
-            idx.fetchAll();
-        idx.setPacketRecords(-1);
-    } else {
-        idx.setPacketRecords(-1);
-        Openwithsql(idx, QStringLiteral("SELECT * FROM QRNYHZL WHERE 1=2"));
+    // A load behind the desk still running gives way to this one.
+    loader_->drop();
+    loaded_ = false;
+    indexTimer_->stop();
+    lastSearch_.reset();
+    indexReady_ = false;
+    const QString sql = QStringLiteral("SELECT ") + indexColumns().join(QStringLiteral(", ")) +
+                        QStringLiteral(" FROM QRNYHZL WHERE ") + all.text + order;
+    // Behind the desk only over the real connection (a test's fake server has no second one).
+    const bool behind = mode == QLatin1String("init") && &dm_.server() == &dm_.midas;
+    if (cachedState() && !behind) {
+        loadInForeground(sql, all.params);
+        view_.showIndexProgress(idx.active() ? idx.heldRecordCount() : 0, true);
+        return;
     }
+    // Until the rows are in (or for good, on demand) the index holds the rows of each search.
+    idx.setPacketRecords(-1);
+    Openwithsql(idx, QStringLiteral("SELECT * FROM QRNYHZL WHERE 1=2"));
+    if (!cachedState()) return;
+    loadSql_ = sql;
+    loadParams_ = all.params;
+    IndexQuery q;
+    q.provider = idx.providerName();
+    q.columns = indexColumns().join(QStringLiteral(", "));
+    q.where = all.text;
+    q.params = all.params;
+    q.order = order;
+    q.packet = kIndexPageRows;
+    q.nullsFirst = dm_.midas.engine() != QLatin1String("PostgreSQL");
+    loader_->start(dm_.midas, q);
+    view_.showIndexProgress(0, false);
+    indexTimer_->start();
 }
 
 bool OrderDesk::supplierMode() const {
@@ -186,9 +295,10 @@ bool OrderDesk::supplierMode() const {
            curdjlxsm == QStringLiteral("存单");
 }
 
-DeskCondition OrderDesk::stationUnits() const {
+DeskCondition OrderDesk::stationUnits(bool byIndex) const {
     if (serverStation()) return {};
-    return {QStringLiteral("DH = :udh"), {{QStringLiteral("udh"), pstr_user.DH}}};
+    return {byIndex ? QStringLiteral("DH = :udh") : QStringLiteral("DH || '' = :udh"),
+            {{QStringLiteral("udh"), pstr_user.DH}}};
 }
 
 DeskCondition OrderDesk::partyType() const {
@@ -229,8 +339,9 @@ void OrderDesk::cxyhzl(const QString& hint, const DeskCondition& condition, cons
         }
         idx.enableControls();
     } else {
-        const QString sql =
-            QStringLiteral("SELECT") + hint + QStringLiteral("* FROM QRNYHZL WHERE ") + all.text;
+        if (cachedState() && indexLoading()) lastSearch_ = Search{hint, condition, number, marker};
+        const QString sql = QStringLiteral("SELECT") + hint + QStringLiteral("* FROM QRNYHZL WHERE ") +
+                            all.text + indexOrder_;
         idx.setPacketRecords(-1);
         // Every unit's suppliers lie outside a client station's unit; the others within it.
         const bool withinStation =

@@ -5,13 +5,20 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "deskcondition.h"
+
+class QTimer;
 
 namespace qrn::client {
 
 class ClientDataSet;
 class DeskView;
+class IndexLoader;
 class Tfrmqrndm;
 
 // The seven fields of the search box, in the order of ComboBox1.
@@ -36,22 +43,43 @@ class OrderDesk {
   public:
     // Rows of the customer index per answer of the server when it is loaded whole.
     static constexpr int kIndexPageRows = 5000;
+    // How often the progress of a load behind the desk is shown (and a waiting take-over tried).
+    static constexpr int kIndexTickMs = 200;
     // The customer columns the cached index holds: those the desk's grids, balance panel, call
     // handler and commands read. The customer card reads its full row by key when it opens.
     static const QStringList& indexColumns();
 
     OrderDesk(Tfrmqrndm& dm, DeskView& view);
+    ~OrderDesk();
 
     // Station role 呼叫中心 and the one-time-load state of the index.
     QString role() const;
     bool serverStation() const;
+    // The station's one-time-load setting is "1": the index is cached in the client.
+    bool cachedState() const;
+    // Searches and calls are answered from the cached rows: the cached state, with the index
+    // complete. While it is read behind the desk they are answered by the server, as on demand.
     bool inMemory() const;
+    // The cached index is being read behind the desk (or waits to be taken over).
+    bool indexLoading() const;
+    // Waits for the index being read behind the desk and takes it over now (when the desk lets it).
+    void finishIndexLoad();
+    // Runs f once the cached index is complete; at once when nothing is being read.
+    void whenIndexReady(std::function<void()> f);
 
+    // At login ("init") the cached index is read behind the desk over a second connection, so
+    // that the desk is usable at once; "refresh" and "select" read it before they return.
     void loadyhzl(const QString& mode, const DeskCondition& condition);
+    // The ORDER BY of the index as loadyhzl last ordered it (" ORDER BY ..."): the server's
+    // answers of the desk's searches and of a call come in the same order as the cached rows.
+    const QString& indexOrder() const { return indexOrder_; }
     // The party type of the current mode (curdjlx, curdjlxsm, the user's unit).
     DeskCondition partyType() const;
     // The units a station looks callers up in: all on a "服务器" station, else the user's unit.
-    DeskCondition stationUnits() const;
+    // byIndex false: the same test written so that no index of the unit is taken for it (for
+    // a statement that selects its rows by key: SQLite without statistics would walk every
+    // customer of the unit rather than look up a dozen keys). Not for the cached rows' filter.
+    DeskCondition stationUnits(bool byIndex = true) const;
     // Shows the customers of condition and the party type; marker "来电" with a number of more
     // than 5 characters stores the number in HTBH of the rows shown (client set only).
     // rowsAtHand, when given, holds every row of condition within stationUnits() as the server
@@ -102,6 +130,12 @@ class OrderDesk {
     bool returnColumnsShown() const;
 
   private:
+    // The index's rows read before loadyhzl returns.
+    void loadInForeground(const QString& sql, const QVariantMap& params);
+    // The rows read behind the desk become the index, when nothing on the desk is working on
+    // the index's rows; false when it must wait.
+    bool takeLoadedIndex();
+    void indexTick();
     void showSearchResult();
     // The condition as a filter over the cached index.
     QString cachedFilter(const DeskCondition& condition);
@@ -115,6 +149,21 @@ class OrderDesk {
     Tfrmqrndm& dm_;
     DeskView& view_;
     bool factoryMode_ = false;
+    QString indexOrder_ = QStringLiteral(" ORDER BY GLHH");
+    bool indexReady_ = false;
+    std::unique_ptr<IndexLoader> loader_;
+    std::unique_ptr<QTimer> indexTimer_;
+    bool loaded_ = false;  // the loader's rows are in, waiting to be taken over
+    QString loadSql_;      // the index's statement being read behind the desk
+    QVariantMap loadParams_;
+    // The last search shown while the index was read: shown again from the cached rows.
+    struct Search {
+        QString hint;
+        DeskCondition condition;
+        QString number, marker;
+    };
+    std::optional<Search> lastSearch_;
+    std::vector<std::function<void()>> whenReady_;
 };
 
 }  // namespace qrn::client

@@ -122,6 +122,10 @@ Tfrmqrnmain::Tfrmqrnmain(QWidget* parent) : QMainWindow(parent) {
         panels_[i]->setObjectName(QStringLiteral("StatusBar1_%1").arg(i));
         statusBar()->addWidget(panels_[i], i == 2 ? 1 : 0);
     }
+    indexPanel_ = new QLabel(this);
+    indexPanel_->setObjectName(QStringLiteral("StatusBar1_index"));
+    indexPanel_->hide();
+    statusBar()->addPermanentWidget(indexPanel_);
     buildDesk();
 }
 
@@ -339,7 +343,8 @@ void Tfrmqrnmain::FormShow() {
     startMessages();
     autolockday();
     showAssistant();
-    birthdayPrompt();
+    // The birthdays are read from the cached index, which may still be coming.
+    desk_->whenIndexReady([this] { birthdayPrompt(); });
     startTimers();
     const auto showTab = [this](QWidget* tab, const char* key) {
         bsSkinPageControl1->setTabVisible(bsSkinPageControl1->indexOf(tab),
@@ -607,5 +612,13 @@ void Tfrmqrnmain::showCustomerCount(int count) { qrnyhzl_hs->setText(QString::nu
 void Tfrmqrnmain::focusSearch() { Edit1->setFocus(); }
 void Tfrmqrnmain::focusCustomerGrid() { DBG_Yhzl->setFocus(); }
 void Tfrmqrnmain::setForwardText(const QString& text) { SendMsgToClient->setPlainText(text); }
+
+void Tfrmqrnmain::showIndexProgress(qint64 rows, bool done) {
+    indexPanel_->setText(done ? QStringLiteral("客户资料: %1").arg(rows)
+                              : QStringLiteral("正在读取客户资料: %1").arg(rows));
+    indexPanel_->show();
+}
+
+bool Tfrmqrnmain::modalShowing() const { return QApplication::activeModalWidget() != nullptr; }
 
 }  // namespace qrn::client

@@ -111,6 +111,8 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     CallHandler& calls() { return *calls_; }
     callerid::CallerIdPaths* callerIdPaths() const { return paths_; }
     QLabel* statusPanel(int i) const { return panels_[i]; }
+    // The status bar's panel of the cached customer index (StatusBar1_index).
+    QLabel* indexPanel() const { return indexPanel_; }
 
     // DeskView.
     void showCaller(const QString& number, bool known) override;
@@ -130,6 +132,8 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     void focusSearch() override;
     void focusCustomerGrid() override;
     void setForwardText(const QString& text) override;
+    void showIndexProgress(qint64 rows, bool done) override;
+    bool modalShowing() const override;
 
     QSystemTrayIcon* TrayIcon1 = nullptr;
     QTimer *timeworkxj, *timeworkls, *timeworkdo, *timeworkqk, *timcomm, *timusb, *timquanovausb, *timemsg;
@@ -242,6 +246,7 @@ class Tfrmqrnmain : public QMainWindow, public DeskView {
     Tfrmmessage* message_ = nullptr;
     Tfrmlogin* login_ = nullptr;
     QLabel* panels_[3] = {};
+    QLabel* indexPanel_ = nullptr;
     QList<QToolButton*> tools_;
     QList<QPair<QLabel*, QString>> balanceBoxes_;  // box of the balance panel, field it shows
     std::unique_ptr<Assistant> assistant_;

@@ -24,12 +24,14 @@ bool isStaffTable(const char* t) { return is(t, "YGZL"); }
 // The tables whose rows make a user an administrator or grant him rights.
 bool isRightsTable(const char* t) { return isStaffTable(t) || is(t, "USERMENU"); }
 
-// Pragmas a client statement may run: reading the schema, and the two durability levels the key
-// counter switches between.
+// Pragmas a client statement may run: reading the schema, the change counter that the full-text
+// index of the phone lists reads for itself, and the two durability levels the key counter
+// switches between.
 bool pragmaAllowed(const char* name, const char* arg) {
     static const char* const kReads[] = {"table_info",     "table_xinfo",   "index_list",
                                          "index_info",     "index_xinfo",   "foreign_key_list",
-                                         "collation_list", "function_list", "pragma_list"};
+                                         "collation_list", "function_list", "pragma_list",
+                                         "data_version"};
     for (const char* r : kReads)
         if (is(name, r)) return true;
     return is(name, "synchronous") &&

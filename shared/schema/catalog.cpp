@@ -66,7 +66,12 @@ QString Catalog::load() {
     const bool lite = engine_ == SchemaEngine::SQLite;
     const QString tablesSql =
         lite ? QStringLiteral(
-                   "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")
+                   // Virtual tables (the phone index) and the tables they keep their data in are
+                   // the engine's own, not tables of the definitions.
+                   "SELECT name FROM sqlite_master m WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                   "AND sql NOT LIKE 'CREATE VIRTUAL TABLE%' AND NOT EXISTS (SELECT 1 FROM sqlite_master v "
+                   "WHERE v.type = 'table' AND v.sql LIKE 'CREATE VIRTUAL TABLE%' "
+                   "AND m.name LIKE v.name || '\\_%' ESCAPE '\\')")
              : QStringLiteral(
                    "SELECT table_name FROM information_schema.tables "
                    "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'");

@@ -1,6 +1,5 @@
 // Core tables: transaction lines, customers and their holdings, units, codes, staff and rights,
 // station messages, the call log, tickets, packages, goods, column metadata, the key counter.
-#include "phonenumbers.h"
 #include "tables.h"
 
 namespace qrn::schema {
@@ -150,7 +149,6 @@ QVector<TableDef> coreTables() {
         makeTable("DUAL", "GID D"),
         // Lines deleted from QRNLDZL keep their shape here.
         makeTable("QRNLDZLDELLOG", kLdzlColumns),
-        phoneNumberTable(),
     };
 }
 

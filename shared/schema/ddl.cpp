@@ -1,6 +1,5 @@
 #include "ddl.h"
 
-#include "phonenumbers.h"
 #include "tables.h"
 
 namespace qrn::schema {
@@ -75,7 +74,7 @@ QStringList createSchemaSql(SchemaEngine e) {
     for (const auto& t : allTables()) out << createTableSql(t, e);
     for (const auto& t : allTables())
         for (const auto& ix : t.allIndexes()) out << createIndexSql(t, ix, e);
-    return out << phoneNumberTriggersSql(e);
+    return out;
 }
 
 }  // namespace qrn::schema

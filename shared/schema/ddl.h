@@ -26,7 +26,8 @@ QString dropColumnSql(const QString& table, const QString& column, SchemaEngine 
 // Widening a text column to its defined width; empty on SQLite, which does not enforce widths.
 QString widenColumnSql(const QString& table, const ColumnDef& c, SchemaEngine e);
 
-// Every CREATE TABLE, then every CREATE INDEX, of all tables, then the triggers.
+// Every CREATE TABLE, then every CREATE INDEX, of all tables. The phone index comes after
+// (phonenumbers.h): on PostgreSQL it needs an extension that the database owner installs.
 QStringList createSchemaSql(SchemaEngine e);
 
 }  // namespace qrn::schema

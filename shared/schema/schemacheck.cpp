@@ -72,7 +72,9 @@ void checkIndexes(const TableDef& t, const QVector<IndexInfo>& have, QStringList
                             ix.unique ? QStringLiteral("unique ") : QString(), cols.join(QLatin1Char(',')));
     }
     for (const auto& i : have)
-        if (!seen.contains(i.name)) out << QStringLiteral("index %1: not defined").arg(i.name);
+        // The phone index's GIN index is checked with the rest of that index.
+        if (!seen.contains(i.name) && i.name != kPhoneTrigramIndex)
+            out << QStringLiteral("index %1: not defined").arg(i.name);
 }
 
 }  // namespace
@@ -99,11 +101,7 @@ QStringList checkSchema(SchemaEngine e, const QueryFn& query, CheckMode mode) {
         else
             checkIndexes(t, indexes, out);
     }
-    QStringList triggers;
-    if (QString err = phoneNumberTriggers(e, query, &triggers); !err.isEmpty()) out << err;
-    for (const QString& name : phoneNumberTriggerNames(e))
-        if (!triggers.contains(name)) out << QStringLiteral("trigger %1: missing").arg(name);
-    return out;
+    return out << checkPhoneIndex(e, query);
 }
 
 }  // namespace qrn::schema

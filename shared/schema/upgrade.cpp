@@ -15,19 +15,6 @@ QStringList names(const QString& patterns) {
     return out;
 }
 
-// The triggers of the phone numbers, and the numbers of the customers already there.
-void createPhoneNumberTriggers(SchemaEngine e, const ExecFn& exec, const QueryFn& query, Catalog& cat,
-                               RunReport& r) {
-    if (!cat.hasTable(QStringLiteral("QRNYHZL")) || !cat.hasTable(phoneNumberTable().name)) return;
-    QStringList have;
-    if (QString err = phoneNumberTriggers(e, query, &have); !err.isEmpty())
-        return r.fail(QStringLiteral("QRNYHZL"), err);
-    bool missing = false;
-    for (const QString& name : phoneNumberTriggerNames(e)) missing = missing || !have.contains(name);
-    if (!missing) return;
-    for (const QString& sql : phoneNumberTriggersSql(e) + phoneNumberRefillSql(e)) r.run(exec, sql);
-}
-
 QString zeroFill(const QString& table, const QString& column, const QString& zero = QStringLiteral("0")) {
     return QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %2 IS NULL").arg(table, column, zero);
 }
@@ -200,7 +187,7 @@ RunReport runUpgrade(SchemaEngine e, const ExecFn& exec, const QueryFn& query) {
     dropOldColumns(e, exec, cat, r);
     createLookupIndexes(e, exec, cat, r);
     setFillfactors(e, exec, query, cat, r);
-    createPhoneNumberTriggers(e, exec, query, cat, r);
+    upgradePhoneIndex(e, exec, query, r);
     for (const auto& sql : upgradeDataFixes()) r.run(exec, sql);
     if (singleSlot) {
         for (const auto& sql : priceSlotShift(e)) r.run(exec, sql);

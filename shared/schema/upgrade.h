@@ -9,8 +9,8 @@
 //   3. add every missing column, with the type of its definition;
 //   4. drop the columns of older versions, create the lookup indexes that are missing, set the
 //      fill factor of QRNLDZL (PostgreSQL) where it differs (it holds for pages written from then
-//      on), and the triggers of the phone numbers (filling QRNYHZLHM from the customers) when
-//      they are missing;
+//      on), and the phone index of the caller search (phonenumbers.h: the older table of
+//      single numbers replaced, on SQLite filled from the customers when it or a trigger is new);
 //   5. the data fixes: old works-unit code "G1" becomes "@1", empty classes and new balance
 //      columns become 0;
 //   6. once, when step 1 found the single slot: move it into slot 1 and shift slots 1-4 to 2-5;

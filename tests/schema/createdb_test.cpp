@@ -49,7 +49,9 @@ TEST_P(CreateDb, CreatesTheDefinedSchemaAndRefusesAnExistingDatabase) {
     EXPECT_EQ(schema::checkSchema(server::schemaEngine(db.engine()), server::schemaQuery(db),
                                   schema::CheckMode::Created),
               QStringList());
-    EXPECT_EQ(db.tables().size(), schema::allTables().size());
+    schema::Catalog cat(server::schemaEngine(db.engine()), server::schemaQuery(db));
+    ASSERT_EQ(cat.load(), "");
+    EXPECT_EQ(cat.tableNames().size(), schema::allTables().size());
     EXPECT_EQ(server::createdb(db, "geheim-1"), "数据库已存在");
 }
 
@@ -127,49 +129,60 @@ TEST_P(CreateDb, UniqueIndexesRefuseDuplicateKeys) {
     EXPECT_EQ(checked, 11);
 }
 
-// Every write of a customer's phone list, by any statement, keeps its numbers one by one; a
-// caller's number finds the customer through them.
-TEST_P(CreateDb, PhoneNumbersFollowEveryWriteOfTheList) {
+// Every write of a customer's phone list, by any statement, reaches the phone index, which
+// finds a caller's number anywhere in the list: the customers it gives are those of the LIKE.
+TEST_P(CreateDb, ThePhoneIndexFollowsEveryWriteAndFindsWhatTheLikeFinds) {
     QRN_OPEN_TEST_DB(t);
     db::Database& db = *t.db();
     ASSERT_EQ(server::createdb(db, "geheim-1"), "");
-    auto numbers = [&](double xh) {
+    const auto keys = [&](const QString& number) {
         db::ResultSet rs;
-        EXPECT_EQ(db.select("SELECT HM FROM QRNYHZLHM WHERE XH = ? ORDER BY HM", {xh}, &rs), "");
+        EXPECT_EQ(db.select("SELECT XH FROM QRNYHZLHM WHERE DHHM LIKE ?", {"%" + number + "%"}, &rs), "");
         QStringList out;
-        for (const auto& r : rs.rows) out << r[0].toString();
+        for (const auto& r : rs.rows) out << QString::number(r[0].toDouble());
+        out.sort();
+        return out;
+    };
+    const auto liked = [&](const QString& number) {
+        db::ResultSet rs;
+        EXPECT_EQ(db.select("SELECT XH FROM QRNYHZL WHERE DHHM LIKE ?", {"%" + number + "%"}, &rs), "");
+        QStringList out;
+        for (const auto& r : rs.rows) out << QString::number(r[0].toDouble());
+        out.sort();
         return out;
     };
     ASSERT_EQ(
         db.exec("INSERT INTO QRNYHZL (XH, HH, DH, DHHM) VALUES (901, 901, '01', ?), (902, 902, '01', NULL), "
-                "(903, 903, '01', ?)",
-                {" 13800001111/0755-1234 ", "8'8\"8/ /"}),
+                "(903, 903, '01', ?), (904, 904, '01', ?)",
+                {" 13800001111/0755-1234 ", "8'8\"8/ /", "+8613800001111"}),
         "");
-    EXPECT_EQ(numbers(901), QStringList({"0755", "1234", "13800001111"}));
-    EXPECT_EQ(numbers(902), QStringList());
-    EXPECT_EQ(numbers(903), QStringList({"8'8\"8"}));
+    EXPECT_EQ(keys("13800001111"), QStringList({"901", "904"}));
+    EXPECT_EQ(keys("8'8"), QStringList({"903"}));
     ASSERT_EQ(db.exec("UPDATE QRNYHZL SET DHHM = DHHM || '/66660000' WHERE XH = 901"), "");
-    ASSERT_EQ(db.exec("UPDATE QRNYHZL SET DHHM = '13800001111', XH = 912 WHERE XH = 902"), "");
+    ASSERT_EQ(db.exec("UPDATE QRNYHZL SET DHHM = '13800002222', XH = 912 WHERE XH = 902"), "");
     ASSERT_EQ(db.exec("UPDATE QRNYHZL SET MC = '张三'"), "");
-    EXPECT_EQ(numbers(901), QStringList({"0755", "1234", "13800001111", "66660000"}));
-    EXPECT_EQ(numbers(912), QStringList({"13800001111"}));
+    for (const char* number : {"13800001111", "6666", "0755-12", "1234", "2222", "13", "8", "_0000"})
+        EXPECT_EQ(keys(number), liked(number)) << number;
+    EXPECT_EQ(keys("2222"), QStringList({"912"}));
     ASSERT_EQ(db.exec("DELETE FROM QRNYHZL WHERE XH = 901"), "");
-    EXPECT_EQ(numbers(901), QStringList());
-    EXPECT_EQ(scalar(db,
-                     "SELECT COUNT(*) FROM QRNYHZL WHERE XH IN (SELECT XH FROM QRNYHZLHM WHERE HM = ?) AND "
-                     "DHHM LIKE ?",
-                     {"13800001111", "%13800001111%"}),
-              1);
+    EXPECT_EQ(keys("6666"), QStringList());
+    db::ResultSet plan;
     if (db.engine() == db::Engine::SQLite) {
-        db::ResultSet plan;
-        ASSERT_EQ(
-            db.select("EXPLAIN QUERY PLAN SELECT * FROM QRNYHZL WHERE XH IN (SELECT XH FROM QRNYHZLHM WHERE "
-                      "HM = ?) AND DHHM LIKE ?",
-                      {"1", "%1%"}, &plan),
-            "");
+        ASSERT_EQ(db.select("EXPLAIN QUERY PLAN SELECT XH FROM QRNYHZLHM WHERE DHHM LIKE ?", {"%13800001111%"},
+                            &plan),
+                  "");
+        EXPECT_TRUE(plan.rows.value(0).last().toString().contains("VIRTUAL TABLE INDEX"))
+            << plan.rows.value(0).last().toString().toStdString();
+    } else {
+        // Without statistics of a large table the planner may still scan; with a scan forbidden
+        // it must be able to take the index.
+        ASSERT_EQ(db.exec("SET enable_seqscan = off"), "");
+        ASSERT_EQ(db.select("EXPLAIN SELECT XH FROM QRNYHZLHM WHERE DHHM LIKE '%13800001111%'", {}, &plan), "");
         QStringList steps;
-        for (const auto& r : plan.rows) steps << r.last().toString();
-        EXPECT_FALSE(steps.join('|').contains("SCAN")) << steps.join('|').toStdString();
+        for (const auto& r : plan.rows) steps << r.value(0).toString();
+        EXPECT_TRUE(steps.join('|').contains("qrnyhzl_dhhmtrgm", Qt::CaseInsensitive))
+            << steps.join('|').toStdString();
+        db.exec("RESET enable_seqscan");
     }
 }
 

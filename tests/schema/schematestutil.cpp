@@ -107,6 +107,20 @@ QString createOlderDatabase(db::Database& db) {
           "CREATE INDEX QRNWZZDDATA_DHPCDATASPCODE ON QRNWZZDDATA (DH, PCDATA, SPCODE)",
           "CREATE INDEX QRNYHZL_DH ON QRNYHZL (DH)"})
         if (QString err = db.exec(sql); !err.isEmpty()) return err;
+    // The older caller index: a table of single numbers with the triggers that filled it.
+    QStringList older{"CREATE TABLE QRNYHZLHM (XH DOUBLE PRECISION, HM VARCHAR(75))"};
+    if (e == SchemaEngine::SQLite) {
+        older << "CREATE TRIGGER QRNYHZL_HM_INSERT AFTER INSERT ON QRNYHZL BEGIN "
+                 "INSERT INTO QRNYHZLHM (XH, HM) VALUES (NEW.XH, NEW.DHHM); END"
+              << "CREATE TRIGGER QRNYHZL_HM_DELETE AFTER DELETE ON QRNYHZL BEGIN "
+                 "DELETE FROM QRNYHZLHM WHERE XH = OLD.XH; END";
+    } else {
+        older << "CREATE FUNCTION QRNYHZL_HM() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                 "INSERT INTO QRNYHZLHM (XH, HM) VALUES (NEW.XH, NEW.DHHM); RETURN NULL; END $$"
+              << "CREATE TRIGGER QRNYHZL_HM AFTER INSERT ON QRNYHZL FOR EACH ROW EXECUTE FUNCTION QRNYHZL_HM()";
+    }
+    for (const QString& sql : older)
+        if (QString err = db.exec(sql); !err.isEmpty()) return sql + ": " + err;
     return {};
 }
 

@@ -7,6 +7,8 @@
 
 #include "createdb.h"
 #include "password.h"
+#include "passwords.h"
+#include "phonenumbers.h"
 #include "qtprint.h"
 #include "rebuildindex.h"
 #include "schemacheck.h"
@@ -20,7 +22,10 @@ namespace {
 
 class Upgrade : public ::testing::TestWithParam<db::Engine> {};
 
+// The upgrade as the desk runs it: the server's part first (here as the test's own role, which may
+// install extensions), then the statements.
 schema::RunReport upgrade(db::Database& db) {
+    EXPECT_EQ(server::installTrigramExtension(db), "");
     return schema::runUpgrade(schemaEngineOf(db), server::schemaExec(db), server::schemaQuery(db));
 }
 
@@ -110,17 +115,17 @@ TEST_P(Upgrade, OlderDatabaseReachesTheDefinitionsAndASecondRunChangesNothing) {
 
     const auto first = upgrade(db);
     EXPECT_EQ(first.failures, QStringList());
-    // The customers' numbers, and the triggers that keep them from now on.
-    auto numbers = [&] {
-        db::ResultSet hm;
-        EXPECT_EQ(db.select("SELECT HM FROM QRNYHZLHM WHERE XH = 11 ORDER BY HM", {}, &hm), "");
-        QStringList out;
-        for (const auto& r : hm.rows) out << r[0].toString();
-        return out;
+    // The phone index in place of the older table of single numbers, holding the customers
+    // already there and kept from now on.
+    auto found = [&](const QString& number) {
+        db::ResultSet rs;
+        EXPECT_EQ(db.select("SELECT XH FROM QRNYHZLHM WHERE DHHM LIKE ?", {"%" + number + "%"}, &rs), "");
+        return rs.rows.size() == 1 && rs.rows[0][0].toDouble() == 11;
     };
-    EXPECT_EQ(numbers(), QStringList({"13800001111", "66"}));
+    EXPECT_TRUE(found("0001111/6"));
     ASSERT_EQ(db.exec("UPDATE QRNYHZL SET DHHM = '13900002222' WHERE XH = 11"), "");
-    EXPECT_EQ(numbers(), QStringList({"13900002222"}));
+    EXPECT_FALSE(found("13800001111"));
+    EXPECT_TRUE(found("9000022"));
     EXPECT_EQ(schema::upgradeMessage(first), "结构修改完成! ");
     EXPECT_EQ(linesOptions(db), db.engine() == db::Engine::PostgreSQL ? "fillfactor=70" : "");
 
@@ -190,6 +195,27 @@ TEST_P(Upgrade, AFailedStatementIsReportedNotHidden) {
     EXPECT_EQ(r.failures[0], "UPDATE QRNYHZL SET YD1 = 0 WHERE YD1 IS NULL: disk full");
     EXPECT_EQ(calls, schema::upgradeDataFixes().size());  // the run went on
     EXPECT_TRUE(schema::upgradeMessage(r).startsWith("结构修改未完成, 1 条语句失败"));
+}
+
+// The server's role cannot install pg_trgm: the upgrade names what is missing, and the search
+// answers all the same (by a scan) until the owner's part has run.
+TEST_P(Upgrade, WithoutTheTrigramExtensionTheReportSaysSo) {
+    if (GetParam() != db::Engine::PostgreSQL) GTEST_SKIP() << "PostgreSQL only";
+    QRN_OPEN_TEST_DB(t);
+    db::Database& db = *t.db();
+    ASSERT_EQ(createOlderDatabase(db), "");
+    ASSERT_EQ(db.exec("INSERT INTO QRNYHZL (XH, HH, DH, DHHM) VALUES (11, 11, '01', '0571-87654321')"), "");
+    const auto first = schema::runUpgrade(schemaEngineOf(db), server::schemaExec(db), server::schemaQuery(db));
+    ASSERT_EQ(first.failures.size(), 1);
+    EXPECT_TRUE(first.failures[0].startsWith("QRNYHZL_DHHMTRGM: pg_trgm is not installed"))
+        << first.failures[0].toStdString();
+    EXPECT_EQ(schema::checkPhoneIndex(schemaEngineOf(db), server::schemaQuery(db)),
+              QStringList({"extension pg_trgm: missing", "index QRNYHZL_DHHMTRGM: missing"}));
+    db::ResultSet rs;
+    ASSERT_EQ(db.select("SELECT XH FROM QRNYHZLHM WHERE DHHM LIKE '%87654321%'", {}, &rs), "");
+    EXPECT_EQ(rs.rows.size(), 1);
+    EXPECT_EQ(upgrade(db).failures, QStringList());
+    EXPECT_EQ(schema::checkPhoneIndex(schemaEngineOf(db), server::schemaQuery(db)), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Upgrade, ::testing::ValuesIn(engines()), engineParamName);

@@ -19,6 +19,7 @@
 #include "deskview.h"
 #include "formopeners.h"
 #include "gbktext.h"
+#include "orderdesk.h"
 #include "inifile.h"
 #include "qrngrid.h"
 #include "settings.h"
@@ -184,6 +185,99 @@ TEST_P(CallHandlerTest, TheDeskShowsTheCallersCustomersOfThePartyTypeInEitherSta
         }
     }
     run.win->desk().setshopmode("xd");
+}
+
+// Phone lists as operators write them, and calls that must find the customers whose list holds
+// the number: the cached index and the server query (through the trigram index) give the same
+// customers, in the same order, on both engines.
+TEST_P(CallHandlerTest, BothWaysFindEveryCustomerWhoseListHoldsTheNumber) {
+    QRN_START_SERVER(sys);
+    DeskRun run(sys, false);
+    run.customer(301, "C301", "0571-87654321");             // area code and a separator
+    run.customer(302, "C302", "057187654321");              // area code without one
+    run.customer(303, "C303", "+8613800001111");            // country code
+    run.customer(304, "C304", "13911112222/13922223333");   // several numbers, each separator
+    run.customer(305, "C305", "13933334444,13944445555");
+    run.customer(306, "C306", "13955556666，13966667777");
+    run.customer(307, "C307", "0571-87650000-8012");        // an extension
+    run.customer(308, "C308", "87654321");                  // inside the others' numbers
+    run.customer(309, "C309", "13900001111", "外单位", "DH = '02'");  // not of the station's unit
+    run.start();
+    const struct {
+        const char* number;
+        QStringList cards;
+    } calls[] = {
+        {"87654321", {"C301", "C302", "C308"}},
+        {"057187654321", {"C302"}},  // dialled with the area code: "57187654321" is looked up
+        {"13800001111", {"C303"}},
+        {"8613800001111", {"C303"}},
+        {"13922223333", {"C304"}},
+        {"13944445555", {"C305"}},
+        {"13966667777", {"C306"}},
+        {"87650000", {"C307"}},
+        {"87650000-8012", {"C307"}},
+        {"55556666，1396", {"C306"}},
+        {"13900001111", {}},
+        {"8012", {}},  // too short: "未收到号码"
+    };
+    for (const char* inMemory : {"1", "0"}) {
+        SCOPED_TRACE(inMemory);
+        setSetting("客户端一次读取客户资料", inMemory);
+        run.win->desk().loadyhzl("refresh", {"1=1", {}});
+        for (const auto& c : calls) {
+            SCOPED_TRACE(c.number);
+            run.win->calls().newcall(c.number, "来", "yes", {}, 0);
+            QStringList shown;
+            for (int r = 0; r < run.dm->CdsQrnyhzlindex.recordCount(); ++r)
+                shown << run.dm->CdsQrnyhzlindex.value(r, "GLHH").toString();
+            EXPECT_EQ(shown, c.cards);
+            EXPECT_EQ(callerfound, c.cards.isEmpty() ? 0 : 1);
+            if (!c.cards.isEmpty()) EXPECT_EQ(pstr_yhzl.CALLGLHH, c.cards[0]);
+        }
+    }
+}
+
+// Right after login the cached index is still being read behind the desk: a call is answered by
+// the server with the same customers, and the index, once in, takes over what the desk shows
+// (not while a desk form works on the index's rows).
+TEST_P(CallHandlerTest, ACallBeforeTheIndexIsInIsAnsweredByTheServer) {
+    QRN_START_SERVER(sys);
+    DeskRun run(sys, false);
+    run.customer(301, "C301", "0571-87654321");
+    run.customer(302, "C302", "13911112222");
+    run.customer(308, "C308", "87654321");
+    run.start(false);
+    OrderDesk& desk = run.win->desk();
+    ClientDataSet& idx = run.dm->CdsQrnyhzlindex;
+    const auto shown = [&] {
+        QStringList cards;
+        for (int r = 0; r < idx.recordCount(); ++r) cards << idx.value(r, "GLHH").toString();
+        return cards;
+    };
+    ASSERT_TRUE(desk.indexLoading());
+    EXPECT_FALSE(desk.inMemory());
+    EXPECT_TRUE(run.win->indexPanel()->text().startsWith("正在读取客户资料"))
+        << run.win->indexPanel()->text().toStdString();
+    run.win->calls().newcall("87654321", "来", "yes", {}, 0);
+    EXPECT_EQ(shown(), QStringList({"C301", "C308"}));
+    EXPECT_EQ(pstr_yhzl.CALLGLHH, "C301");
+    idx.next();
+
+    deskflags().xszlopen = 1;  // a document form is open: the rows wait
+    desk.finishIndexLoad();
+    EXPECT_TRUE(desk.indexLoading());
+    EXPECT_EQ(idx.heldRecordCount(), 2);
+    deskflags().xszlopen = 0;
+    desk.finishIndexLoad();
+    EXPECT_FALSE(desk.indexLoading());
+    EXPECT_TRUE(desk.inMemory());
+    EXPECT_EQ(idx.heldRecordCount(), 3);
+    EXPECT_EQ(shown(), QStringList({"C301", "C308"}));
+    EXPECT_EQ(idx.text("GLHH"), "C308") << "the customer on the desk stays current";
+    EXPECT_EQ(idx.text("HTBH"), "87654321");
+    EXPECT_EQ(run.win->indexPanel()->text(), "客户资料: 3");
+    run.win->calls().newcall("13911112222", "来", "yes", {}, 0);
+    EXPECT_EQ(shown(), QStringList({"C302"}));
 }
 
 TEST_P(CallHandlerTest, AutomaticOrderAndSafetyStockBySettings) {

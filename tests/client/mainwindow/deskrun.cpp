@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include "definevar.h"
 #include "deskflags.h"
 #include "formopeners.h"
@@ -46,9 +47,16 @@ DeskRun::~DeskRun() {
     qunsetenv("XDG_CONFIG_HOME");
 }
 
-void DeskRun::start() {
+void DeskRun::start(bool waitForIndex) {
     mainshown = 0;
     win->FormShow();
+    if (waitForIndex) this->waitForIndex();
+}
+
+bool DeskRun::waitForIndex() {
+    win->desk().finishIndexLoad();
+    EXPECT_FALSE(win->desk().indexLoading()) << "the customer index did not come";
+    return !win->desk().indexLoading();
 }
 
 void DeskRun::sql(const QString& statement, const QVariantList& params) {

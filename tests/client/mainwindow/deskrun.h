@@ -27,7 +27,10 @@ class DeskRun {
     // Runs the start-up unless started is false (then call start()).
     explicit DeskRun(const qrn::test::ServerFixture& sys, bool started = true);
     ~DeskRun();
-    void start();
+    // The start-up; the cached customer index, read behind the desk, is waited for unless told.
+    void start(bool waitForIndex = true);
+    // Waits for the index read behind the desk and has the desk take it over (no events run).
+    bool waitForIndex();
     // A statement on the system's database; fails the test on an error.
     void sql(const QString& statement, const QVariantList& params = {});
     QVariant one(const QString& query, const QVariantList& params = {});

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <algorithm>
 #include <QToolBar>
 
 #include "dataaccess.h"
@@ -13,6 +14,7 @@
 #include "deskflags.h"
 #include "deskrun.h"
 #include "formopeners.h"
+#include "indexloader.h"
 #include "settings.h"
 
 using namespace qrn::client;
@@ -43,6 +45,58 @@ TEST_P(OrderDeskTest, CachedIndexLoadsEveryPage) {
     EXPECT_EQ(idx.value(0, "GLHH").toString(), "P100001");
     EXPECT_EQ(idx.value(n - 1, "GLHH").toString(), QString("P%1").arg(100000 + n));
     EXPECT_EQ(idx.value(n - 1, "MC").toString(), QString("客户%1").arg(n));
+}
+
+// Read in slices of card numbers side by side, the index holds the rows and the order of the one
+// statement: repeated card numbers, empty and NULL ones (first on SQLite, last on PostgreSQL)
+// included, and rows outside the condition left out.
+TEST_P(OrderDeskTest, TheIndexReadInSlicesIsTheIndexReadInOne) {
+    QRN_START_SERVER(sys);
+    DeskRun run(sys);
+    run.sql(
+        "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 40) "
+        "INSERT INTO QRNYHZL (XH, HH, DH, LX, GLHH, MC, DHHM) SELECT 90000 + i, 90000 + i, "
+        "CASE WHEN i % 9 = 0 THEN '02' ELSE '01' END, 0, "
+        "CASE WHEN i % 7 = 0 THEN NULL WHEN i % 11 = 0 THEN '' ELSE 'P' || (i % 13) END, '客户' || i, '139' || i "
+        "FROM k");
+    const auto read = [&](qint64 sliceFrom) {
+        IndexQuery q;
+        q.provider = run.dm->CdsQrnyhzlindex.providerName();
+        q.columns = "XH, GLHH";
+        q.where = "DH = :udh OR LX = 1";
+        q.params = {{"udh", "01"}};
+        q.order = " ORDER BY GLHH";
+        q.packet = 3;
+        q.nullsFirst = GetParam() == Engine::SQLite;
+        q.sliceFrom = sliceFrom;
+        IndexLoader loader;
+        bool ok = false;
+        QObject::connect(&loader, &IndexLoader::finished, [&](bool done, const QString&) { ok = done; });
+        loader.start(run.dm->midas, q);
+        loader.finishNow();
+        EXPECT_TRUE(ok);
+        QStringList rows;
+        ClientDataSet& r = loader.rows();
+        for (int i = 0; i < r.recordCount(); ++i)
+            rows << (r.value(i, "GLHH").isNull() ? "<null>" : r.value(i, "GLHH").toString()) + "/" +
+                        QString::number(r.value(i, "XH").toDouble());
+        return rows;
+    };
+    const QStringList whole = read(1000000);
+    EXPECT_EQ(whole.size(), 40 - 4);
+    EXPECT_EQ(whole.front().startsWith("<null>"), GetParam() == Engine::SQLite) << whole.join(' ').toStdString();
+    QStringList sliced = read(1);
+    EXPECT_EQ(sliced.size(), whole.size());
+    // Rows of one card number may come in another order; the card numbers' order is the same.
+    const auto cards = [](QStringList rows) {
+        for (QString& r : rows) r = r.section('/', 0, 0);
+        return rows;
+    };
+    EXPECT_EQ(cards(sliced), cards(whole));
+    std::sort(sliced.begin(), sliced.end());
+    QStringList sorted = whole;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sliced, sorted);
 }
 
 TEST_P(OrderDeskTest, SecondOrderOfTheDayAsksIsRefusedOrGoesOn) {
