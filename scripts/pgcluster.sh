@@ -4,6 +4,7 @@
 # server runs the client's statements, and "qrnauth", the role of the password routines.
 #   scripts/pgcluster.sh start DIR PORT   prints the QRN_PG_* lines to eval
 #   scripts/pgcluster.sh stop DIR
+# The log is not synced to disk (fsync=off: tests only); QRN_PG_FSYNC=on syncs it, for benchmarks.
 set -euo pipefail
 PGBIN="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
 cmd="${1:-}"; dir="${2:-}"
@@ -19,11 +20,12 @@ as_owner() {
 case "$cmd" in
   start)
     port="${3:-55432}"
+    fsync=off; [ "${QRN_PG_FSYNC:-}" = on ] && fsync=on
     mkdir -p "$dir"
     dir="$(cd "$dir" && pwd)"
     if [ "$(id -u)" -eq 0 ]; then chown postgres "$dir"; fi
     as_owner "'$PGBIN/initdb' -D '$dir/data' -A trust -U postgres -E UTF8 --locale=C >'$dir/initdb.log' 2>&1"
-    as_owner "'$PGBIN/pg_ctl' -D '$dir/data' -o \"-k '$dir' -p $port -c listen_addresses='' -c fsync=off\" -l '$dir/server.log' -w start >/dev/null"
+    as_owner "'$PGBIN/pg_ctl' -D '$dir/data' -o \"-k '$dir' -p $port -c listen_addresses='' -c fsync=$fsync\" -l '$dir/server.log' -w start >/dev/null"
     as_owner "'$PGBIN/psql' -h '$dir' -p $port -U postgres -d postgres -q -v ON_ERROR_STOP=1 \
       -c 'CREATE ROLE qrn LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE' \
       -c 'CREATE ROLE qrnauth LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE' >/dev/null"

@@ -39,6 +39,7 @@ QString connectdb(Session& s) {
     QString err;
     auto d = db::Database::open(cfg, &err);
     if (!d) return err;
+    if (!d->openNotice().isEmpty()) s.log().write(d->openNotice());
     // Everything but the server's own password routines runs under the guard of client statements.
     d->setTrust(db::Trust::Client);
     s.setDb(std::move(d));

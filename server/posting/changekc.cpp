@@ -293,6 +293,32 @@ QString postRows(Session& s, const QVector<QVariantList>& selected, const QStrin
     return kYes;
 }
 
+// The rows of the call: the client's condition, or the document key; in the requested state
+// and unit.
+QString selectRows(Session& s, const QString& as_hh, const QString& as_djhm, const QString& as_dh,
+                   const QString& as_qxrzbz, const QString& as_where, QVector<QVariantList>* selected) {
+    const double state = as_qxrzbz == kCancel ? 3 : 0;
+    QString err;
+    if (as_where.trimmed().size() >= 6) {
+        // A client's condition is enclosed, so that an OR in it stays inside the unit and state guards,
+        // and the statement must stay one statement.
+        const QString sql = QStringLiteral("SELECT %1 FROM QRNLDZL A WHERE (%2) AND A.RZBZ = ? AND A.DH = ?")
+                                .arg(kRowColumns, as_where);
+        err = s.db()->checkOneStatement(sql, true, false);
+        if (err.isEmpty()) err = select(s, sql, {state, as_dh}, selected);
+        return err;
+    }
+    // The document key: its rows of the unit in the requested state.
+    QVector<QVariantList> rows;
+    err = documentRows(s, kRowColumns + QStringLiteral(", A.RZBZ, A.DH"), as_djhm, as_hh, &rows);
+    for (QVariantList& r : rows)
+        if (!r[DRDH + 1].isNull() && num(r[DRDH + 1]) == state && r[DRDH + 2].toString() == as_dh) {
+            r.resize(DRDH + 1);
+            selected->append(std::move(r));
+        }
+    return err;
+}
+
 }  // namespace
 
 QString checkyszs(Session& s, const QString& hh, const QString& djhm, qint64* result) {
@@ -325,32 +351,30 @@ QString changekc(Session& s, const QString& as_hh, const QString& as_djhm, const
                  const QString& as_where) {
     Q_UNUSED(as_ssy);
     Q_UNUSED(as_xdhm);
-    PostingTransaction tx(s);
-    if (!tx.error().isEmpty()) return tx.error();
-    const double state = as_qxrzbz == kCancel ? 3 : 0;
-    QVector<QVariantList> selected;
-    QString err;
-    if (as_where.trimmed().size() >= 6) {
-        // A client's condition is enclosed, so that an OR in it stays inside the unit and state guards,
-        // and the statement must stay one statement.
-        const QString sql = QStringLiteral("SELECT %1 FROM QRNLDZL A WHERE (%2) AND A.RZBZ = ? AND A.DH = ?")
-                                .arg(kRowColumns, as_where);
-        err = s.db()->checkOneStatement(sql, true, false);
-        if (err.isEmpty()) err = select(s, sql, {state, as_dh}, &selected);
-    } else {
-        // The document key: its rows of the unit in the requested state.
-        QVector<QVariantList> rows;
-        err = documentRows(s, kRowColumns + QStringLiteral(", A.RZBZ, A.DH"), as_djhm, as_hh, &rows);
-        for (QVariantList& r : rows)
-            if (!r[DRDH + 1].isNull() && num(r[DRDH + 1]) == state && r[DRDH + 2].toString() == as_dh) {
-                r.resize(DRDH + 1);
-                selected.append(std::move(r));
-            }
+    // The unit is held before its rows are read; the receiving units of transfers are added once
+    // the rows name them, or, when one sorts below a unit held, named up front in a new start.
+    QStringList units{as_dh};
+    for (int start = 1;; ++start) {
+        PostingTransaction tx(s, units);
+        if (!tx.error().isEmpty()) return tx.error();
+        QVector<QVariantList> selected;
+        QString err = selectRows(s, as_hh, as_djhm, as_dh, as_qxrzbz, as_where, &selected);
+        if (!err.isEmpty()) return tx.finish(err, false);
+        if (selected.isEmpty()) return tx.finish(QString(), true);
+        QStringList receiving;
+        for (const QVariantList& r : selected)
+            if (const QString drdh = text(r[DRDH]); drdh.size() >= 2) receiving << drdh;
+        bool outOfOrder = false;
+        err = tx.lockUnits(receiving, &outOfOrder);
+        if (!err.isEmpty()) return tx.finish(err, false);
+        if (outOfOrder && start < 3) {
+            tx.finish(QString(), false);
+            units << receiving;
+            continue;
+        }
+        const QString r = postRows(s, selected, as_dh, as_qxrzbz);
+        return tx.finish(r, r == kYes);
     }
-    if (!err.isEmpty()) return tx.finish(err, false);
-    if (selected.isEmpty()) return tx.finish(QString(), true);
-    const QString r = postRows(s, selected, as_dh, as_qxrzbz);
-    return tx.finish(r, r == kYes);
 }
 
 }  // namespace qrn::server
