@@ -48,20 +48,22 @@ TEST(SqliteFiles, APacketReadLetsTheLogBeCheckpointed) {
     ASSERT_TRUE(out.more);
     ASSERT_EQ(first.rows.size(), 10);
 
-    // Another station writes some 20 MB in 200 commits while the list stays open.
+    // Other stations write some 20 MB in 200 commits while the list stays open.
     auto writer = t.connectAgain();
-    const QString page(100 * 1024 / 4, QChar('x'));
+    const QString page(100 * 1024, QChar('x'));
     qint64 largest = 0;
     for (int i = 0; i < 200; ++i) {
         ASSERT_EQ(writer->exec("INSERT INTO LOAD VALUES (?)", {page}), "");
         ASSERT_EQ(writer->exec("DELETE FROM LIST WHERE XH = ?", {500 - i}), "");
         largest = std::max(largest, walSize(t.config().file));
+        if (i % 10 == 9) QThread::msleep(30);  // the stations' pace: the log's checkpoints catch up
     }
     EXPECT_LT(largest, 16 * 1024 * 1024) << "the log grew with the writes";
     // No reader holds back a full checkpoint: the log can be emptied while the list is open (once
     // the checkpoints of the server's own thread are through).
     bool emptied = false;
-    for (int i = 0; i < 100 && !emptied; ++i) {
+    ASSERT_EQ(writer->exec("PRAGMA busy_timeout = 100"), "");
+    for (int i = 0; i < 20 && !emptied; ++i) {
         qrn::db::ResultSet cp;
         ASSERT_EQ(writer->select("PRAGMA wal_checkpoint(TRUNCATE)", {}, &cp), "");
         emptied = cp.rows[0][0].toInt() == 0 && walSize(t.config().file) == 0;
