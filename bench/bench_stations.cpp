@@ -38,7 +38,8 @@ void check(const QString& r) {
 }
 
 Figures run(Engine e, int stations) {
-    qrn::test::ServerFixture sys(e);
+    // Every station connects from this one address: more than the socket server allows by default.
+    qrn::test::ServerFixture sys(e, {"--max-per-peer", "64"});
     check(sys.problem());
     auto d = sys.database();
     int xh = 100;
@@ -144,6 +145,7 @@ int main(int argc, char** argv) {
     for (Engine e : engines)
         benchmark::RegisterBenchmark(e == Engine::SQLite ? "BM_Stations/SQLite" : "BM_Stations/PostgreSQL",
                                      BM_Stations, e)
+            ->Arg(1)
             ->Arg(8)
             ->Arg(25)
             ->Iterations(1)

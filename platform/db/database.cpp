@@ -1153,11 +1153,118 @@ struct Database::KeyDraw {
     sqlite3_stmt* stmt = nullptr;
 };
 
+// The server's statements kept prepared on a PostgreSQL connection, by text.
+struct Database::KeptStatements {
+    struct Entry {
+        QByteArray name;
+        QVector<bool> integer;  // per parameter: its place is an integer column
+    };
+    QHash<QString, Entry> entries;
+    unsigned counter = 0;
+    // A client's condition makes a text of its own each time: beyond this many texts a statement
+    // runs unnamed (prepared for that one run).
+    static constexpr int kMax = 500;
+};
+
+namespace {
+
+// A value of a result as Qt's PostgreSQL driver gives it (numbers as double, the low-precision
+// policy of every connection here).
+QVariant pgCell(const PGresult* r, int row, int col) {
+    if (PQgetisnull(r, row, col)) return {};
+    const char* v = PQgetvalue(r, row, col);
+    const int n = PQgetlength(r, row, col);
+    switch (PQftype(r, col)) {
+        case 16:  // bool
+            return QVariant(*v == 't');
+        case 20:  // int8
+            return QVariant(QByteArrayView(v, n).toLongLong());
+        case 21:  // int2
+        case 23:  // int4
+            return QVariant(QByteArrayView(v, n).toInt());
+        case 700:   // float4
+        case 701:   // float8
+        case 1700:  // numeric
+            return QVariant(QByteArrayView(v, n).toDouble());
+        case kPgDateOid:
+            return QVariant(QDate::fromString(QString::fromLatin1(v, n), Qt::ISODate));
+        case kPgTimestampOid:
+            return QVariant(QDateTime::fromString(QString::fromLatin1(v, n).left(19), Qt::ISODate));
+        case 17: {  // bytea
+            size_t len = 0;
+            unsigned char* b = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &len);
+            QByteArray bytes(reinterpret_cast<const char*>(b), qsizetype(len));
+            PQfreemem(b);
+            return QVariant(bytes);
+        }
+        default:
+            return QVariant(QString::fromUtf8(v, n));
+    }
+}
+
+}  // namespace
+
+QString Database::runKept(const QString& sql, const QVariantList& params, QVector<QVariantList>* rows,
+                          int* rowsAffected) {
+    pg_conn* c = engine_ == Engine::PostgreSQL ? pgHandle(db_) : nullptr;
+    if (!c || sql.count(QLatin1Char('?')) > kMaxStatementValues) {
+        if (!rows) return exec(sql, params, rowsAffected);
+        ResultSet rs;
+        const QString err = select(sql, params, &rs);
+        *rows = std::move(rs.rows);
+        return err;
+    }
+    if (!kept_) kept_ = std::make_unique<KeptStatements>();
+    KeptStatements::Entry unnamed;
+    KeptStatements::Entry* e = nullptr;
+    if (auto it = kept_->entries.find(sql); it != kept_->entries.end()) {
+        e = &it.value();
+    } else {
+        const bool keep = kept_->entries.size() < KeptStatements::kMax;
+        KeptStatements::Entry fresh;
+        if (keep) fresh.name = "qrn_kept_" + QByteArray::number(++kept_->counter);
+        // Each value goes in the type PostgreSQL infers for its place, as with Qt's own prepared
+        // statements (a fraction bound to an integer column is rounded first, as there).
+        if (QString err = pgPrepareTyped(c, fresh.name.constData(), pgSentText(sql, false).toUtf8(), &fresh.integer);
+            !err.isEmpty()) {
+            // PQprepare's own result carries no SQLSTATE here; a conflict shows at the run.
+            return err;
+        }
+        if (keep) {
+            e = &kept_->entries.insert(sql, std::move(fresh)).value();
+        } else {
+            unnamed = std::move(fresh);
+            e = &unnamed;
+        }
+    }
+    if (params.size() != e->integer.size()) return countMismatch(int(params.size()), int(e->integer.size()));
+    QVector<QByteArray> texts;
+    QString err;
+    PGresult* r = pgRunTyped(c, e->name.constData(), params.constData(), int(params.size()), e->integer, &texts,
+                             &err, this);
+    if (!r) return err;
+    if (rowsAffected) *rowsAffected = QByteArray(PQcmdTuples(r)).toInt();
+    if (rows) {
+        rows->clear();
+        const int n = PQntuples(r), cols = PQnfields(r);
+        rows->reserve(n);
+        for (int i = 0; i < n; ++i) {
+            QVariantList row;
+            row.reserve(cols);
+            for (int j = 0; j < cols; ++j) row.append(pgCell(r, i, j));
+            rows->append(std::move(row));
+        }
+    }
+    PQclear(r);
+    return {};
+}
+
 Database::Database(Engine e, AliasConfig cfg, QSqlDatabase db)
     : engine_(e), cfg_(std::move(cfg)), db_(std::move(db)), connName_(db_.connectionName()) {}
 
 Database::~Database() {
     keyDraw_.reset();
+    kept_.reset();
     if (checkpointer_) WalCheckpointer::detach(sqliteHandle(db_));
     db_.close();
     db_ = QSqlDatabase();
@@ -1248,6 +1355,7 @@ bool Database::isOpen() const { return db_.isOpen(); }
 QString Database::reopen() {
     if (db_.isOpen()) return {};
     keyDraw_.reset();
+    kept_.reset();
     if (!db_.open()) return errorText(db_.lastError());
     inTx_ = false;
     if (engine_ == Engine::SQLite) installSqliteGuard(sqliteHandle(db_), guard_.get());

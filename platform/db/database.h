@@ -123,6 +123,14 @@ class Database {
     // for an empty DUAL (0 without error).
     qint64 nextkey(QString* error);
 
+    // Runs one of the server's own statements ("?" placeholders), on PostgreSQL prepared once per
+    // connection and kept for its life, so that each run is one round trip with its values as
+    // parameters. rows (when given) receive the result, each value as the Qt driver would give it;
+    // rowsAffected the changed rows. Empty text on success. On SQLite the statement runs as exec
+    // and select run it.
+    QString runKept(const QString& sql, const QVariantList& params, QVector<QVariantList>* rows,
+                    int* rowsAffected = nullptr);
+
     // Prepares sql once for many runs (inserts and updates of many rows). Null with *error on
     // failure. The statement belongs to this connection and must go before it.
     std::unique_ptr<Statement> prepare(const QString& sql, QString* error);
@@ -153,6 +161,7 @@ class Database {
 
   private:
     struct KeyDraw;
+    struct KeptStatements;
     // Keys reserved by this connection: next to hand out and the last of the block.
     struct KeyBlock {
         qint64 next = 1, last = 0;
@@ -179,6 +188,7 @@ class Database {
     QString openNotice_;
     QString connName_;
     std::unique_ptr<KeyDraw> keyDraw_;
+    std::unique_ptr<KeptStatements> kept_;
     std::unique_ptr<GuardState> guard_ = std::make_unique<GuardState>();
     // SQLite (not read-only): the log's checkpoints, off the committing connection.
     std::unique_ptr<WalCheckpointer> checkpointer_;

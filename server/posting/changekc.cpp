@@ -228,24 +228,24 @@ QString book(Session& s, const Booking& b, bool works) {
 
 QString mark(Session& s, const Row& row, bool posting) {
     int rows = 0;
+    // An empty SS becomes 0 in the same statement.
     const QString r =
         posting
             ? execute(s,
                       QStringLiteral(
-                          "UPDATE QRNLDZL SET RZBZ = 3, DJLXSM = '已入账', SPHMTO = ? WHERE XH = ? AND "
-                          "RZBZ = 0 AND DH = ?"),
+                          "UPDATE QRNLDZL SET RZBZ = 3, DJLXSM = '已入账', SPHMTO = ?, SS = COALESCE(SS, 0) "
+                          "WHERE XH = ? AND RZBZ = 0 AND DH = ?"),
                       {QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), row.xh, row.b.dh}, &rows)
             : execute(s,
                       QStringLiteral(
-                          "UPDATE QRNLDZL SET RZBZ = 0, SPHMTO = '0', DJLXSM = '入账取消' WHERE XH = ? "
-                          "AND RZBZ = 3 AND DH = ?"),
+                          "UPDATE QRNLDZL SET RZBZ = 0, SPHMTO = '0', DJLXSM = '入账取消', SS = COALESCE(SS, 0) "
+                          "WHERE XH = ? AND RZBZ = 3 AND DH = ?"),
                       {row.xh, row.b.dh}, &rows);
     if (r != kYes) return r;
     // Another client posted or cancelled the row since it was selected: booking it again would
     // count it twice.
     if (rows == 0) return QStringLiteral("该单据已被其他用户入账或取消入账,请刷新后重试:") + row.djhm;
-    return execute(s, QStringLiteral("UPDATE QRNLDZL SET SS = 0 WHERE XH = ? AND SS IS NULL AND DH = ?"),
-                   {row.xh, row.b.dh});
+    return kYes;
 }
 
 // Books every selected row; "Y" or the first refusal or error text.
@@ -254,7 +254,7 @@ QString postRows(Session& s, const QVector<QVariantList>& selected, const QStrin
     const bool posting = as_qxrzbz != kCancel;
     const bool works = isWorks(as_dh);
     const QString safety = s.setting(QStringLiteral("安全库存"), QStringLiteral("0")).trimmed();
-    QSet<QString> checkedDays, preparedDays;
+    QSet<QString> checkedDays, preparedDays, oneDayDocuments;
     for (const QVariantList& r : selected) {
         Row row = rowOf(r, as_dh, as_qxrzbz);
         QString a = rowRefusal(s, row, posting);
@@ -265,8 +265,13 @@ QString postRows(Session& s, const QVector<QVariantList>& selected, const QStrin
             if (!a.isEmpty()) return a;
             checkedDays.insert(row.b.day);
         }
-        a = oneDayRefusal(s, row);
-        if (!a.isEmpty()) return a;
+        // A document found on one day stays so for its other rows.
+        const QString document = row.djhm + u'|' + row.b.hh;
+        if (!oneDayDocuments.contains(document)) {
+            a = oneDayRefusal(s, row);
+            if (!a.isEmpty()) return a;
+            if (row.b.jylx != u"收款" && row.b.jylx != u"付款") oneDayDocuments.insert(document);
+        }
         if (posting && !preparedDays.contains(row.b.day)) {
             a = initwzzdday(s, as_dh, row.b.day);
             if (a == kYes && works) a = initkhktjcb(s, row.b.hh, as_dh, row.b.day);

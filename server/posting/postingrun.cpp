@@ -44,6 +44,12 @@ std::shared_ptr<QSqlQuery> preparedFor(Session& s, const QString& sql, QString* 
     return q;
 }
 
+// PostgreSQL: the statement kept prepared on the connection (one round trip a run), or null.
+db::Database* keptOn(Session& s) {
+    db::Database* d = s.db();
+    return d && d->isOpen() && d->engine() == db::Engine::PostgreSQL ? d : nullptr;
+}
+
 bool run(Session& s, QSqlQuery& q, const QVariantList& params, QString* error) {
     for (int i = 0; i < params.size(); ++i) q.bindValue(i, s.db()->bindable(params[i]));
     if (q.exec()) return true;
@@ -82,11 +88,11 @@ QString PostingTransaction::lockUnit(const QString& unit, bool wait, bool* taken
     constexpr int kUnitLocks = 0x51524E31;
     quint32 h = 2166136261u;
     for (const char c : unit.toUtf8()) h = (h ^ quint8(c)) * 16777619u;
-    db::ResultSet rs;
-    const QString err = db_->select(wait ? QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)")
-                                         : QStringLiteral("SELECT pg_try_advisory_xact_lock(?, ?)"),
-                                    {kUnitLocks, qint32(h)}, &rs);
-    *taken = err.isEmpty() && (wait || (!rs.rows.isEmpty() && rs.rows[0][0].toBool()));
+    QVector<QVariantList> rows;
+    const QString err = db_->runKept(wait ? QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)")
+                                          : QStringLiteral("SELECT pg_try_advisory_xact_lock(?, ?)"),
+                                     {kUnitLocks, qint32(h)}, &rows);
+    *taken = err.isEmpty() && (wait || (!rows.isEmpty() && rows[0][0].toBool()));
     return err;
 }
 
@@ -125,6 +131,12 @@ QString PostingTransaction::finish(const QString& r, bool keep) {
 
 QString execute(Session& s, const QString& sql, const QVariantList& params, int* rowsAffected) {
     s.sqlstr = sql;
+    if (db::Database* d = keptOn(s)) {
+        const QString err = d->runKept(sql, params, nullptr, rowsAffected);
+        if (err.isEmpty()) return kYes;
+        s.log().write(sql);
+        return err;
+    }
     QString err;
     const auto q = preparedFor(s, sql, &err);
     if (!q) return err.isEmpty() ? execsql(s, sql, params, rowsAffected) : (s.log().write(sql), err);
@@ -140,6 +152,11 @@ QString execute(Session& s, const QString& sql, const QVariantList& params, int*
 QString select(Session& s, const QString& sql, const QVariantList& params, QVector<QVariantList>* rows) {
     s.sqlstr = sql;
     rows->clear();
+    if (db::Database* d = keptOn(s)) {
+        const QString err = d->runKept(sql, params, rows);
+        if (!err.isEmpty()) s.log().write(sql);
+        return err;
+    }
     QString err;
     const auto q = preparedFor(s, sql, &err);
     if (!q) {
