@@ -5,6 +5,7 @@
 # routines and backups, and "qrnowner", which owns the databases and their tables.
 #   scripts/pgcluster.sh start DIR PORT   prints the QRN_PG_* lines to eval
 #   scripts/pgcluster.sh stop DIR
+# The log is not synced to disk (fsync=off: tests only); QRN_PG_FSYNC=on syncs it, for benchmarks.
 set -euo pipefail
 PGBIN="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
 cmd="${1:-}"; dir="${2:-}"
@@ -20,11 +21,12 @@ as_owner() {
 case "$cmd" in
   start)
     port="${3:-55432}"
+    fsync=off; [ "${QRN_PG_FSYNC:-}" = on ] && fsync=on
     mkdir -p "$dir"
     dir="$(cd "$dir" && pwd)"
     if [ "$(id -u)" -eq 0 ]; then chown postgres "$dir"; fi
     as_owner "'$PGBIN/initdb' -D '$dir/data' -A trust -U postgres -E UTF8 --locale=C >'$dir/initdb.log' 2>&1"
-    as_owner "'$PGBIN/pg_ctl' -D '$dir/data' -o \"-k '$dir' -p $port -c listen_addresses='' -c fsync=off\" -l '$dir/server.log' -w start >/dev/null"
+    as_owner "'$PGBIN/pg_ctl' -D '$dir/data' -o \"-k '$dir' -p $port -c listen_addresses='' -c fsync=$fsync\" -l '$dir/server.log' -w start >/dev/null"
     PGHOST="$dir" PGPORT="$port" PGUSER=postgres PATH="$PGBIN:$PATH" \
       "$(dirname "$0")/pgsetup.sh" roles >/dev/null
     echo "export QRN_PG_HOST='$dir' QRN_PG_PORT=$port QRN_PG_USER=postgres QRN_PG_SERVER_USER=qrn QRN_PG_AUTH_USER=qrnauth QRN_PG_OWNER_USER=qrnowner"

@@ -13,6 +13,7 @@
 #include "definevarfunser.h"
 #include "inifile.h"
 #include "posting/changekc.h"
+#include "posting/postingrun.h"
 #include "posting/wzzd.h"
 #include "posting/yjsf.h"
 #include "qrndmser.h"
@@ -109,17 +110,29 @@ QString argAt(const QStringList& a, int i) { return i < a.size() ? a[i] : QStrin
 
 QString callExesql(Session& s, const QStringList& a) { return exesql(s, argAt(a, 0)); }
 QString callBackupqrn(Session& s, const QStringList& a) { return backupqrn(s, argAt(a, 0)); }
+// The posting methods run as one transaction each: one that the database broke off in a
+// conflict with another station's is run again before its error is shown.
 QString callChangekc(Session& s, const QStringList& a) {
-    return changekc(s, argAt(a, 0), argAt(a, 1), argAt(a, 2), argAt(a, 3), argAt(a, 4), argAt(a, 5), argAt(a, 6));
+    return retriedWhole(s, [&] {
+        return changekc(s, argAt(a, 0), argAt(a, 1), argAt(a, 2), argAt(a, 3), argAt(a, 4), argAt(a, 5), argAt(a, 6));
+    });
 }
-QString callLocked(Session& s, const QStringList& a) { return lockedandunlocked(s, argAt(a, 0), argAt(a, 1), argAt(a, 2)); }
-QString callYjsf(Session& s, const QStringList& a) { return yjsf(s, a); }
+QString callLocked(Session& s, const QStringList& a) {
+    return retriedWhole(s, [&] { return lockedandunlocked(s, argAt(a, 0), argAt(a, 1), argAt(a, 2)); });
+}
+QString callYjsf(Session& s, const QStringList& a) {
+    return retriedWhole(s, [&] { return yjsf(s, a); });
+}
 QString callGenreport(Session& s, const QStringList& a) {
     return genreport(s, ReportArgs{argAt(a, 0), argAt(a, 1), argAt(a, 2), argAt(a, 3), argAt(a, 4), argAt(a, 5), argAt(a, 6)});
 }
 QString callLoginhost(Session& s, const QStringList& a) { return loginhost(s, argAt(a, 0), argAt(a, 5)); }
-QString callIfchange(Session& s, const QStringList& a) { return ifchange(s, argAt(a, 0), argAt(a, 1)); }
-QString callInitwzzd(Session& s, const QStringList& a) { return initwzzd(s, argAt(a, 0), argAt(a, 1)); }
+QString callIfchange(Session& s, const QStringList& a) {
+    return retriedWhole(s, [&] { return ifchange(s, argAt(a, 0), argAt(a, 1)); });
+}
+QString callInitwzzd(Session& s, const QStringList& a) {
+    return retriedWhole(s, [&] { return initwzzd(s, argAt(a, 0), argAt(a, 1)); });
+}
 
 struct Body {
     std::string_view name;

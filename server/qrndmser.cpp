@@ -40,6 +40,7 @@ QString connectdb(Session& s) {
     QString err;
     auto d = db::Database::open(cfg, &err);
     if (!d) return err;
+    if (!d->openNotice().isEmpty()) s.log().write(d->openNotice());
     // A role that could reach the machine, the other desks or the other roles serves nobody.
     if (QString why = checkRoles(*d); !why.isEmpty()) {
         s.setRefusal(why);

@@ -7,6 +7,7 @@
 #include "iclass_qrn.h"
 #include "methods.h"
 #include "passwords.h"
+#include "qrndmser.h"
 #include "providers.h"
 #include "rightsrows.h"
 #include "widthcheck.h"
@@ -28,6 +29,17 @@ QVector<wire::Column> wireColumns(const QVector<db::Column>& cols) {
     return out;
 }
 
+// Setting of the server: megabytes that the rows read ahead for the open packet reads of one
+// client may take.
+const QString kCursorMemorySetting = QStringLiteral("游标缓存上限");
+constexpr int kCursorMemoryDefault = 64;
+
+qint64 cursorMemoryCap(const Session& s) {
+    bool ok = false;
+    const int mb = s.setting(kCursorMemorySetting, QString::number(kCursorMemoryDefault)).trimmed().toInt(&ok);
+    return qint64(ok && mb > 0 ? mb : kCursorMemoryDefault) * 1024 * 1024;
+}
+
 }  // namespace
 
 QString firstTableAfterFrom(const QString& sql) {
@@ -43,6 +55,17 @@ QString Tfrmqrnrdm::readAll(std::unique_ptr<db::Cursor> c, int packet, db::RowSi
     QString err = c->read(packet, rows, &out->more);
     if (!err.isEmpty()) return err;
     out->columns = wireColumns(c->columns());
+    if (out->more && s_.db() && s_.db()->engine() == db::Engine::SQLite) {
+        // The rest is read ahead now: an open read would hold its snapshot while the client looks
+        // at the first packet, and no checkpoint could shorten the log meanwhile.
+        qint64 held = 0;
+        for (const auto& k : std::as_const(cursors_)) held += k->heldBytes();
+        c = db::readAhead(std::move(c), std::max<qint64>(0, cursorMemoryCap(s_) - held), &err);
+        if (!c) {
+            s_.log().write(err);
+            return err;
+        }
+    }
     if (out->more) {
         out->cursor = nextCursor_++;
         cursors_.insert(out->cursor, std::shared_ptr<db::Cursor>(std::move(c)));
@@ -53,6 +76,14 @@ QString Tfrmqrnrdm::readAll(std::unique_ptr<db::Cursor> c, int packet, db::RowSi
 QString Tfrmqrnrdm::login(const QVariantMap& params, db::RowSink& rows, OpenResult* out) {
     const QString dm = params.value(QStringLiteral("as_dm")).toString();
     const QString mm = params.value(QStringLiteral("as_mm")).toString().trimmed();
+    // A database that could not be opened (one the server may not write, say) is tried again,
+    // and the client is told why it cannot log in.
+    if (!s_.db()) {
+        if (QString e = connectdb(s_); !e.isEmpty()) {
+            s_.log().write(e);
+            return e;
+        }
+    }
     db::ResultSet rs;
     int matched = -1;
     QString err = loginStaff(s_, dm, mm, &rs, &matched);

@@ -3,8 +3,10 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -367,6 +370,136 @@ class BufferedCursor : public Cursor {
     qsizetype pos_ = 0;
 };
 
+// Rows kept in one buffer, value by value: a tag byte, then the value (8 bytes for a number, a
+// 4-byte length and the UTF-8 bytes for a text); values of other kinds are kept as QVariants.
+class CompactRows : public RowSink {
+  public:
+    enum Tag : char { Row = 'r', Null = 'n', Integer = 'i', Floating = 'f', Utf8 = 't', Date = 'd', Other = 'v' };
+
+    void beginRow(int values) override {
+        buf_.append(char(Row));
+        put(qint64(values));
+    }
+    void value(const QVariant& v) override {
+        if (v.isNull()) return null();
+        buf_.append(char(Other));
+        put(qint64(others_.size()));
+        others_.append(v);
+        otherBytes_ += qint64(sizeof(QVariant)) + 32 +
+                       (v.metaType().id() == QMetaType::QByteArray ? v.toByteArray().size()
+                        : v.metaType().id() == QMetaType::QString  ? 2 * v.toString().size()
+                                                                   : 0);
+    }
+    void null() override { buf_.append(char(Null)); }
+    void integer(qint64 v) override {
+        buf_.append(char(Integer));
+        put(v);
+    }
+    void floating(double v) override {
+        buf_.append(char(Floating));
+        put(v);
+    }
+    void utf8(QByteArrayView text) override {
+        buf_.append(char(Utf8));
+        const quint32 n = quint32(text.size());
+        buf_.append(reinterpret_cast<const char*>(&n), sizeof n);
+        buf_.append(text.data(), text.size());
+    }
+    void date(const QDate& d) override {
+        buf_.append(char(Date));
+        put(d.toJulianDay());
+    }
+
+    qint64 bytes() const { return buf_.capacity() + otherBytes_; }
+    const QByteArray& buffer() const { return buf_; }
+    const QVector<QVariant>& others() const { return others_; }
+
+  private:
+    template <typename T>
+    void put(T v) {
+        buf_.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    QByteArray buf_;
+    QVector<QVariant> others_;
+    qint64 otherBytes_ = 0;
+};
+
+// Hands out rows kept by CompactRows, packet by packet, to any RowSink.
+class CompactCursor : public Cursor {
+  public:
+    CompactCursor(QVector<Column> cols, CompactRows&& rows)
+        : cols_(std::move(cols)), buf_(rows.buffer()), others_(rows.others()), bytes_(rows.bytes()) {}
+    const QVector<Column>& columns() const override { return cols_; }
+    qint64 heldBytes() const override { return bytes_; }
+    QString read(int n, RowSink& sink, bool* more) override {
+        for (int got = 0; pos_ < buf_.size() && (n < 0 || got < n); ++got) {
+            ++pos_;  // the row tag
+            const qint64 values = get<qint64>();
+            sink.beginRow(int(values));
+            for (qint64 i = 0; i < values; ++i) {
+                switch (buf_[pos_++]) {
+                    case CompactRows::Null:
+                        sink.null();
+                        break;
+                    case CompactRows::Integer:
+                        sink.integer(get<qint64>());
+                        break;
+                    case CompactRows::Floating:
+                        sink.floating(get<double>());
+                        break;
+                    case CompactRows::Utf8: {
+                        const quint32 len = get<quint32>();
+                        sink.utf8(QByteArrayView(buf_.constData() + pos_, len));
+                        pos_ += len;
+                        break;
+                    }
+                    case CompactRows::Date:
+                        sink.date(QDate::fromJulianDay(get<qint64>()));
+                        break;
+                    default:
+                        sink.value(others_[get<qint64>()]);
+                }
+            }
+        }
+        *more = pos_ < buf_.size();
+        if (!*more) {
+            buf_.clear();
+            others_.clear();
+            bytes_ = 0;
+        }
+        return {};
+    }
+
+  private:
+    template <typename T>
+    T get() {
+        T v;
+        memcpy(&v, buf_.constData() + pos_, sizeof v);
+        pos_ += sizeof v;
+        return v;
+    }
+    QVector<Column> cols_;
+    QByteArray buf_;
+    QVector<QVariant> others_;
+    qint64 bytes_ = 0;
+    qsizetype pos_ = 0;
+};
+
+// Reads a cursor into CompactRows up to a number of bytes; refuses the row that would pass it.
+class CappedRows : public CompactRows {
+  public:
+    explicit CappedRows(qint64 cap) : cap_(cap) {}
+    void beginRow(int values) override {
+        if (bytes() > cap_) over_ = true;
+        CompactRows::beginRow(values);
+    }
+    bool over() const { return over_ || bytes() > cap_; }
+
+  private:
+    qint64 cap_;
+    bool over_ = false;
+};
+
 const QString kOnlyQueries = QStringLiteral("只能执行一条查询语句(SELECT)");
 
 // Binds a value the way Qt's SQLite driver binds it.
@@ -646,7 +779,7 @@ QString pgPrepareTyped(pg_conn* conn, const char* name, const QByteArray& text, 
 // place (texts keeps them for the call). The result, rows or none; null with *error set when the
 // statement fails.
 PGresult* pgRunTyped(pg_conn* conn, const char* name, const QVariant* values, int n,
-                     const QVector<bool>& integer, QVector<QByteArray>* texts, QString* error) {
+                     const QVector<bool>& integer, QVector<QByteArray>* texts, QString* error, Database* db) {
     texts->resize(n);
     QVector<const char*> params(n, nullptr);
     QVector<int> lengths(n, 0), formats(n, 0);
@@ -662,6 +795,7 @@ PGresult* pgRunTyped(pg_conn* conn, const char* name, const QVariant* values, in
     const ExecStatusType st = PQresultStatus(r);
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return r;
     *error = pgResultError(conn, r);
+    db->noteSqlState(PQresultErrorField(r, PG_DIAG_SQLSTATE));
     PQclear(r);
     return nullptr;
 }
@@ -673,7 +807,7 @@ PGresult* pgRunTyped(pg_conn* conn, const char* name, const QVariant* values, in
 // column is rounded half away from zero first, as PostgreSQL rounds the number Qt would write.
 class PgStatement : public Statement {
   public:
-    PgStatement(pg_conn* conn, const QByteArray& text) : conn_(conn) {
+    PgStatement(Database* db, pg_conn* conn, const QByteArray& text) : db_(db), conn_(conn) {
         static std::atomic<unsigned> counter{0};
         name_ = "qrn_st_" + QByteArray::number(++counter);
         error_ = pgPrepareTyped(conn_, name_.constData(), text, &integer_);
@@ -689,11 +823,12 @@ class PgStatement : public Statement {
     QString run(const QVariant* values, int n) override {
         if (n != integer_.size()) return countMismatch(n, int(integer_.size()));
         QString err;
-        PQclear(pgRunTyped(conn_, name_.constData(), values, n, integer_, &texts_, &err));
+        PQclear(pgRunTyped(conn_, name_.constData(), values, n, integer_, &texts_, &err, db_));
         return err;
     }
 
   private:
+    Database* db_;
     pg_conn* conn_;
     QByteArray name_;
     QString error_;
@@ -867,7 +1002,57 @@ QString readPasswordFile(const QString& path, QString* error) {
     return QString::fromUtf8(f.readAll()).trimmed();
 }
 
+// Before a SQLite database is opened for writing: the file, its log (-wal) and its index of the
+// log (-shm) must be writable by this process, and their folder too while a log file is missing
+// (SQLite creates them beside the database). A -wal or -shm that SQLite made with the database's
+// mode while the database was read-only stays read-only when the database is writable again, and
+// every later connection could read but never write; such a file of our own is given the mode
+// 0600 again (its contents stay valid), and *repaired names it. Empty when writing can go ahead,
+// else why not.
+// A file counts as writable when this process may write it and its mode lets somebody write:
+// a database marked read-only by its mode is not written even by a process that could.
+bool writable(const QByteArray& path, const struct stat& st) {
+    return access(path.constData(), R_OK | W_OK) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+QString sqliteWritable(const QString& file, QStringList* repaired) {
+    const QFileInfo fi(file);
+    const QByteArray path = QFile::encodeName(fi.absoluteFilePath());
+    struct stat own {};
+    if (stat(path.constData(), &own) == 0 && !writable(path, own))
+        return QStringLiteral("数据库文件只读,服务器不能写入: %1 (请检查文件的权限和属主)").arg(fi.absoluteFilePath());
+    bool missing = !QFileInfo::exists(fi.absoluteFilePath());
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QByteArray side = path + suffix;
+        struct stat st {};
+        if (lstat(side.constData(), &st) != 0) {
+            missing = true;
+            continue;
+        }
+        if (writable(side, st)) continue;
+        if (S_ISREG(st.st_mode) && st.st_uid == geteuid() && chmod(side.constData(), 0600) == 0) {
+            repaired->append(QFile::decodeName(side));
+            continue;
+        }
+        return QStringLiteral("数据库的日志文件只读,服务器不能写入: %1 (请改为可写,或在所有服务器进程退出后删除它)")
+            .arg(QFile::decodeName(side));
+    }
+    const QByteArray folder = QFile::encodeName(fi.absolutePath());
+    if (missing && access(folder.constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("数据库所在的文件夹不可写,服务器不能建立数据库的日志文件: %1").arg(fi.absolutePath());
+    return {};
+}
+
 }  // namespace
+
+void Database::noteError(const QSqlError& e) {
+    if (e.isValid()) noteSqlState(e.nativeErrorCode().toLatin1().constData());
+}
+
+void Database::noteSqlState(const char* state) {
+    if (engine_ == Engine::PostgreSQL && state && (qstrcmp(state, "40P01") == 0 || qstrcmp(state, "40001") == 0))
+        conflict_ = true;
+}
 
 QString errorText(const QSqlError& e) {
     QString t = e.databaseText().trimmed();
@@ -924,6 +1109,27 @@ QString Cursor::fetch(int n, QVector<QVariantList>* rows, bool* more) {
     return read(n, c, more);
 }
 
+std::unique_ptr<Cursor> readAhead(std::unique_ptr<Cursor> c, qint64 capBytes, QString* error) {
+    CappedRows rows(capBytes);
+    // A packet at a time, so that a result far over the cap is not read to its end.
+    constexpr int kPacket = 256;
+    bool more = true;
+    while (more) {
+        if (QString err = c->read(kPacket, rows, &more); !err.isEmpty()) {
+            *error = err;
+            return nullptr;
+        }
+        if (rows.over()) {
+            *error = QStringLiteral("查询结果超过服务器为一个查询保留的内存 (%1 MB),请加条件缩小查询范围后重试")
+                         .arg(double(capBytes) / (1024 * 1024));
+            return nullptr;
+        }
+    }
+    QVector<Column> cols = c->columns();
+    c.reset();
+    return std::make_unique<CompactCursor>(std::move(cols), std::move(rows));
+}
+
 int ResultSet::indexOf(const QString& name) const {
     for (int i = 0; i < columns.size(); ++i)
         if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0) return i;
@@ -947,11 +1153,118 @@ struct Database::KeyDraw {
     sqlite3_stmt* stmt = nullptr;
 };
 
+// The server's statements kept prepared on a PostgreSQL connection, by text.
+struct Database::KeptStatements {
+    struct Entry {
+        QByteArray name;
+        QVector<bool> integer;  // per parameter: its place is an integer column
+    };
+    QHash<QString, Entry> entries;
+    unsigned counter = 0;
+    // A client's condition makes a text of its own each time: beyond this many texts a statement
+    // runs unnamed (prepared for that one run).
+    static constexpr int kMax = 500;
+};
+
+namespace {
+
+// A value of a result as Qt's PostgreSQL driver gives it (numbers as double, the low-precision
+// policy of every connection here).
+QVariant pgCell(const PGresult* r, int row, int col) {
+    if (PQgetisnull(r, row, col)) return {};
+    const char* v = PQgetvalue(r, row, col);
+    const int n = PQgetlength(r, row, col);
+    switch (PQftype(r, col)) {
+        case 16:  // bool
+            return QVariant(*v == 't');
+        case 20:  // int8
+            return QVariant(QByteArrayView(v, n).toLongLong());
+        case 21:  // int2
+        case 23:  // int4
+            return QVariant(QByteArrayView(v, n).toInt());
+        case 700:   // float4
+        case 701:   // float8
+        case 1700:  // numeric
+            return QVariant(QByteArrayView(v, n).toDouble());
+        case kPgDateOid:
+            return QVariant(QDate::fromString(QString::fromLatin1(v, n), Qt::ISODate));
+        case kPgTimestampOid:
+            return QVariant(QDateTime::fromString(QString::fromLatin1(v, n).left(19), Qt::ISODate));
+        case 17: {  // bytea
+            size_t len = 0;
+            unsigned char* b = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &len);
+            QByteArray bytes(reinterpret_cast<const char*>(b), qsizetype(len));
+            PQfreemem(b);
+            return QVariant(bytes);
+        }
+        default:
+            return QVariant(QString::fromUtf8(v, n));
+    }
+}
+
+}  // namespace
+
+QString Database::runKept(const QString& sql, const QVariantList& params, QVector<QVariantList>* rows,
+                          int* rowsAffected) {
+    pg_conn* c = engine_ == Engine::PostgreSQL ? pgHandle(db_) : nullptr;
+    if (!c || sql.count(QLatin1Char('?')) > kMaxStatementValues) {
+        if (!rows) return exec(sql, params, rowsAffected);
+        ResultSet rs;
+        const QString err = select(sql, params, &rs);
+        *rows = std::move(rs.rows);
+        return err;
+    }
+    if (!kept_) kept_ = std::make_unique<KeptStatements>();
+    KeptStatements::Entry unnamed;
+    KeptStatements::Entry* e = nullptr;
+    if (auto it = kept_->entries.find(sql); it != kept_->entries.end()) {
+        e = &it.value();
+    } else {
+        const bool keep = kept_->entries.size() < KeptStatements::kMax;
+        KeptStatements::Entry fresh;
+        if (keep) fresh.name = "qrn_kept_" + QByteArray::number(++kept_->counter);
+        // Each value goes in the type PostgreSQL infers for its place, as with Qt's own prepared
+        // statements (a fraction bound to an integer column is rounded first, as there).
+        if (QString err = pgPrepareTyped(c, fresh.name.constData(), pgSentText(sql, false).toUtf8(), &fresh.integer);
+            !err.isEmpty()) {
+            // PQprepare's own result carries no SQLSTATE here; a conflict shows at the run.
+            return err;
+        }
+        if (keep) {
+            e = &kept_->entries.insert(sql, std::move(fresh)).value();
+        } else {
+            unnamed = std::move(fresh);
+            e = &unnamed;
+        }
+    }
+    if (params.size() != e->integer.size()) return countMismatch(int(params.size()), int(e->integer.size()));
+    QVector<QByteArray> texts;
+    QString err;
+    PGresult* r = pgRunTyped(c, e->name.constData(), params.constData(), int(params.size()), e->integer, &texts,
+                             &err, this);
+    if (!r) return err;
+    if (rowsAffected) *rowsAffected = QByteArray(PQcmdTuples(r)).toInt();
+    if (rows) {
+        rows->clear();
+        const int n = PQntuples(r), cols = PQnfields(r);
+        rows->reserve(n);
+        for (int i = 0; i < n; ++i) {
+            QVariantList row;
+            row.reserve(cols);
+            for (int j = 0; j < cols; ++j) row.append(pgCell(r, i, j));
+            rows->append(std::move(row));
+        }
+    }
+    PQclear(r);
+    return {};
+}
+
 Database::Database(Engine e, AliasConfig cfg, QSqlDatabase db)
     : engine_(e), cfg_(std::move(cfg)), db_(std::move(db)), connName_(db_.connectionName()) {}
 
 Database::~Database() {
     keyDraw_.reset();
+    kept_.reset();
     if (checkpointer_) WalCheckpointer::detach(sqliteHandle(db_));
     db_.close();
     db_ = QSqlDatabase();
@@ -972,6 +1285,15 @@ std::unique_ptr<Database> Database::open(const AliasConfig& cfg, QString* error)
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
         return nullptr;
+    }
+    QStringList repaired;
+    if (cfg.engine == Engine::SQLite && !cfg.readOnly) {
+        if (QString why = sqliteWritable(cfg.file, &repaired); !why.isEmpty()) {
+            *error = why;
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            return nullptr;
+        }
     }
     if (cfg.engine == Engine::SQLite) {
         db.setDatabaseName(cfg.file);
@@ -994,11 +1316,17 @@ std::unique_ptr<Database> Database::open(const AliasConfig& cfg, QString* error)
         return nullptr;
     }
     std::unique_ptr<Database> d(new Database(cfg.engine, cfg, db));
+    for (const QString& f : repaired)
+        d->openNotice_ += QStringLiteral("数据库的日志文件 %1 是在数据库只读时建立的,已改为可写 (0600)").arg(f);
     QString r;
     if (cfg.engine == Engine::SQLite && cfg.readOnly) {
         r = d->exec(QStringLiteral("PRAGMA query_only=ON"));
     } else if (cfg.engine == Engine::SQLite) {
-        r = d->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        // Opened read-only all the same (a read-only file system, a file that changed meanwhile):
+        // refused here rather than at the first write of a logged-in client.
+        if (sqlite3_db_readonly(sqliteHandle(d->db_), "main") == 1)
+            r = QStringLiteral("数据库文件只读,服务器不能写入: %1 (请检查文件的权限和属主)").arg(cfg.file);
+        if (r.isEmpty()) r = d->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         if (r.isEmpty()) r = d->exec(QStringLiteral("PRAGMA synchronous=FULL"));
         if (r.isEmpty()) r = d->tuneSqlite();
     } else {
@@ -1027,6 +1355,7 @@ bool Database::isOpen() const { return db_.isOpen(); }
 QString Database::reopen() {
     if (db_.isOpen()) return {};
     keyDraw_.reset();
+    kept_.reset();
     if (!db_.open()) return errorText(db_.lastError());
     inTx_ = false;
     if (engine_ == Engine::SQLite) installSqliteGuard(sqliteHandle(db_), guard_.get());
@@ -1056,7 +1385,10 @@ QString Database::exec(const QString& sql, const QVariantList& params, int* rows
     QSqlQuery q(db_);
     guard_->refusal.clear();
     guard_->indexingStaff = false;
-    if (!prepareAndRun(q, *this, sql, params)) return refused(q.lastError());
+    if (!prepareAndRun(q, *this, sql, params)) {
+        noteError(q.lastError());
+        return refused(q.lastError());
+    }
     if (rowsAffected) *rowsAffected = q.numRowsAffected();
     return {};
 }
@@ -1067,7 +1399,10 @@ QString Database::select(const QString& sql, const QVariantList& params, ResultS
     QueryCursor c(db_, engine_);
     guard_->refusal.clear();
     guard_->indexingStaff = false;
-    if (!prepareAndRun(c.query(), *this, sql, params)) return refused(c.query().lastError());
+    if (!prepareAndRun(c.query(), *this, sql, params)) {
+        noteError(c.query().lastError());
+        return refused(c.query().lastError());
+    }
     c.start();
     bool more = false;
     QString r = c.fetch(-1, &out->rows, &more);
@@ -1256,7 +1591,10 @@ qint64 Database::raiseCounter(int n, QString* error) {
         ok = k->query.exec();
         while (ok && k->query.next()) gid = k->query.value(0).toDouble();
         ok = ok && !k->query.lastError().isValid();
-        if (!ok) *error = errorText(k->query.lastError());
+        if (!ok) {
+            noteError(k->query.lastError());
+            *error = errorText(k->query.lastError());
+        }
         k->query.finish();
     }
     if (!ok) return 0;
@@ -1281,7 +1619,7 @@ std::unique_ptr<Statement> Database::prepare(const QString& sql, QString* error)
             *error = QStringLiteral("more than %1 values in one statement").arg(kMaxStatementValues);
             return nullptr;
         }
-        auto st = std::make_unique<PgStatement>(c, pgSentText(sql, false).toUtf8());
+        auto st = std::make_unique<PgStatement>(this, c, pgSentText(sql, false).toUtf8());
         if (!st->error().isEmpty()) {
             *error = st->error();
             return nullptr;
@@ -1351,7 +1689,7 @@ std::unique_ptr<Reader> Database::read(const QString& sql, const QVariantList& p
             return nullptr;
         }
         QVector<QByteArray> texts;
-        PGresult* r = pgRunTyped(c, "", params.constData(), int(params.size()), integer, &texts, error);
+        PGresult* r = pgRunTyped(c, "", params.constData(), int(params.size()), integer, &texts, error, this);
         return r ? std::make_unique<PgReader>(r) : nullptr;
     }
     ResultSet rs;

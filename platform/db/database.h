@@ -11,6 +11,7 @@
 #include <QVector>
 #include <memory>
 #include <span>
+#include <utility>
 #include <variant>
 
 #include "guard.h"
@@ -85,6 +86,9 @@ class Database {
     bool isOpen() const;
     // The thread that checkpoints a SQLite connection's log; null on PostgreSQL and read-only.
     const WalCheckpointer* walCheckpointer() const { return checkpointer_.get(); }
+    // What open() set right on its way (a SQLite log file left read-only, made writable again), for
+    // the server's error log; empty when nothing.
+    const QString& openNotice() const { return openNotice_; }
     // Reopens a closed connection; empty text on success, else the error.
     QString reopen();
 
@@ -104,6 +108,13 @@ class Database {
     QString commit();
     QString rollback();
     bool inTransaction() const { return inTx_; }
+    // Whether a statement failed since the last call because the engine broke its transaction off
+    // to resolve a conflict with another (PostgreSQL SQLSTATE 40P01 deadlock, 40001 serialization
+    // failure): the whole transaction may be run again. Clears the mark.
+    bool takeConflict() { return std::exchange(conflict_, false); }
+    // Marks a conflict when e is one; for statements run on handle() outside this class.
+    void noteError(const QSqlError& e);
+    void noteSqlState(const char* state);
 
     // Draws the next value of the key counter DUAL.GID in one statement (raise and read back),
     // atomic against every process. Returns 0 with *error set when it fails, and 0 without error
@@ -115,6 +126,14 @@ class Database {
     // reserved inside a transaction that rolls back is dropped with it. Same results as nextval
     // for an empty DUAL (0 without error).
     qint64 nextkey(QString* error);
+
+    // Runs one of the server's own statements ("?" placeholders), on PostgreSQL prepared once per
+    // connection and kept for its life, so that each run is one round trip with its values as
+    // parameters. rows (when given) receive the result, each value as the Qt driver would give it;
+    // rowsAffected the changed rows. Empty text on success. On SQLite the statement runs as exec
+    // and select run it.
+    QString runKept(const QString& sql, const QVariantList& params, QVector<QVariantList>* rows,
+                    int* rowsAffected = nullptr);
 
     // Prepares sql once for many runs (inserts and updates of many rows). Null with *error on
     // failure. The statement belongs to this connection and must go before it.
@@ -151,6 +170,7 @@ class Database {
 
   private:
     struct KeyDraw;
+    struct KeptStatements;
     // Keys reserved by this connection: next to hand out and the last of the block.
     struct KeyBlock {
         qint64 next = 1, last = 0;
@@ -175,8 +195,11 @@ class Database {
     AliasConfig cfg_;
     QSqlDatabase db_;
     bool inTx_ = false;
+    bool conflict_ = false;
+    QString openNotice_;
     QString connName_;
     std::unique_ptr<KeyDraw> keyDraw_;
+    std::unique_ptr<KeptStatements> kept_;
     std::unique_ptr<GuardState> guard_ = std::make_unique<GuardState>();
     // SQLite (not read-only): the log's checkpoints, off the committing connection.
     std::unique_ptr<WalCheckpointer> checkpointer_;
@@ -223,7 +246,16 @@ class Cursor {
     virtual QString read(int n, RowSink& sink, bool* more) = 0;
     // The same, appending the rows to *rows.
     QString fetch(int n, QVector<QVariantList>* rows, bool* more);
+    // Memory held by rows read ahead (readAhead); 0 for a cursor that reads from its statement.
+    virtual qint64 heldBytes() const { return 0; }
 };
+
+// Reads every row that cursor c has still to give into this process, in a compact form, and lets
+// its statement go: on SQLite the read ends, so that no snapshot of the database stays open while
+// the client looks at the first packet (an open read stops every checkpoint of the log). The rows
+// are then handed out as c would have handed them. Null with *error when they would take more
+// than capBytes; c's statement is gone either way.
+std::unique_ptr<Cursor> readAhead(std::unique_ptr<Cursor> c, qint64 capBytes, QString* error);
 
 // The most values a prepared Statement takes on PostgreSQL: the client library refuses the
 // description of a statement with more than some 7,500 parameters (and drops the connection).

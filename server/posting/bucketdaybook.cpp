@@ -173,38 +173,31 @@ QString addCustomerRows(Session& s, const QString& dh, const QString& day, const
     return kYes;
 }
 
-QString alignCustomerRows(Session& s, const QString& dh, const QString& day, const QString& prev) {
-    const Carried& f = carried();
-    QStringList cols{QStringLiteral("W.HH"), QStringLiteral("W.INITBZ")};
-    QStringList differs, set;
-    for (int i = 0; i < f.opening.size(); ++i) {
-        cols << QStringLiteral("P.") + f.closing[i] << QStringLiteral("W.") + f.opening[i];
-        differs << QStringLiteral("P.%1 <> W.%2").arg(f.closing[i], f.opening[i]);
-        set << QStringLiteral("%1 = %1 + ?").arg(f.opening[i])
-            << QStringLiteral("%1 = %1 + ?").arg(f.closing[i]);
-    }
-    QVector<QVariantList> pairs;
-    const QString err =
-        select(s,
-               QStringLiteral("SELECT %1 FROM BBGC_KHKTJCB W, BBGC_KHKTJCB P WHERE W.HH = P.HH AND "
-                              "W.PCDATA = ? AND P.PCDATA = ? AND W.DH = ? AND P.DH = ? AND (%2)")
-                   .arg(cols.join(QStringLiteral(", ")), differs.join(QStringLiteral(" OR "))),
-               {day, prev, dh, dh}, &pairs);
-    if (!err.isEmpty()) return err;
-    const QString update = QStringLiteral("UPDATE BBGC_KHKTJCB SET %1 WHERE HH = ? AND DH = ? AND PCDATA = ?")
-                               .arg(set.join(QStringLiteral(", ")));
-    for (const QVariantList& r : pairs) {
-        if (num(r[1]) == 1) continue;  // an initial day keeps its openings
-        QVariantList params;
+// One UPDATE computing from the rows it changes (as the stock day book's): each customer's
+// openings become his closings of the previous day, the closings move by the same difference.
+const QString& alignStatement() {
+    static const QString sql = [] {
+        const Carried& f = carried();
+        QStringList set, differs;
         for (int i = 0; i < f.opening.size(); ++i) {
-            const double d = num(r[2 + 2 * i]) - num(r[3 + 2 * i]);
-            params << d << d;
+            const QString& o = f.opening[i];
+            const QString& c = f.closing[i];
+            set << QStringLiteral("%1 = COALESCE(P.%2, 0)").arg(o, c)
+                << QStringLiteral("%1 = COALESCE(W.%1, 0) + COALESCE(P.%1, 0) - COALESCE(W.%2, 0)").arg(c, o);
+            differs << QStringLiteral("COALESCE(P.%1, 0) <> COALESCE(W.%2, 0)").arg(c, o);
         }
-        params << r[0] << dh << day;
-        const QString a = execute(s, update, params);
-        if (a != kYes) return a;
-    }
-    return kYes;
+        return QStringLiteral(
+                   "UPDATE BBGC_KHKTJCB AS W SET %1 FROM BBGC_KHKTJCB AS P WHERE W.DH = ? AND W.PCDATA = ? "
+                   "AND P.HH = W.HH AND P.DH = W.DH AND P.PCDATA = ? AND COALESCE(W.INITBZ, 0) <> 1 AND (%2)")
+            .arg(set.join(QStringLiteral(", ")), differs.join(QStringLiteral(" OR ")));
+    }();
+    return sql;
+}
+
+// An initial day keeps its openings.
+QString alignCustomerRows(Session& s, const QString& dh, const QString& day, const QString& prev) {
+    s.sqlstr = alignStatement();
+    return execute(s, s.sqlstr, {dh, day, prev});
 }
 
 }  // namespace

@@ -228,24 +228,24 @@ QString book(Session& s, const Booking& b, bool works) {
 
 QString mark(Session& s, const Row& row, bool posting) {
     int rows = 0;
+    // An empty SS becomes 0 in the same statement.
     const QString r =
         posting
             ? execute(s,
                       QStringLiteral(
-                          "UPDATE QRNLDZL SET RZBZ = 3, DJLXSM = '已入账', SPHMTO = ? WHERE XH = ? AND "
-                          "RZBZ = 0 AND DH = ?"),
+                          "UPDATE QRNLDZL SET RZBZ = 3, DJLXSM = '已入账', SPHMTO = ?, SS = COALESCE(SS, 0) "
+                          "WHERE XH = ? AND RZBZ = 0 AND DH = ?"),
                       {QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), row.xh, row.b.dh}, &rows)
             : execute(s,
                       QStringLiteral(
-                          "UPDATE QRNLDZL SET RZBZ = 0, SPHMTO = '0', DJLXSM = '入账取消' WHERE XH = ? "
-                          "AND RZBZ = 3 AND DH = ?"),
+                          "UPDATE QRNLDZL SET RZBZ = 0, SPHMTO = '0', DJLXSM = '入账取消', SS = COALESCE(SS, 0) "
+                          "WHERE XH = ? AND RZBZ = 3 AND DH = ?"),
                       {row.xh, row.b.dh}, &rows);
     if (r != kYes) return r;
     // Another client posted or cancelled the row since it was selected: booking it again would
     // count it twice.
     if (rows == 0) return QStringLiteral("该单据已被其他用户入账或取消入账,请刷新后重试:") + row.djhm;
-    return execute(s, QStringLiteral("UPDATE QRNLDZL SET SS = 0 WHERE XH = ? AND SS IS NULL AND DH = ?"),
-                   {row.xh, row.b.dh});
+    return kYes;
 }
 
 // Books every selected row; "Y" or the first refusal or error text.
@@ -254,7 +254,7 @@ QString postRows(Session& s, const QVector<QVariantList>& selected, const QStrin
     const bool posting = as_qxrzbz != kCancel;
     const bool works = isWorks(as_dh);
     const QString safety = s.setting(QStringLiteral("安全库存"), QStringLiteral("0")).trimmed();
-    QSet<QString> checkedDays, preparedDays;
+    QSet<QString> checkedDays, preparedDays, oneDayDocuments;
     for (const QVariantList& r : selected) {
         Row row = rowOf(r, as_dh, as_qxrzbz);
         QString a = rowRefusal(s, row, posting);
@@ -265,8 +265,13 @@ QString postRows(Session& s, const QVector<QVariantList>& selected, const QStrin
             if (!a.isEmpty()) return a;
             checkedDays.insert(row.b.day);
         }
-        a = oneDayRefusal(s, row);
-        if (!a.isEmpty()) return a;
+        // A document found on one day stays so for its other rows.
+        const QString document = row.djhm + u'|' + row.b.hh;
+        if (!oneDayDocuments.contains(document)) {
+            a = oneDayRefusal(s, row);
+            if (!a.isEmpty()) return a;
+            if (row.b.jylx != u"收款" && row.b.jylx != u"付款") oneDayDocuments.insert(document);
+        }
         if (posting && !preparedDays.contains(row.b.day)) {
             a = initwzzdday(s, as_dh, row.b.day);
             if (a == kYes && works) a = initkhktjcb(s, row.b.hh, as_dh, row.b.day);
@@ -291,6 +296,32 @@ QString postRows(Session& s, const QVector<QVariantList>& selected, const QStrin
         if (a != kYes) return a;
     }
     return kYes;
+}
+
+// The rows of the call: the client's condition, or the document key; in the requested state
+// and unit.
+QString selectRows(Session& s, const QString& as_hh, const QString& as_djhm, const QString& as_dh,
+                   const QString& as_qxrzbz, const QString& as_where, QVector<QVariantList>* selected) {
+    const double state = as_qxrzbz == kCancel ? 3 : 0;
+    QString err;
+    if (as_where.trimmed().size() >= 6) {
+        // A client's condition is enclosed, so that an OR in it stays inside the unit and state guards,
+        // and the statement must stay one statement.
+        const QString sql = QStringLiteral("SELECT %1 FROM QRNLDZL A WHERE (%2) AND A.RZBZ = ? AND A.DH = ?")
+                                .arg(kRowColumns, as_where);
+        err = s.db()->checkOneStatement(sql, true, false);
+        if (err.isEmpty()) err = select(s, sql, {state, as_dh}, selected);
+        return err;
+    }
+    // The document key: its rows of the unit in the requested state.
+    QVector<QVariantList> rows;
+    err = documentRows(s, kRowColumns + QStringLiteral(", A.RZBZ, A.DH"), as_djhm, as_hh, &rows);
+    for (QVariantList& r : rows)
+        if (!r[DRDH + 1].isNull() && num(r[DRDH + 1]) == state && r[DRDH + 2].toString() == as_dh) {
+            r.resize(DRDH + 1);
+            selected->append(std::move(r));
+        }
+    return err;
 }
 
 }  // namespace
@@ -325,32 +356,30 @@ QString changekc(Session& s, const QString& as_hh, const QString& as_djhm, const
                  const QString& as_where) {
     Q_UNUSED(as_ssy);
     Q_UNUSED(as_xdhm);
-    PostingTransaction tx(s);
-    if (!tx.error().isEmpty()) return tx.error();
-    const double state = as_qxrzbz == kCancel ? 3 : 0;
-    QVector<QVariantList> selected;
-    QString err;
-    if (as_where.trimmed().size() >= 6) {
-        // A client's condition is enclosed, so that an OR in it stays inside the unit and state guards,
-        // and the statement must stay one statement.
-        const QString sql = QStringLiteral("SELECT %1 FROM QRNLDZL A WHERE (%2) AND A.RZBZ = ? AND A.DH = ?")
-                                .arg(kRowColumns, as_where);
-        err = s.db()->checkOneStatement(sql, true, false);
-        if (err.isEmpty()) err = select(s, sql, {state, as_dh}, &selected);
-    } else {
-        // The document key: its rows of the unit in the requested state.
-        QVector<QVariantList> rows;
-        err = documentRows(s, kRowColumns + QStringLiteral(", A.RZBZ, A.DH"), as_djhm, as_hh, &rows);
-        for (QVariantList& r : rows)
-            if (!r[DRDH + 1].isNull() && num(r[DRDH + 1]) == state && r[DRDH + 2].toString() == as_dh) {
-                r.resize(DRDH + 1);
-                selected.append(std::move(r));
-            }
+    // The unit is held before its rows are read; the receiving units of transfers are added once
+    // the rows name them, or, when one sorts below a unit held, named up front in a new start.
+    QStringList units{as_dh};
+    for (int start = 1;; ++start) {
+        PostingTransaction tx(s, units);
+        if (!tx.error().isEmpty()) return tx.error();
+        QVector<QVariantList> selected;
+        QString err = selectRows(s, as_hh, as_djhm, as_dh, as_qxrzbz, as_where, &selected);
+        if (!err.isEmpty()) return tx.finish(err, false);
+        if (selected.isEmpty()) return tx.finish(QString(), true);
+        QStringList receiving;
+        for (const QVariantList& r : selected)
+            if (const QString drdh = text(r[DRDH]); drdh.size() >= 2) receiving << drdh;
+        bool outOfOrder = false;
+        err = tx.lockUnits(receiving, &outOfOrder);
+        if (!err.isEmpty()) return tx.finish(err, false);
+        if (outOfOrder && start < 3) {
+            tx.finish(QString(), false);
+            units << receiving;
+            continue;
+        }
+        const QString r = postRows(s, selected, as_dh, as_qxrzbz);
+        return tx.finish(r, r == kYes);
     }
-    if (!err.isEmpty()) return tx.finish(err, false);
-    if (selected.isEmpty()) return tx.finish(QString(), true);
-    const QString r = postRows(s, selected, as_dh, as_qxrzbz);
-    return tx.finish(r, r == kYes);
 }
 
 }  // namespace qrn::server

@@ -139,41 +139,32 @@ QString refreshProductData(Session& s, const QString& dh, const QString& day) {
     return kYes;
 }
 
-QString alignWithPrevious(Session& s, const QString& dh, const QString& day, const QString& prev) {
-    QStringList cols{QStringLiteral("W.SPCODE"), QStringLiteral("W.INITBZ")};
-    QStringList differs;
-    QStringList set;
-    for (const Measure& m : kMeasures) {
-        const QString o = QString::fromLatin1(m.opening), c = QString::fromLatin1(m.closing);
-        cols << QStringLiteral("P.") + c << QStringLiteral("W.") + o;
-        differs << QStringLiteral("P.%1 <> W.%2").arg(c, o);
-        set << QStringLiteral("%1 = %1 + ?").arg(o) << QStringLiteral("%1 = %1 + ?").arg(c);
-    }
-    QVector<QVariantList> pairs;
-    const QString err =
-        select(s,
-               QStringLiteral("SELECT %1 FROM QRNWZZDDATA W, QRNWZZDDATA P WHERE W.DH = ? AND "
-                              "W.PCDATA = ? AND P.DH = ? AND P.PCDATA = ? AND P.SPCODE = W.SPCODE "
-                              "AND (%2) ORDER BY W.SPCODE")
-                   .arg(cols.join(QStringLiteral(", ")), differs.join(QStringLiteral(" OR "))),
-               {dh, day, dh, prev}, &pairs);
-    if (!err.isEmpty()) return err;
-    const QString update =
-        QStringLiteral("UPDATE QRNWZZDDATA SET %1 WHERE PCDATA = ? AND SPCODE = ? AND DH = ?")
-            .arg(set.join(QStringLiteral(", ")));
-    for (const QVariantList& r : pairs) {
-        if (num(r[1]) == 1) continue;  // an initial day keeps its hand-entered openings
-        QVariantList params;
-        for (int i = 0; i < int(kMeasures.size()); ++i) {
-            const double d = num(r[2 + 2 * i]) - num(r[3 + 2 * i]);
-            params << d << d;
+// One UPDATE that sets each opening to the previous day's closing and moves the closing by the
+// same difference, computed from the row it changes: a posting that waited for another's
+// alignment of the same rows finds them aligned and adds nothing. NULL counts as 0.
+const QString& alignStatement() {
+    static const QString sql = [] {
+        QStringList set, differs;
+        for (const Measure& m : kMeasures) {
+            const QString o = QString::fromLatin1(m.opening), c = QString::fromLatin1(m.closing);
+            set << QStringLiteral("%1 = COALESCE(P.%2, 0)").arg(o, c)
+                << QStringLiteral("%1 = COALESCE(W.%1, 0) + COALESCE(P.%1, 0) - COALESCE(W.%2, 0)").arg(c, o);
+            differs << QStringLiteral("COALESCE(P.%1, 0) <> COALESCE(W.%2, 0)").arg(c, o);
         }
-        params << day << r[0] << dh;
-        s.sqlstr = update;
-        const QString a = execute(s, update, params);
-        if (a != kYes) return a;
-    }
-    return kYes;
+        return QStringLiteral(
+                   "UPDATE QRNWZZDDATA AS W SET %1 FROM QRNWZZDDATA AS P WHERE W.DH = ? AND W.PCDATA = ? "
+                   "AND P.DH = W.DH AND P.PCDATA = ? AND P.SPCODE = W.SPCODE AND COALESCE(W.INITBZ, 0) <> 1 "
+                   "AND (%2)")
+            .arg(set.join(QStringLiteral(", ")), differs.join(QStringLiteral(" OR ")));
+    }();
+    return sql;
+}
+
+// An initial day (INITBZ 1) keeps its hand-entered openings; rows without a row of the same good
+// on the previous day are left alone.
+QString alignWithPrevious(Session& s, const QString& dh, const QString& day, const QString& prev) {
+    s.sqlstr = alignStatement();
+    return execute(s, s.sqlstr, {dh, day, prev});
 }
 
 }  // namespace

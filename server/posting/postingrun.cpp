@@ -4,6 +4,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
+#include <algorithm>
+#include <random>
 
 #include "definevarfunser.h"
 #include "postsql.h"
@@ -41,9 +44,16 @@ std::shared_ptr<QSqlQuery> preparedFor(Session& s, const QString& sql, QString* 
     return q;
 }
 
+// PostgreSQL: the statement kept prepared on the connection (one round trip a run), or null.
+db::Database* keptOn(Session& s) {
+    db::Database* d = s.db();
+    return d && d->isOpen() && d->engine() == db::Engine::PostgreSQL ? d : nullptr;
+}
+
 bool run(Session& s, QSqlQuery& q, const QVariantList& params, QString* error) {
     for (int i = 0; i < params.size(); ++i) q.bindValue(i, s.db()->bindable(params[i]));
     if (q.exec()) return true;
+    s.db()->noteError(q.lastError());
     *error = errorText(q.lastError());
     return false;
 }
@@ -61,11 +71,52 @@ PostingRun::~PostingRun() {
     if (own_ && current == own_.get()) current = nullptr;
 }
 
-PostingTransaction::PostingTransaction(Session& s) : run_(s) {
-    if (db::Database* d = connection(s, &error_)) {
-        tx_ = std::make_unique<db::Transaction>(*d);
-        error_ = tx_->error();
+PostingTransaction::PostingTransaction(Session& s, const QStringList& units) : run_(s) {
+    db_ = connection(s, &error_);
+    if (!db_) return;
+    tx_ = std::make_unique<db::Transaction>(*db_);
+    error_ = tx_->error();
+    if (error_.isEmpty()) {
+        bool outOfOrder = false;
+        error_ = lockUnits(units, &outOfOrder);
     }
+}
+
+QString PostingTransaction::lockUnit(const QString& unit, bool wait, bool* taken) {
+    // Two keys: one for the posting units of this system, one for the unit code (FNV-1a of its
+    // UTF-8 text; two codes of one hash merely wait for each other).
+    constexpr int kUnitLocks = 0x51524E31;
+    quint32 h = 2166136261u;
+    for (const char c : unit.toUtf8()) h = (h ^ quint8(c)) * 16777619u;
+    QVector<QVariantList> rows;
+    const QString err = db_->runKept(wait ? QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)")
+                                          : QStringLiteral("SELECT pg_try_advisory_xact_lock(?, ?)"),
+                                     {kUnitLocks, qint32(h)}, &rows);
+    *taken = err.isEmpty() && (wait || (!rows.isEmpty() && rows[0][0].toBool()));
+    return err;
+}
+
+QString PostingTransaction::lockUnits(const QStringList& units, bool* outOfOrder) {
+    *outOfOrder = false;
+    if (!db_ || !tx_ || !tx_->ok()) return error_;
+    if (db_->engine() != db::Engine::PostgreSQL) return {};
+    QStringList wanted;
+    for (const QString& u : units) {
+        const QString t = u.trimmed();
+        if (!t.isEmpty() && !held_.contains(t) && !wanted.contains(t)) wanted << t;
+    }
+    std::sort(wanted.begin(), wanted.end());
+    for (const QString& u : wanted) {
+        const bool inOrder = held_.isEmpty() || held_.last() < u;
+        bool taken = false;
+        if (QString err = lockUnit(u, inOrder, &taken); !err.isEmpty()) return err;
+        if (!taken) {
+            *outOfOrder = true;
+            return {};
+        }
+        held_.insert(std::lower_bound(held_.begin(), held_.end(), u), u);
+    }
+    return {};
 }
 
 QString PostingTransaction::finish(const QString& r, bool keep) {
@@ -80,6 +131,12 @@ QString PostingTransaction::finish(const QString& r, bool keep) {
 
 QString execute(Session& s, const QString& sql, const QVariantList& params, int* rowsAffected) {
     s.sqlstr = sql;
+    if (db::Database* d = keptOn(s)) {
+        const QString err = d->runKept(sql, params, nullptr, rowsAffected);
+        if (err.isEmpty()) return kYes;
+        s.log().write(sql);
+        return err;
+    }
     QString err;
     const auto q = preparedFor(s, sql, &err);
     if (!q) return err.isEmpty() ? execsql(s, sql, params, rowsAffected) : (s.log().write(sql), err);
@@ -95,6 +152,11 @@ QString execute(Session& s, const QString& sql, const QVariantList& params, int*
 QString select(Session& s, const QString& sql, const QVariantList& params, QVector<QVariantList>* rows) {
     s.sqlstr = sql;
     rows->clear();
+    if (db::Database* d = keptOn(s)) {
+        const QString err = d->runKept(sql, params, rows);
+        if (!err.isEmpty()) s.log().write(sql);
+        return err;
+    }
     QString err;
     const auto q = preparedFor(s, sql, &err);
     if (!q) {
@@ -121,6 +183,21 @@ QString select(Session& s, const QString& sql, const QVariantList& params, QVect
     }
     q->finish();
     return {};
+}
+
+QString retriedWhole(Session& s, const std::function<QString()>& body) {
+    constexpr int kAttempts = 5;
+    thread_local std::minstd_rand random{std::random_device{}()};
+    QString r;
+    for (int attempt = 1;; ++attempt) {
+        if (db::Database* d = s.db()) d->takeConflict();
+        r = body();
+        db::Database* d = s.db();
+        if (!d || !d->takeConflict() || d->inTransaction() || attempt == kAttempts) return r;
+        // The other transaction of the conflict goes on meanwhile; a pause of random length
+        // keeps two retried ones from meeting again.
+        QThread::msleep(std::uniform_int_distribution<int>(1, 10 * attempt)(random));
+    }
 }
 
 }  // namespace qrn::server

@@ -4,6 +4,8 @@
 // connection and reused, so that a document of many rows parses each statement once.
 #include <QString>
 #include <QVariantList>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "database.h"
@@ -26,19 +28,38 @@ class PostingRun {
 };
 
 // A posting run with its own transaction on the session's connection (reopened when lost).
+//
+// The transaction holds the units it books into: on PostgreSQL a transaction-scoped advisory lock
+// per unit, taken before the first read, so that the postings of one unit (in every server
+// process) run one after the other and each reads what the one before it committed; on SQLite
+// the transaction's write lock already holds the whole database. Units are locked in ascending
+// order of their codes, so two postings never wait for each other's units.
 class PostingTransaction {
   public:
-    explicit PostingTransaction(Session& s);
-    // Empty when the transaction is open, else why not.
+    explicit PostingTransaction(Session& s, const QStringList& units = {});
+    // Empty when the transaction is open and its units are held, else why not.
     const QString& error() const { return error_; }
+    // Holds more units. Empty on success, else the database's message. A unit that sorts below
+    // one already held is only taken when it is free at once; otherwise *outOfOrder is set and
+    // nothing is waited for (the caller starts again with every unit named up front).
+    QString lockUnits(const QStringList& units, bool* outOfOrder);
     // Commits when keep is true, else rolls back; answers r, or the message of a failed commit.
     QString finish(const QString& r, bool keep);
 
   private:
+    QString lockUnit(const QString& unit, bool wait, bool* taken);
+
     PostingRun run_;
+    db::Database* db_ = nullptr;
     std::unique_ptr<db::Transaction> tx_;
     QString error_;
+    QStringList held_;  // in ascending order
 };
+
+// Runs body, the whole of a posting transaction, again (up to a few times, after a short pause)
+// while the database broke it off to resolve a deadlock or a serialization failure; answers the
+// last attempt's result. Only for bodies whose every change lies in the one transaction.
+QString retriedWhole(Session& s, const std::function<QString()>& body);
 
 // Runs a statement without rows (through the run's prepared statements when a run is on).
 // "Y" or the database's message; a failed statement is written to the error log.

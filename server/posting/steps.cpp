@@ -78,10 +78,17 @@ double valueOf(const Booking& b, const Change& ch) {
 
 int slotOf(const StepCtx& c, char slot) { return slot == 'n' ? c.n : slot == 'h' ? c.h : c.k; }
 
-// "C = C + ?, ..." with the bound values appended to params; suffix goes after every column.
-QString setClause(const StepCtx& c, const std::vector<Change>& changes, QVariantList* params,
-                  const QString& suffix = {}) {
-    QStringList parts;
+// One assignment of a SET: the column and its new value's expression, holding at most one "?"
+// (whose value is the assignment's value).
+struct Assignment {
+    QString column, expression;
+    QVariant value;
+    bool bound = false;
+};
+
+// The assignments of changes; suffix goes after every column.
+QVector<Assignment> assignments(const StepCtx& c, const std::vector<Change>& changes, const QString& suffix = {}) {
+    QVector<Assignment> out;
     for (const Change& ch : changes) {
         QStringList cols{ch.column + suffix};
         if (ch.slot) cols << ch.column + QString::number(slotOf(c, ch.slot));
@@ -89,18 +96,28 @@ QString setClause(const StepCtx& c, const std::vector<Change>& changes, QVariant
             switch (ch.kind) {
                 case Change::Add:
                 case Change::Sub:
-                    parts << QStringLiteral("%1 = %1 %2 ?").arg(col, ch.kind == Change::Add ? u"+" : u"-");
-                    params->append(valueOf(c.b, ch));
+                    out.append({col, QStringLiteral("%1 %2 ?").arg(col, ch.kind == Change::Add ? u"+" : u"-"),
+                                valueOf(c.b, ch), true});
                     break;
                 case Change::SetDay:
-                    parts << col + QStringLiteral(" = ?");
-                    params->append(dateParam(c.b.day));
+                    out.append({col, QStringLiteral("?"), dateParam(c.b.day), true});
                     break;
                 case Change::SetFixed:
-                    parts << col + QStringLiteral(" = ") + ch.fixed;
+                    out.append({col, ch.fixed, {}, false});
                     break;
             }
         }
+    }
+    return out;
+}
+
+// "C = C + ?, ..." with the bound values appended to params; suffix goes after every column.
+QString setClause(const StepCtx& c, const std::vector<Change>& changes, QVariantList* params,
+                  const QString& suffix = {}) {
+    QStringList parts;
+    for (const Assignment& a : assignments(c, changes, suffix)) {
+        parts << a.column + QStringLiteral(" = ") + a.expression;
+        if (a.bound) params->append(a.value);
     }
     return parts.join(QStringLiteral(", "));
 }
@@ -160,16 +177,25 @@ QString StepTable::run(StepCtx& c, bool* ran) const {
 }
 
 QString StepTable::execSlots(StepCtx& c, const CompiledStmt& cs) const {
+    // One statement for the five slots: slot n changes where PPn holds the product, as five
+    // statements "... WHERE HH = ? AND PPn = ?" would, in one round trip.
     const QString code = productOf(c.b, cs.stmt->of).trimmed();
+    QStringList parts, holds;
+    QVariantList p;
     for (int n = 1; n <= 5; ++n) {
-        QVariantList p;
-        const QString set = setClause(c, cs.changes, &p, QString::number(n));
-        c.s.sqlstr = QStringLiteral("UPDATE QRNYHZL SET %1 WHERE HH = ? AND PP%2 = ?").arg(set).arg(n);
-        p << hhParam(c.b.hh) << code;
-        const QString r = execute(c.s, c.s.sqlstr, p);
-        if (r != kYes) return r;
+        const QString pp = QStringLiteral("PP%1").arg(n);
+        for (const Assignment& a : assignments(c, cs.changes, QString::number(n))) {
+            parts << QStringLiteral("%1 = CASE WHEN %2 = ? THEN %3 ELSE %1 END").arg(a.column, pp, a.expression);
+            p << code;
+            if (a.bound) p << a.value;
+        }
+        holds << pp + QStringLiteral(" = ?");
     }
-    return kYes;
+    c.s.sqlstr = QStringLiteral("UPDATE QRNYHZL SET %1 WHERE HH = ? AND (%2)")
+                     .arg(parts.join(QStringLiteral(", ")), holds.join(QStringLiteral(" OR ")));
+    p << hhParam(c.b.hh);
+    for (int n = 1; n <= 5; ++n) p << code;
+    return execute(c.s, c.s.sqlstr, p);
 }
 
 QString StepTable::exec(StepCtx& c, const CompiledStmt& cs) const {

@@ -30,14 +30,14 @@ constexpr std::array<LockTable, 4> kLockTables{{
 
 QString initwzzd(Session& s, const QString& as_dh, const QString& as_pcdata) {
     // One transaction, so that a failure leaves no half-created day.
-    PostingTransaction tx(s);
+    PostingTransaction tx(s, {as_dh});
     if (!tx.error().isEmpty()) return tx.error();
     const QString r = initwzzdday(s, as_dh, as_pcdata);
     return tx.finish(r, r == kYes);
 }
 
 QString ifchange(Session& s, const QString& as_dh, const QString& as_pcdata) {
-    PostingTransaction tx(s);
+    PostingTransaction tx(s, {as_dh});
     if (!tx.error().isEmpty()) return tx.error();
     QVector<QVariantList> days;
     const QString err =
@@ -66,7 +66,7 @@ QString lockedandunlocked(Session& s, const QString& as_dh, const QString& as_pc
     const bool locking = as_bz == u"locked";
     const bool unlocking = as_bz == u"unlocked";
 
-    PostingTransaction tx(s);
+    PostingTransaction tx(s, {as_dh});
     if (!tx.error().isEmpty()) return tx.error();
     if (!locking && !unlocking) return tx.finish(QString(), true);
     for (const LockTable& t : kLockTables) {

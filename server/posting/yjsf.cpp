@@ -223,7 +223,7 @@ QString yjsf(Session& s, const QStringList& args) {
     if (!err.isEmpty()) return err;
     if (!saving && a[DELBZ] != u"cancel") return {};  // neither mode: nothing done
 
-    PostingTransaction tx(s);
+    PostingTransaction tx(s, {dh});
     if (!tx.error().isEmpty()) return tx.error();
     const QString r = saving ? save(s, a, dh, day, kindOf(a, dh)) : cancel(s, a, dh);
     return tx.finish(r, r == kYes);
