@@ -19,6 +19,12 @@ constexpr int kNoteWidth = 100;
 
 const QString kWorkbookHeader = QStringLiteral("编号");
 
+// Columns every imported customer gets as an empty text, and as 0.
+const char* const kEmptyTexts[] = {"KHLX", "LXR", "DY", "PP1", "PP2", "PP3"};
+const char* const kZeros[] = {"DJ1",  "DJ2",  "DJ3",  "ZPSL", "YJ",   "KPSL", "LX",  "XJPD",
+                              "SSPD", "JPSL", "YDSL", "ZSSL", "QPSL", "JJSL", "SSTC", "YWTC",
+                              "CPSL", "YE",   "YD1",  "YD2",  "YD3",  "AQCS", "LOCKED"};
+
 }  // namespace
 
 QString joinphones(const QStringList& dhhm) {
@@ -92,7 +98,15 @@ ImportCounts importcustomers(const sheet::RowTable& t, ImportFormat f, const QSt
     QSet<QString> cards;
     if (workbook && !unitCards(unit, &cards, error)) return n;
     ClientDataSet& ds = frmqrndm->CdsQrntemp1;
-    const QString empty = QStringLiteral("SELECT * FROM QRNYHZL WHERE 1 = 0");
+    // Only the columns the import fills: every insert carries the set's columns, and the others
+    // are null either way, so a row crosses with 35 values instead of the table's 170.
+    QStringList written{QStringLiteral("XH"), QStringLiteral("HH"), QStringLiteral("DH"), QStringLiteral("GLHH"),
+                        QStringLiteral("DZ"), QStringLiteral("MC"), QStringLiteral("DHHM"), QStringLiteral("BZ"),
+                        QStringLiteral("FKFS"), QStringLiteral("YPFS")};
+    for (const char* c : kEmptyTexts) written << QLatin1String(c);
+    for (const char* c : kZeros) written << QLatin1String(c);
+    if (workbook) written << QStringLiteral("BZ1");
+    const QString empty = QStringLiteral("SELECT %1 FROM QRNYHZL WHERE 1 = 0").arg(written.join(QStringLiteral(", ")));
     if (!Openwithsql(ds, empty)) {
         *error = ds.lastError();
         return n;
@@ -168,7 +182,7 @@ ImportCounts importcustomers(const sheet::RowTable& t, ImportFormat f, const QSt
         set("XH", k);
         set("HH", k);
         set("DH", unit);
-        for (const char* c : {"KHLX", "LXR", "DY", "PP1", "PP2", "PP3"}) set(c, QString());
+        for (const char* c : kEmptyTexts) set(c, QString());
         set("GLHH", glhh);
         set("DZ", v(2));
         set("MC", v(1));
@@ -181,10 +195,7 @@ ImportCounts importcustomers(const sheet::RowTable& t, ImportFormat f, const QSt
         }
         set("FKFS", QStringLiteral("现金"));
         set("YPFS", QStringLiteral("租用"));
-        for (const char* c :
-             {"DJ1",  "DJ2",  "DJ3",  "ZPSL", "YJ",   "KPSL", "LX",  "XJPD", "SSPD", "JPSL", "YDSL",  "ZSSL",
-              "QPSL", "JJSL", "SSTC", "YWTC", "CPSL", "YE",   "YD1", "YD2",  "YD3",  "AQCS", "LOCKED"})
-            set(c, 0);
+        for (const char* c : kZeros) set(c, 0);
         ds.post();
         batchRows.insert(k, r);
         if (workbook) cards.insert(glhh);
