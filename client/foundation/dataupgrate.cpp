@@ -370,9 +370,13 @@ QString oldspcode(const QString& code) {
 }
 
 QString uploadyhzl(const QString& oldhh, const QString& olddh, const QString& dh) {
+    // A copy is known by the older customer's number and the older database it came from.
+    QString why;
+    const QString source = qrndbold().identity(&why);
+    if (source.isEmpty()) return {};
     ClientDataSet& cx = frmqrndm->CdsQrnyhzlcx;
-    if (!Openwithsql(cx, QStringLiteral("SELECT * FROM QRNYHZL WHERE SDHH = :h AND DH = :d"),
-                     {{QStringLiteral("h"), oldhh}, {QStringLiteral("d"), dh}}))
+    if (!Openwithsql(cx, QStringLiteral("SELECT * FROM QRNYHZL WHERE SDHH = :h AND DH = :d AND SDDB = :s"),
+                     {{QStringLiteral("h"), oldhh}, {QStringLiteral("d"), dh}, {QStringLiteral("s"), source}}))
         return {};
     db::ResultSet old;
     qrndbold().select(QStringLiteral("SELECT * FROM QRNYHZL WHERE HH = ? AND DH = ?"), {oldhh, olddh}, &old);
@@ -391,6 +395,7 @@ QString uploadyhzl(const QString& oldhh, const QString& olddh, const QString& dh
     cx.setValue(QStringLiteral("XH"), k);
     cx.setValue(QStringLiteral("HH"), k);
     cx.setValue(QStringLiteral("SDHH"), old.value(0, QStringLiteral("HH")));
+    cx.setValue(QStringLiteral("SDDB"), source);
     cx.setValue(QStringLiteral("DH"), dh);
     copyNamed(
         cx, old, 0,

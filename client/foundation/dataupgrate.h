@@ -42,8 +42,9 @@ void copyNamed(ClientDataSet& ds, const db::ResultSet& rs, int r, const QStringL
 QString oldspcode(const QString& code);
 
 // Copies the older customer (oldhh, olddh) into unit dh, or refreshes the copy made before
-// (found through SDHH). Returns the current HH; empty when neither the older customer nor a
-// copy exists, or the copy could not be saved, so that no row is written for a missing customer.
+// (found through SDHH and the older database's identity SDDB). Returns the current HH; empty
+// when neither the older customer nor a copy exists, the older database has no identity, or the
+// copy could not be saved, so that no row is written for a missing customer.
 QString uploadyhzl(const QString& oldhh, const QString& olddh, const QString& dh);
 
 // The SELECT of "查询" for goods (customers false) or customers of an edition.

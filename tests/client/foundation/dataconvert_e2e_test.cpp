@@ -193,17 +193,20 @@ namespace {
 // Picks path in the file dialog that the next click opens: types it into the dialog's name box
 // and presses Enter there, as the operator would.
 void pickInDialog(const QString& path) {
-    QTimer::singleShot(0, [path] {
-        const std::function<void()> look = [path, &look] {
-            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!d) return QTimer::singleShot(10, look);
-            auto* name = d->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_TRUE(name);
-            name->setText(path);
-            QTest::keyClick(name, Qt::Key_Return);
-        };
-        look();
+    // A timer of its own polls until the dialog is up (a recursive lambda would outlive the
+    // function object it refers to), then goes.
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, path] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* name = d ? d->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+        if (!name) return;
+        poll->stop();
+        poll->deleteLater();
+        d->selectFile(path);
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
     });
+    poll->start(10);
 }
 
 }  // namespace
