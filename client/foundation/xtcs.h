@@ -117,9 +117,8 @@ class Tfrmxtcs : public QDialog {
     QStandardItemModel* oldModel_ = nullptr;  // the older rows, edits kept here only
     QStringList oldColumns_;
     bool oldCustomers_ = false;  // the grid holds customers (else goods or nothing)
-    class ConvertModel* convertModel_ = nullptr;
-    sheet::RowTable convertTable_;
-    int convertFormat_ = -1;  // the ImportFormat of convertTable_, -1 when no file is open
+    class ConvertModel* convertModel_ = nullptr;  // holds the rows of the open file
+    int convertFormat_ = -1;  // the ImportFormat of the open file's rows, -1 when no file is open
     QString convertPath_;
     QString convertCodePage_;  // how the open dBase table was decoded
     bool convertStop_ = false;

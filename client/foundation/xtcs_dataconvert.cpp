@@ -27,40 +27,41 @@
 
 namespace qrn::client {
 
-// The source rows as the grid shows them: the table itself, replaced by one reset, so that ten
-// thousand rows cost one pass of the view instead of one insertion (and one accessibility event)
-// each. A cell that could not be read shows as "?" in red.
+// The source rows as the grid shows them: the table itself (held here, so that it lives as long
+// as the view that asks for it), replaced by one reset, so that ten thousand rows cost one pass of
+// the view instead of one insertion (and one accessibility event) each. A cell that could not be
+// read shows as "?" in red.
 class ConvertModel : public QAbstractTableModel {
   public:
     using QAbstractTableModel::QAbstractTableModel;
-    void setTable(const sheet::RowTable* t) {
+    void setTable(sheet::RowTable t) {
         beginResetModel();
-        t_ = t;
+        table_ = std::move(t);
         faulty_.clear();
-        if (t_)
-            for (const sheet::CellFault& f : t_->faults) faulty_.insert(qint64(f.row) << 16 | f.column);
+        for (const sheet::CellFault& f : table_.faults) faulty_.insert(qint64(f.row) << 16 | f.column);
         endResetModel();
     }
-    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() || !t_ ? 0 : int(t_->rows.size()); }
+    const sheet::RowTable& table() const { return table_; }
+    int rowCount(const QModelIndex& p = {}) const override { return p.isValid() ? 0 : int(table_.rows.size()); }
     int columnCount(const QModelIndex& p = {}) const override {
-        return p.isValid() || !t_ ? 0 : int(t_->fields.size());
+        return p.isValid() ? 0 : int(table_.fields.size());
     }
     QVariant data(const QModelIndex& i, int role) const override {
-        if (!t_ || !i.isValid()) return {};
+        if (!i.isValid()) return {};
         const bool fault = !faulty_.isEmpty() && faulty_.contains(qint64(i.row()) << 16 | i.column());
         if (role == Qt::DisplayRole || role == Qt::EditRole)
-            return fault ? QVariant(QStringLiteral("?")) : QVariant(t_->rows[i.row()].value(i.column()));
+            return fault ? QVariant(QStringLiteral("?")) : QVariant(table_.rows[i.row()].value(i.column()));
         if (role == Qt::ForegroundRole && fault) return QColor(Qt::red);
         return {};
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
-        if (o == Qt::Horizontal && t_ && (role == Qt::DisplayRole || role == grid::kFieldNameRole))
-            return t_->fields.value(section);
+        if (o == Qt::Horizontal && (role == Qt::DisplayRole || role == grid::kFieldNameRole))
+            return table_.fields.value(section);
         return QAbstractTableModel::headerData(section, o, role);
     }
 
   private:
-    const sheet::RowTable* t_ = nullptr;
+    sheet::RowTable table_;
     QSet<qint64> faulty_;
 };
 
@@ -184,10 +185,8 @@ QString pickFile(QWidget* parent, const QString& filter, const QString& current)
 }  // namespace
 
 void Tfrmxtcs::showConvertTable(const sheet::RowTable& t, int format) {
-    convertModel_->setTable(nullptr);
-    convertTable_ = t;
     convertFormat_ = format;
-    convertModel_->setTable(&convertTable_);
+    convertModel_->setTable(t);
     DBG_dataconvert->setCurrentIndex(convertModel_->index(0, 0));
     edit_hs->setText(QString::number(t.rows.size()));
 }
@@ -261,7 +260,7 @@ void Tfrmxtcs::BitBtn10Click() {
     setCursor(Qt::BusyCursor);
     QString error;
     const ImportCounts n = importcustomers(
-        convertTable_, f, edit_dh->text(), qMax(0, DBG_dataconvert->currentIndex().row()), &error,
+        convertModel_->table(), f, edit_dh->text(), qMax(0, DBG_dataconvert->currentIndex().row()), &error,
         [this](int done, int total) {
             pb_dataconvert->setRange(0, qMax(1, total));
             pb_dataconvert->setValue(done);

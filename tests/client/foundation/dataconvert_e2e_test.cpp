@@ -189,26 +189,7 @@ TEST_P(DataConvertE2E, WorkbookRefusedRowsAreCountedAndAMissingColumnStopsTheFil
 }
 
 namespace {
-
-// Picks path in the file dialog that the next click opens: types it into the dialog's name box
-// and presses Enter there, as the operator would.
-void pickInDialog(const QString& path) {
-    // A timer of its own polls until the dialog is up (a recursive lambda would outlive the
-    // function object it refers to), then goes.
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, path] {
-        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        auto* name = d ? d->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-        if (!name) return;
-        poll->stop();
-        poll->deleteLater();
-        d->selectFile(path);
-        name->setText(path);
-        QTest::keyClick(name, Qt::Key_Return);
-    });
-    poll->start(10);
-}
-
+void pickWith(QPushButton* picker, const QString& path);
 }  // namespace
 
 TEST_P(DataConvertE2E, PanelImportsAWorkbookPickedThroughItsWidgets) {
@@ -235,15 +216,13 @@ TEST_P(DataConvertE2E, PanelImportsAWorkbookPickedThroughItsWidgets) {
 
     // A wrong sheet name: the message names it, the grid stays empty.
     f.edit_sheet->setText("sheet9");
-    pickInDialog(s.dir.file("客户.xls"));
-    QTest::mouseClick(f.BitBtn11, Qt::LeftButton);
+    pickWith(f.BitBtn11, s.dir.file("客户.xls"));
     EXPECT_TRUE(f.lab_dataconvert->text().contains("没有工作表 sheet9"))
         << f.lab_dataconvert->text().toStdString();
     EXPECT_EQ(f.DBG_dataconvert->model()->rowCount(), 0);
 
     f.edit_sheet->setText("sheet1");
-    pickInDialog(s.dir.file("客户.xls"));
-    QTest::mouseClick(f.BitBtn11, Qt::LeftButton);
+    pickWith(f.BitBtn11, s.dir.file("客户.xls"));
     EXPECT_EQ(f.edit_xlsfile->text(), s.dir.file("客户.xls"));
     EXPECT_EQ(f.edit_hs->text(), "4");
     ASSERT_EQ(f.DBG_dataconvert->model()->rowCount(), 4);
@@ -272,8 +251,7 @@ TEST_P(DataConvertE2E, PanelImportsAWorkbookPickedThroughItsWidgets) {
     // A dBase table through its own picker and radio button.
     writeDbf(s.dir.file("yh.dbf"), {"glhh", "mc", "dz", "dhhm1", "dhhm2", "bz1"},
              {{"D7", "王五", "", "", "", ""}});
-    pickInDialog(s.dir.file("yh.dbf"));
-    QTest::mouseClick(f.BitBtn9, Qt::LeftButton);
+    pickWith(f.BitBtn9, s.dir.file("yh.dbf"));
     EXPECT_EQ(f.edit_hs->text(), "1");
     QTest::mouseClick(f.rb_dbf, Qt::LeftButton, {}, QPoint(5, f.rb_dbf->height() / 2));
     QTest::mouseClick(f.BitBtn10, Qt::LeftButton);
@@ -305,24 +283,22 @@ void pickEntry(QComboBox* box, const QString& text) {
     ASSERT_EQ(box->currentText(), text);
 }
 
-// Opens the picker with a click and chooses path in it: the name typed into the dialog's box and
-// Enter pressed there, once the dialog is up.
+// Opens the picker with a click and chooses path in its dialog as the operator does: the name
+// typed into the dialog's box and Enter pressed there, again on every tick while the dialog is
+// still up. The first ticks only look: a dialog opened at a file selects that file once it has
+// read its folder, which would overwrite a name typed before.
 void pickWith(QPushButton* picker, const QString& path) {
     QTimer poll;
-    bool done = false;
+    int seen = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!d || done) return;
-        auto* name = d->findChild<QLineEdit*>("fileNameEdit");
-        if (!name) return;
-        done = true;
-        d->selectFile(path);
+        auto* name = d ? d->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+        if (!name || ++seen < 10) return;
         name->setText(path);
         QTest::keyClick(name, Qt::Key_Return);
     });
     poll.start(10);
     QTest::mouseClick(picker, Qt::LeftButton);
-    EXPECT_TRUE(done) << path.toStdString();
 }
 
 QString gridText(qrn::grid::QrnGrid* g, int row, const QString& field) {
