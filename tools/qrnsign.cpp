@@ -22,7 +22,7 @@ int usage() {
 }
 
 int fail(const QString& text) {
-    std::fprintf(stderr, "qrnsign: %s\n", text.toLocal8Bit().constData());
+    std::fprintf(stderr, "qrnsign: %s\n", text.toUtf8().constData());
     return 1;
 }
 
@@ -70,9 +70,11 @@ int main(int argc, char** argv) {
     }
     QByteArray sig;
     if (!readFile(sigFile, &sig)) return fail(QStringLiteral("cannot read ") + sigFile);
+    // Checked piece by piece, as the updater checks a download.
+    qrn::UpdateVerifier v;
+    for (qsizetype at = 0; at < program.size(); at += 65536) v.add(program.mid(at, 65536));
     QString why;
-    if (!qrn::verifyUpdate(a[2], program, QString::fromLatin1(sig), QString::fromLatin1(key), &why))
-        return fail(why);
+    if (!v.finish(a[2], QString::fromLatin1(sig), QString::fromLatin1(key), &why)) return fail(why);
     std::puts("good signature");
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "dataaccess.h"
 #include "dataupgrate.h"
 #include "definevar.h"
+#include "qrndbold.h"
 #include "qrndm.h"
 
 namespace qrn::client {
@@ -26,9 +27,11 @@ const QStringList kLdzlCopied = cols(
 const QStringList kLdlsCopied = cols("DHHM GLHH LDDATA TIM SM DM STATUS");
 
 // The listed older rows by their key XH; rows without a key cannot be marked and are left out.
+// db: the older database's identity, which every copy of its rows carries in SDDB.
 struct Sources {
     QHash<qint64, int> rowOf;
     qint64 lo = 0, hi = 0;
+    QString db;
 };
 
 bool keyOf(const QVariant& v, qint64* key) {
@@ -48,6 +51,8 @@ qint64 keyText(const QString& hh) {
 
 Sources sourcesOf(const db::ResultSet& rs) {
     Sources s;
+    QString why;
+    s.db = qrndbold().identity(&why);
     for (int r = 0; r < rs.rows.size(); ++r) {
         qint64 k;
         if (!keyOf(rs.value(r, QStringLiteral("XH")), &k)) continue;
@@ -58,15 +63,15 @@ Sources sourcesOf(const db::ResultSet& rs) {
     return s;
 }
 
-// Opens ds on the rows of table that an upload copied from keys in the range of the sources
-// (all of them read); empty when there are no sources.
+// Opens ds on the rows of table that an upload copied from this older database with keys in the
+// range of the sources (all of them read); empty when there are no sources.
 bool openEarlier(ClientDataSet& ds, const QString& table, const Sources& s) {
     if (s.rowOf.isEmpty()) return Openwithsql(ds, QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table));
     ds.setPacketRecords(-1);
-    return Openwithsql(
-               ds,
-               QStringLiteral("SELECT * FROM %1 WHERE SDXH >= :lo AND SDXH <= :hi ORDER BY XH").arg(table),
-               {{QStringLiteral("lo"), s.lo}, {QStringLiteral("hi"), s.hi}}) &&
+    return Openwithsql(ds,
+                       QStringLiteral("SELECT * FROM %1 WHERE SDXH >= :lo AND SDXH <= :hi AND SDDB = :db ORDER BY XH")
+                           .arg(table),
+                       {{QStringLiteral("lo"), s.lo}, {QStringLiteral("hi"), s.hi}, {QStringLiteral("db"), s.db}}) &&
            ds.fetchAll();
 }
 
@@ -100,12 +105,14 @@ class Customers {
     QHash<QString, QString> done_;
 };
 
-// Appends a row with a new key XH and the older key in SDXH; false when no key came.
-bool appendCopy(ClientDataSet& ds, qint64 source) {
+// Appends a row with a new key XH, the older key in SDXH and the older database in SDDB; false
+// when no key came.
+bool appendCopy(ClientDataSet& ds, qint64 source, const QString& db) {
     const qint64 k = getnextval(QStringLiteral("genxh"));
     if (k == 0 || !ds.append()) return false;
     ds.setValue(QStringLiteral("XH"), k);
     ds.setValue(QStringLiteral("SDXH"), source);
+    ds.setValue(QStringLiteral("SDDB"), db);
     return true;
 }
 
@@ -113,7 +120,7 @@ bool appendCopy(ClientDataSet& ds, qint64 source) {
 // row counts as refused.
 bool openUpload(ClientDataSet& ds, const QString& table, const db::ResultSet& rows, const Sources& s,
                 UploadCounts& n) {
-    if (openEarlier(ds, table, s)) return true;
+    if (!s.db.isEmpty() && openEarlier(ds, table, s)) return true;
     n.refused = int(rows.rows.size());
     return false;
 }
@@ -221,7 +228,7 @@ UploadCounts uploadtransactions(const db::ResultSet& rows, const QString& dh) {
     for (const Copy& w : writes) {
         qint64 k = 0;
         keyOf(rows.value(w.src, QStringLiteral("XH")), &k);
-        if (!appendCopy(ds, k)) {
+        if (!appendCopy(ds, k, s.db)) {
             ++n.skipped;
             continue;
         }
@@ -261,7 +268,7 @@ UploadCounts uploadcalls(const db::ResultSet& rows, const QString& dh, const QSt
             const QString c = customers.hh(rows, r);
             if (!c.isEmpty()) hh = c;
         }
-        if (!appendCopy(ds, k)) {
+        if (!appendCopy(ds, k, s.db)) {
             ++n.skipped;
             continue;
         }

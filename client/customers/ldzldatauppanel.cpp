@@ -259,7 +259,25 @@ void LdzlDataupPanel::btnyhzlcxClick() {
     list(yhzl_, q.sql, q.params);
 }
 
+bool LdzlDataupPanel::sourceKnown() {
+    QString why;
+    if (!qrndbold().identity(&why).isEmpty()) return true;
+    lab_dataup->setText(why);
+    showmsg(why, 5, kMsgNo);
+    return false;
+}
+
+void LdzlDataupPanel::uploaded(const QString& page, const UploadCounts& n) {
+    lab_dataup->setText(page + uploadsummary(n));
+    // Done only when every listed row was copied or knowingly kept.
+    if (n.refused == 0 && n.skipped == 0)
+        showmsg(QStringLiteral("上传完成"), 4, kMsgYes);
+    else
+        showmsg(QStringLiteral("上传未完成: ") + uploadsummary(n), 5, kMsgNo);
+}
+
 void LdzlDataupPanel::btnyhzlupClick() {
+    if (!sourceKnown()) return;
     const UploadCounts n = uploadcustomers(yhzl_.rows, receivingdh());
     lab_dataup->setText(QStringLiteral("上传客户资料: ") + uploadsummary(n));
 }
@@ -271,6 +289,7 @@ void LdzlDataupPanel::btnldzldataupcxClick() {
 }
 
 void LdzlDataupPanel::btnldzlupClick() {
+    if (!sourceKnown()) return;
     btnldzlup->setEnabled(false);
     if (earlierldzlupload(ldzl_.rows) > 0 &&
         !askyesno(QStringLiteral("重新上传吗?"), QStringLiteral("本日数据已上传"))) {
@@ -280,8 +299,7 @@ void LdzlDataupPanel::btnldzlupClick() {
     const UploadCounts n = uploadtransactions(ldzl_.rows, receivingdh());
     clear(ldzl_);
     btnldzlup->setEnabled(true);
-    lab_dataup->setText(QStringLiteral("上传销售资料: ") + uploadsummary(n));
-    if (n.refused == 0) showmsg(QStringLiteral("上传完成"), 4, kMsgYes);
+    uploaded(QStringLiteral("上传销售资料: "), n);
 }
 
 void LdzlDataupPanel::btnldlsdataupcxClick() {
@@ -291,9 +309,9 @@ void LdzlDataupPanel::btnldlsdataupcxClick() {
 }
 
 void LdzlDataupPanel::btnldlsupClick() {
+    if (!sourceKnown()) return;
     const UploadCounts n = uploadcalls(ldls_.rows, receivingdh(), pstr_user.DH);
-    lab_dataup->setText(QStringLiteral("上传来电资料: ") + uploadsummary(n));
-    if (n.refused == 0) showmsg(QStringLiteral("上传完成"), 4, kMsgYes);
+    uploaded(QStringLiteral("上传来电资料: "), n);
 }
 
 }  // namespace qrn::client

@@ -21,6 +21,8 @@ class QrnGrid;
 
 namespace qrn::client {
 
+struct UploadCounts;
+
 class LdzlDataupPanel : public QWidget {
     Q_OBJECT
   public:
@@ -69,6 +71,10 @@ class LdzlDataupPanel : public QWidget {
     void list(Page& p, const QString& sql, const QVariantList& params);
     void clear(Page& p);
     void sortPage(Page& p, const QString& field);
+    // The older database has its identity (read, or given to it now); else says why.
+    bool sourceKnown();
+    // The counts of an upload, and "上传完成" only when no listed row was skipped or refused.
+    void uploaded(const QString& page, const UploadCounts& n);
     Page yhzl_, ldzl_, ldls_;
 };
 

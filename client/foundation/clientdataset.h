@@ -52,6 +52,7 @@ struct ApplyOutcome {
     int applied = 0;
     int errorCount = 0;    // rows the server (or the client's own check) refused
     QStringList messages;  // one per refused row
+    QVariantList refusedXh;  // the XH of each refused row, beside its message
     QString error;         // the request failed as a whole (nothing applied)
     RemoteFailure failure = RemoteFailure::None;
     bool ok() const { return error.isEmpty() && errorCount == 0; }

@@ -77,6 +77,7 @@ ApplyOutcome ClientDataSet::applyUpdates(int maxErrors) {
         if (!changes[i].localError.isEmpty()) {
             ++o.errorCount;
             o.messages << changes[i].localError;
+            o.refusedXh << changes[i].change.xh;
             continue;
         }
         sent.push_back(i);
@@ -102,7 +103,9 @@ ApplyOutcome ClientDataSet::applyUpdates(int maxErrors) {
         for (const auto& e : res.errors) {
             ++o.errorCount;
             o.messages << e.message;
-            if (e.index >= 0 && size_t(e.index) < sent.size()) refused[sent[size_t(e.index)]] = true;
+            const bool known = e.index >= 0 && size_t(e.index) < sent.size();
+            o.refusedXh << (known ? changes[sent[size_t(e.index)]].change.xh : QVariant());
+            if (known) refused[sent[size_t(e.index)]] = true;
         }
         if (req.maxerrors >= 0 && res.errors.size() > req.maxerrors)
             return o;  // rolled back: nothing applied

@@ -1,5 +1,10 @@
 #include "dataconvert.h"
 
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <vector>
+
 #include "dataaccess.h"
 #include "definevar.h"
 #include "gbktext.h"
@@ -13,6 +18,12 @@ namespace {
 constexpr int kNoteWidth = 100;
 
 const QString kWorkbookHeader = QStringLiteral("编号");
+
+// Columns every imported customer gets as an empty text, and as 0.
+const char* const kEmptyTexts[] = {"KHLX", "LXR", "DY", "PP1", "PP2", "PP3"};
+const char* const kZeros[] = {"DJ1",  "DJ2",  "DJ3",  "ZPSL", "YJ",   "KPSL", "LX",  "XJPD",
+                              "SSPD", "JPSL", "YDSL", "ZSSL", "QPSL", "JJSL", "SSTC", "YWTC",
+                              "CPSL", "YE",   "YD1",  "YD2",  "YD3",  "AQCS", "LOCKED"};
 
 }  // namespace
 
@@ -45,12 +56,34 @@ QStringList importColumns(ImportFormat f) {
     return c;
 }
 
+namespace {
+
+// Rows saved by one apply: few round trips, and a refusal still costs only its own row.
+constexpr int kImportBatch = 500;
+
+// Every card number of the unit, read once: a workbook row whose card the unit has is skipped.
+bool unitCards(const QString& unit, QSet<QString>* cards, QString* error) {
+    ClientDataSet& look = frmqrndm->CdsQrntemp2;
+    look.setPacketRecords(-1);
+    if (!Openwithsql(look, QStringLiteral("SELECT GLHH FROM QRNYHZL WHERE DH = :d"),
+                     {{QStringLiteral("d"), unit}})) {
+        *error = look.lastError();
+        return false;
+    }
+    for (int r = 0; r < look.recordCount(); ++r) cards->insert(look.value(r, QStringLiteral("GLHH")).toString());
+    look.close();
+    return true;
+}
+
+}  // namespace
+
 ImportCounts importcustomers(const sheet::RowTable& t, ImportFormat f, const QString& dh, int start,
-                             QString* error) {
+                             QString* error, const ImportProgress& progress) {
     ImportCounts n;
     error->clear();
+    const QStringList needed = importColumns(f);
     QStringList missing;
-    for (const QString& c : importColumns(f))
+    for (const QString& c : needed)
         if (t.indexOf(c) < 0) missing << c;
     if (!missing.isEmpty()) {
         *error = QStringLiteral("缺少字段 %1").arg(missing.join(QStringLiteral(", ")));
@@ -61,85 +94,130 @@ ImportCounts importcustomers(const sheet::RowTable& t, ImportFormat f, const QSt
         *error = QStringLiteral("单位代号不能为空");
         return n;
     }
+    const bool workbook = f == ImportFormat::Workbook;
+    QSet<QString> cards;
+    if (workbook && !unitCards(unit, &cards, error)) return n;
     ClientDataSet& ds = frmqrndm->CdsQrntemp1;
-    ClientDataSet& look = frmqrndm->CdsQrntemp2;
-    if (!Openwithsql(ds, QStringLiteral("SELECT * FROM QRNYHZL WHERE 1 = 0"))) {
+    // Only the columns the import fills: every insert carries the set's columns, and the others
+    // are null either way, so a row crosses with 35 values instead of the table's 170.
+    QStringList written{QStringLiteral("XH"), QStringLiteral("HH"), QStringLiteral("DH"), QStringLiteral("GLHH"),
+                        QStringLiteral("DZ"), QStringLiteral("MC"), QStringLiteral("DHHM"), QStringLiteral("BZ"),
+                        QStringLiteral("FKFS"), QStringLiteral("YPFS")};
+    for (const char* c : kEmptyTexts) written << QLatin1String(c);
+    for (const char* c : kZeros) written << QLatin1String(c);
+    if (workbook) written << QStringLiteral("BZ1");
+    const QString empty = QStringLiteral("SELECT %1 FROM QRNYHZL WHERE 1 = 0").arg(written.join(QStringLiteral(", ")));
+    if (!Openwithsql(ds, empty)) {
         *error = ds.lastError();
         return n;
     }
-    const bool workbook = f == ImportFormat::Workbook;
-    for (int r = qMax(0, start); r < t.rows.size(); ++r) {
-        const auto raw = [&](const QString& c) { return t.value(r, c); };
-        const auto v = [&](const QString& c) { return raw(c).trimmed(); };
-        const auto numbered = [&](const char* stem, int count, bool trim) {
-            QStringList out;
-            for (int i = 1; i <= count; ++i) {
-                const QString c = QLatin1String(stem) + QString::number(i);
-                out << (trim ? v(c) : raw(c));
-            }
-            return out;
-        };
+    int cols[32];
+    for (int i = 0; i < needed.size(); ++i) cols[i] = t.indexOf(needed[i]);
+    const auto failRow = [&](const QString& why) {
+        ++n.failed;
+        if (n.refusal.isEmpty()) n.refusal = why;
+        n.problems << why;
+    };
+    QHash<qint64, int> batchRows;  // XH of each row in the batch, and the row of the file it came from
+    const int from = qMax(0, start);
+    const int total = int(t.rows.size()) - from;
+    // Saves the batch; each refused row is reported with the server's reason and leaves the log.
+    const auto flush = [&]() -> bool {
+        if (batchRows.isEmpty()) return true;
+        const ApplyOutcome o = ds.applyUpdates(-1);
+        if (!o.error.isEmpty()) {
+            // The request failed as a whole: nothing of the batch was saved.
+            for (auto it = batchRows.cbegin(); it != batchRows.cend(); ++it)
+                failRow(QStringLiteral("第%1行: %2").arg(it.value() + t.firstRowNumber).arg(o.error));
+            *error = o.error;
+            return false;
+        }
+        n.inserted += o.applied;
+        std::vector<std::pair<int, QString>> refused;
+        for (int i = 0; i < o.messages.size(); ++i)
+            refused.emplace_back(batchRows.value(qint64(o.refusedXh.value(i).toDouble()), -1), o.messages[i]);
+        std::stable_sort(refused.begin(), refused.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [row, why] : refused)
+            failRow(row < 0 ? why : QStringLiteral("第%1行: %2").arg(row + t.firstRowNumber).arg(why));
+        batchRows.clear();
+        // A fresh empty set for the next batch: the saved rows need not stay in memory.
+        if (!Openwithsql(ds, empty)) {
+            *error = ds.lastError();
+            return false;
+        }
+        return true;
+    };
+    for (int r = from; r < t.rows.size(); ++r) {
+        const QStringList& row = t.rows[r];
+        const auto raw = [&](int i) { return row.value(cols[i]); };
+        const auto v = [&](int i) { return raw(i).trimmed(); };
         // A key for every row read, the skipped ones too.
         const qint64 k = getnextval(QStringLiteral("genxh"));
-        QString glhh = v(QStringLiteral("glhh"));
+        QString glhh = v(0);
         if (workbook) {
             if (glhh == kWorkbookHeader) glhh.clear();
-            if (glhh.isEmpty()) {
-                ++n.skipped;
-                continue;
-            }
-            if (!Openwithsql(look, QStringLiteral("SELECT XH FROM QRNYHZL WHERE GLHH = :g AND DH = :d"),
-                             {{QStringLiteral("g"), glhh}, {QStringLiteral("d"), unit}})) {
-                *error = look.lastError();
-                return n;
-            }
-            if (look.recordCount() > 0) {
+            if (glhh.isEmpty() || cards.contains(glhh)) {
                 ++n.skipped;
                 continue;
             }
         }
-        if (k == 0 || !ds.append()) {
-            ++n.failed;
-            if (n.refusal.isEmpty()) n.refusal = QStringLiteral("取不到新的客户编号(genxh)");
+        if (const QString fault = t.rowFault(r, needed); !fault.isEmpty()) {
+            failRow(fault);
             continue;
+        }
+        if (k == 0 || !ds.append()) {
+            failRow(QStringLiteral("第%1行: 取不到新的客户编号(genxh)").arg(r + t.firstRowNumber));
+            continue;
+        }
+        // Columns by position in importColumns(): glhh mc dz, then per format.
+        QStringList phones, notes;
+        if (workbook) {
+            for (int i = 4; i <= 8; ++i) phones << v(i);
+            for (int i = 9; i <= 13; ++i) notes << raw(i);
+        } else {
+            phones << v(3) << v(4);
         }
         const auto set = [&](const char* c, const QVariant& x) { ds.setValue(QLatin1String(c), x); };
         set("XH", k);
         set("HH", k);
         set("DH", unit);
-        for (const char* c : {"KHLX", "LXR", "DY", "PP1", "PP2", "PP3"}) set(c, QString());
+        for (const char* c : kEmptyTexts) set(c, QString());
         set("GLHH", glhh);
-        set("DZ", v(QStringLiteral("dz")));
-        set("MC", v(QStringLiteral("mc")));
-        set("DHHM", joinphones(numbered("dhhm", workbook ? 5 : 2, true)));
+        set("DZ", v(2));
+        set("MC", v(1));
+        set("DHHM", joinphones(phones));
         if (workbook) {
-            set("BZ", gbkLeft(v(QStringLiteral("bz6")), kNoteWidth));
-            set("BZ1", gbkLeft(joinnotes(numbered("bz", 5, false), false), kNoteWidth));
+            set("BZ", gbkLeft(v(3), kNoteWidth));
+            set("BZ1", gbkLeft(joinnotes(notes, false), kNoteWidth));
         } else {
-            set("BZ", gbkLeft(v(QStringLiteral("bz1")), kNoteWidth));
+            set("BZ", gbkLeft(v(5), kNoteWidth));
         }
         set("FKFS", QStringLiteral("现金"));
         set("YPFS", QStringLiteral("租用"));
-        for (const char* c :
-             {"DJ1",  "DJ2",  "DJ3",  "ZPSL", "YJ",   "KPSL", "LX",  "XJPD", "SSPD", "JPSL", "YDSL",  "ZSSL",
-              "QPSL", "JJSL", "SSTC", "YWTC", "CPSL", "YE",   "YD1", "YD2",  "YD3",  "AQCS", "LOCKED"})
-            set(c, 0);
+        for (const char* c : kZeros) set(c, 0);
         ds.post();
-        const ApplyOutcome o = ds.applyUpdates(0);
-        if (o.ok()) {
-            ++n.inserted;
-            continue;
+        batchRows.insert(k, r);
+        if (workbook) cards.insert(glhh);
+        if (batchRows.size() >= kImportBatch) {
+            if (!flush()) return n;
+            if (progress && !progress(r + 1 - from, total)) {
+                n.stopped = true;
+                return n;
+            }
         }
-        ds.cancelUpdates();
-        ++n.failed;
-        if (n.refusal.isEmpty()) n.refusal = o.error.isEmpty() ? o.messages.value(0) : o.error;
     }
+    flush();
+    if (progress) progress(total, total);
     return n;
 }
 
 QString importSummary(const ImportCounts& c) {
     QString s = QStringLiteral("插入 %1, 跳过 %2, 失败 %3").arg(c.inserted).arg(c.skipped).arg(c.failed);
-    if (!c.refusal.isEmpty()) s += QStringLiteral("\n") + c.refusal;
+    if (c.stopped) s += QStringLiteral(", 已停止");
+    constexpr int kShown = 20;
+    for (int i = 0; i < c.problems.size() && i < kShown; ++i) s += QStringLiteral("\n") + c.problems[i];
+    if (c.problems.size() > kShown) s += QStringLiteral("\n... 共%1行失败").arg(c.problems.size());
     return s;
 }
 

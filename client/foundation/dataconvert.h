@@ -2,6 +2,7 @@
 // The customer import (数据转换): rows of a workbook sheet or a dBase table become customers of
 // one unit, and the value rules that join a source row's phone numbers and notes into one text.
 #include <QStringList>
+#include <functional>
 
 #include "rowtable.h"
 
@@ -21,20 +22,28 @@ enum class ImportFormat { Workbook, Dbf };
 struct ImportCounts {
     int inserted = 0;
     int skipped = 0;
-    int failed = 0;   // rows the server refused
-    QString refusal;  // the server's reason for the first refused row
+    int failed = 0;       // rows the server refused, and rows with a cell that could not be read
+    QString refusal;      // the reason for the first failed row
+    QStringList problems;  // "第n行 ...: reason" of every failed row, in the order of the file
+    bool stopped = false;  // the operator stopped the import; the rows before stay
 };
+
+// Told the rows done and the rows to do after every batch; false stops the import there.
+using ImportProgress = std::function<bool(int done, int total)>;
 
 // The columns a source of the format must have.
 QStringList importColumns(ImportFormat f);
 
-// Inserts one customer of unit dh (trimmed) per row of t from row start to the end, each row
-// saved on its own. A source without a column the import reads, or an empty unit, stops it
-// before anything is written, with *error naming the column.
+// Inserts one customer of unit dh (trimmed) per row of t from row start to the end. Rows are
+// saved in batches in which each row is refused on its own: a refused row costs only itself. A
+// row with a cell of the import's columns that could not be read (another code page, a formula
+// without its result) is not inserted and counts as failed. A source without a column the import
+// reads, or an empty unit, stops it before anything is written, with *error naming the column.
 ImportCounts importcustomers(const sheet::RowTable& t, ImportFormat f, const QString& dh, int start,
-                             QString* error);
+                             QString* error, const ImportProgress& progress = {});
 
-// "插入 n, 跳过 n, 失败 n", and the first refusal's reason when a row was refused.
+// "插入 n, 跳过 n, 失败 n" ("已停止" when stopped), then the failed rows with their reasons (the
+// first 20 of them).
 QString importSummary(const ImportCounts& c);
 
 }  // namespace qrn::client

@@ -1,6 +1,8 @@
 #include "dataupgrate.h"
 
 #include <QDate>
+#include <QHash>
+#include <QSet>
 
 #include "dataaccess.h"
 #include "definevar.h"
@@ -15,7 +17,8 @@ namespace {
 
 const QString kEmptyYhzl = QStringLiteral("SELECT * FROM QRNYHZL WHERE 1 = 0");
 
-// A pass over older rows, written into one client set and saved in one apply.
+// A pass over older rows, written into one client set and saved in one apply that refuses each
+// row on its own.
 class Pass {
   public:
     Pass(ClientDataSet& ds, const QString& emptySql, PassCounts& counts) : ds_(ds), counts_(counts) {
@@ -28,30 +31,47 @@ class Pass {
         const qint64 k = getnextval(QStringLiteral("genxh"));
         if (k == 0 || !ds_.append()) return 0;
         ds_.setValue(QStringLiteral("XH"), k);
+        current_ = k;
         return k;
     }
-    void post() {
+    // Posts the new row; label names its older row in a refusal ("物资编码 2001").
+    void post(const QString& label) {
         ds_.post();
-        ++pending_;
+        labels_.insert(current_, label);
     }
-    // Saves the pass; on a refusal nothing of it stays and every row counts as refused.
-    bool save() {
-        if (pending_ == 0) return true;
-        const bool saved = savecds(ds_);
-        if (saved) {
-            counts_.copied += pending_;
-        } else {
+    // Saves the pass: the rows the server takes stay, each refused one is counted and listed
+    // with the server's reason and leaves the set.
+    void save() {
+        if (labels_.isEmpty()) return;
+        const ApplyOutcome o = ds_.applyUpdates(-1);
+        if (!o.error.isEmpty()) {
+            // Nothing of the pass was saved.
             ds_.cancelUpdates();
-            counts_.refused += pending_;
+            counts_.refused += int(labels_.size());
+            counts_.refusals << QStringLiteral("%1: %2").arg(QStringLiteral("全部 %1 行").arg(labels_.size()), o.error);
+            for (auto it = labels_.cbegin(); it != labels_.cend(); ++it) refused_.insert(it.key());
+            labels_.clear();
+            return;
         }
-        pending_ = 0;
-        return saved;
+        counts_.copied += o.applied;
+        counts_.refused += o.errorCount;
+        for (int i = 0; i < o.messages.size(); ++i) {
+            const qint64 xh = qint64(o.refusedXh.value(i).toDouble());
+            refused_.insert(xh);
+            counts_.refusals << QStringLiteral("%1: %2").arg(labels_.value(xh, QStringLiteral("?")), o.messages[i]);
+        }
+        if (o.errorCount > 0) ds_.cancelUpdates();  // the refused rows leave the change log
+        labels_.clear();
     }
+    // Whether the row of key xh was refused.
+    bool refused(qint64 xh) const { return refused_.contains(xh); }
 
   private:
     ClientDataSet& ds_;
     PassCounts& counts_;
-    int pending_ = 0;
+    QHash<qint64, QString> labels_;  // new XH -> older row, of the rows not saved yet
+    QSet<qint64> refused_;
+    qint64 current_ = 0;
     bool ok_ = false;
 };
 
@@ -110,7 +130,7 @@ void ver1Goods(PassCounts& n, QString* error) {
         if (!unit.isEmpty()) ds.setValue(QStringLiteral("UNIT"), unit);
         ds.setValue(QStringLiteral("LB"), lb);
         ds.setValue(QStringLiteral("MODEL"), QStringLiteral("0"));
-        p.post();
+        p.post(QStringLiteral("物资编码 %1").arg(code));
     }
     p.save();
 }
@@ -181,7 +201,7 @@ void ver1Customers(const db::ResultSet* grid, int start, PassCounts& n, QString*
         set("YDSL", rs.value(r, QStringLiteral("XCSL")));
         set("ZSSL", 0);
         set("QPSL", 0);
-        p.post();
+        p.post(QStringLiteral("客户 %1").arg(h));
     }
     p.save();
 }
@@ -205,7 +225,7 @@ void ver2Goods(PassCounts& n, QString* error) {
         const QString model = text(rs, r, "MODEL").trimmed();
         p.ds().setValue(QStringLiteral("MODEL"), model.isEmpty() ? QStringLiteral("0") : model);
         copyNamed(p.ds(), rs, r, kVer2Goods);
-        p.post();
+        p.post(QStringLiteral("物资编码 %1").arg(text(rs, r, "SPCODE")));
     }
     p.save();
 }
@@ -262,11 +282,24 @@ void ver2Customers(const db::ResultSet* grid, int start, bool ldzl, PassCounts& 
             ds.setValue(QStringLiteral("PP%1").arg(i + 1), rs.value(r, QLatin1String(from[i])));
             ds.setValue(QStringLiteral("DJ%1").arg(i + 1), rs.value(r, QLatin1String(fromDj[i])));
         }
-        p.post();
+        p.post(QStringLiteral("客户 %1").arg(text(rs, r, "HH")));
         keys.append({rs.value(r, QStringLiteral("HH")), k});
     }
-    if (!p.save()) return;
-    if (ldzl) ver2Transactions(keys, t, error);
+    p.save();
+    // A refused customer's transactions are not copied: no row points at a customer who is not there.
+    QVector<std::pair<QVariant, qint64>> saved;
+    for (const auto& key : keys) {
+        if (!p.refused(key.second)) {
+            saved.append(key);
+            continue;
+        }
+        if (!ldzl) continue;
+        db::ResultSet lr;
+        if (qrndbold().select(QStringLiteral("SELECT COUNT(*) AS N FROM QRNLDZL WHERE HH = ?"), {key.first}, &lr)
+                .isEmpty())
+            t.skipped += lr.value(0, QStringLiteral("N")).toInt();
+    }
+    if (ldzl) ver2Transactions(saved, t, error);
     for (const char* sql : kVer2Renames) callexesql(QString::fromUtf8(sql));
 }
 
@@ -291,7 +324,7 @@ void ver2Transactions(const QVector<std::pair<QVariant, qint64>>& keys, PassCoun
             ds.setValue(QStringLiteral("DH"), pstr_user.DH);
             ds.setValue(QStringLiteral("DDBZ"), 0);
             copyNamed(ds, lr, r, kVer2Ldzl);
-            tp.post();
+            tp.post(QStringLiteral("交易 %1 %2").arg(oldhh.toString(), text(lr, r, "DJHM")));
         }
     }
     tp.save();
@@ -311,7 +344,7 @@ void ver2Calls(PassCounts& n, QString* error) {
         }
         copyNamed(p.ds(), rs, r, cols("DH HH GLHH DHHM LDDATA TIM SM DM"));
         p.ds().setValue(QStringLiteral("DZ"), rs.value(r, QStringLiteral("SM")));
-        p.post();
+        p.post(QStringLiteral("来电 %1 %2").arg(text(rs, r, "DHHM"), text(rs, r, "LDDATA")));
     }
     p.save();
 }
@@ -337,9 +370,13 @@ QString oldspcode(const QString& code) {
 }
 
 QString uploadyhzl(const QString& oldhh, const QString& olddh, const QString& dh) {
+    // A copy is known by the older customer's number and the older database it came from.
+    QString why;
+    const QString source = qrndbold().identity(&why);
+    if (source.isEmpty()) return {};
     ClientDataSet& cx = frmqrndm->CdsQrnyhzlcx;
-    if (!Openwithsql(cx, QStringLiteral("SELECT * FROM QRNYHZL WHERE SDHH = :h AND DH = :d"),
-                     {{QStringLiteral("h"), oldhh}, {QStringLiteral("d"), dh}}))
+    if (!Openwithsql(cx, QStringLiteral("SELECT * FROM QRNYHZL WHERE SDHH = :h AND DH = :d AND SDDB = :s"),
+                     {{QStringLiteral("h"), oldhh}, {QStringLiteral("d"), dh}, {QStringLiteral("s"), source}}))
         return {};
     db::ResultSet old;
     qrndbold().select(QStringLiteral("SELECT * FROM QRNYHZL WHERE HH = ? AND DH = ?"), {oldhh, olddh}, &old);
@@ -358,6 +395,7 @@ QString uploadyhzl(const QString& oldhh, const QString& olddh, const QString& dh
     cx.setValue(QStringLiteral("XH"), k);
     cx.setValue(QStringLiteral("HH"), k);
     cx.setValue(QStringLiteral("SDHH"), old.value(0, QStringLiteral("HH")));
+    cx.setValue(QStringLiteral("SDDB"), source);
     cx.setValue(QStringLiteral("DH"), dh);
     copyNamed(
         cx, old, 0,
@@ -402,12 +440,13 @@ UpgradeResult runDataUpgrade(const UpgradeOptions& o) {
 QString upgradeSummary(const UpgradeOptions& o, const UpgradeResult& r) {
     QStringList lines;
     auto line = [&](bool on, const char* name, const PassCounts& c) {
-        if (on)
-            lines << QStringLiteral("%1: 复制 %2, 跳过 %3, 拒绝 %4")
-                         .arg(QString::fromUtf8(name))
-                         .arg(c.copied)
-                         .arg(c.skipped)
-                         .arg(c.refused);
+        if (!on) return;
+        lines << QStringLiteral("%1: 复制 %2, 跳过 %3, 拒绝 %4")
+                     .arg(QString::fromUtf8(name))
+                     .arg(c.copied)
+                     .arg(c.skipped)
+                     .arg(c.refused);
+        for (const QString& why : c.refusals) lines << QStringLiteral("  拒绝 ") + why;
     };
     const bool v2 = o.edition == OldEdition::Second;
     line(o.bzdm, "物资编码", r.bzdm);

@@ -1,9 +1,11 @@
 #pragma once
 // Taking data over from the older database `qrndbold`: the passes of 数据升级 for both earlier
 // editions, the first edition's goods-code translation and the upload of one older customer.
-// Rows are written through the application server; each pass is saved in one apply, so a pass
-// that fails leaves nothing half-copied.
+// Rows are written through the application server; each pass is saved in one apply in which every
+// row is refused on its own: a row the server refuses (a goods code the database has already, a
+// value wider than its column) costs only itself, and is listed with the server's reason.
 #include <QString>
+#include <QStringList>
 
 #include "database.h"
 #include "oldtables.h"
@@ -13,7 +15,8 @@ namespace qrn::client {
 struct PassCounts {
     int copied = 0;   // rows written
     int skipped = 0;  // older rows not taken over (by rule, or without a customer to point at)
-    int refused = 0;  // rows the server refused (the whole pass is refused with them)
+    int refused = 0;  // rows the server refused, each on its own
+    QStringList refusals;  // "older row: the server's reason", one per refused row
 };
 
 struct UpgradeOptions {
@@ -39,8 +42,9 @@ void copyNamed(ClientDataSet& ds, const db::ResultSet& rs, int r, const QStringL
 QString oldspcode(const QString& code);
 
 // Copies the older customer (oldhh, olddh) into unit dh, or refreshes the copy made before
-// (found through SDHH). Returns the current HH; empty when neither the older customer nor a
-// copy exists, or the copy could not be saved, so that no row is written for a missing customer.
+// (found through SDHH and the older database's identity SDDB). Returns the current HH; empty
+// when neither the older customer nor a copy exists, the older database has no identity, or the
+// copy could not be saved, so that no row is written for a missing customer.
 QString uploadyhzl(const QString& oldhh, const QString& olddh, const QString& dh);
 
 // The SELECT of "查询" for goods (customers false) or customers of an edition.
@@ -49,7 +53,8 @@ QString dataupgrateQuery(schema::OldEdition e, bool customers);
 // Runs the ticked passes of an edition in their order.
 UpgradeResult runDataUpgrade(const UpgradeOptions& o);
 
-// "物资编码: 复制 n, 跳过 n, 拒绝 n" lines of the passes that ran, and the error.
+// "物资编码: 复制 n, 跳过 n, 拒绝 n" lines of the passes that ran, each followed by its refused
+// rows with their reasons, and the error.
 QString upgradeSummary(const UpgradeOptions& o, const UpgradeResult& r);
 
 }  // namespace qrn::client

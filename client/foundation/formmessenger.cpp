@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace qrn::client {
 
@@ -30,6 +31,12 @@ Messenger::Answer FormMessenger::askyesnoesc(const QString& text, const QString&
 
 void FormMessenger::errorbox(const QString& text) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("错误"), text, QMessageBox::Ok);
+    box.exec();
+}
+
+void FormMessenger::infobox(const QString& text) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     box.exec();
 }
 

@@ -18,6 +18,7 @@ class FormMessenger : public Messenger {
     bool askyesno(const QString& text, const QString& caption) override;
     Answer askyesnoesc(const QString& text, const QString& caption) override;
     void errorbox(const QString& text) override;
+    void infobox(const QString& text) override;
     bool inputquery(const QString& caption, const QString& prompt, QString* value) override;
     bool inputsecret(const QString& caption, const QString& prompt, QString* value) override;
 

@@ -27,6 +27,8 @@ class Messenger {
     }
     // An error box with an OK button.
     virtual void errorbox(const QString& text) = 0;
+    // A plain message box with an OK button (a success, a notice); the timed window by default.
+    virtual void infobox(const QString& text) { showmsg(text, 0, kMsgYes); }
     // An input box; false when cancelled, else *value holds the answer.
     virtual bool inputquery(const QString& caption, const QString& prompt, QString* value) = 0;
     // An input box whose text is not shown while typed (a password); as inputquery otherwise.

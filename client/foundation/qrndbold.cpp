@@ -1,6 +1,7 @@
 #include "qrndbold.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include "aliasini.h"
 #include "definevar.h"
@@ -41,7 +42,9 @@ bool OldDatabase::open() {
 bool OldDatabase::open(db::AliasConfig cfg) {
     db_.reset();
     error_.clear();
+    identity_.clear();
     cfg.readOnly = true;
+    cfg_ = cfg;
     // Opening an SQLite file that is not there would make an empty one: name the file instead.
     if (cfg.engine == db::Engine::SQLite && !QFileInfo(cfg.file).isFile()) {
         error_ = QStringLiteral("%1: 文件不存在 %2").arg(kAlias, cfg.file);
@@ -67,6 +70,43 @@ QStringList OldDatabase::missingColumns(const QString& table, const QStringList&
     for (const QString& w : wanted)
         if (!have.contains(w.toUpper())) missing << w.toUpper();
     return missing;
+}
+
+QString OldDatabase::identity(QString* error) {
+    if (!identity_.isEmpty()) return identity_;
+    const QString read = QStringLiteral("SELECT ID FROM QRNSDDB");
+    db::ResultSet rs;
+    if (!db_) {
+        *error = error_.isEmpty() ? QStringLiteral("%1: 未打开").arg(kAlias) : error_;
+        return {};
+    }
+    if (db_->select(read, {}, &rs).isEmpty() && !rs.rows.isEmpty() &&
+        !rs.value(0, QStringLiteral("ID")).toString().trimmed().isEmpty()) {
+        identity_ = rs.value(0, QStringLiteral("ID")).toString().trimmed();
+        return identity_;
+    }
+    // None yet: give it one, on a connection of its own that may write.
+    db::AliasConfig w = cfg_;
+    w.readOnly = false;
+    QString e;
+    std::unique_ptr<db::Database> writer = db::Database::open(w, &e);
+    const QString id = QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
+    if (writer) {
+        db::Transaction tx(*writer);
+        e = writer->exec(QStringLiteral("CREATE TABLE QRNSDDB (ID VARCHAR(20))"));
+        if (e.isEmpty()) e = writer->exec(QStringLiteral("INSERT INTO QRNSDDB (ID) VALUES (?)"), {id});
+        if (e.isEmpty()) e = tx.commit();
+    }
+    if (!e.isEmpty()) {
+        // Another desk may have given it one a moment ago.
+        if (db_->select(read, {}, &rs).isEmpty() && !rs.rows.isEmpty() &&
+            !rs.value(0, QStringLiteral("ID")).toString().trimmed().isEmpty())
+            return identity_ = rs.value(0, QStringLiteral("ID")).toString().trimmed();
+        *error = QStringLiteral("%1: 旧数据库没有标识(QRNSDDB),也无法写入: %2").arg(kAlias, e);
+        return {};
+    }
+    identity_ = id;
+    return identity_;
 }
 
 OldDatabase& qrndbold() {

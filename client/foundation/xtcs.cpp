@@ -301,6 +301,12 @@ void Tfrmxtcs::showEvent(QShowEvent* e) {
 }
 
 void Tfrmxtcs::closeEvent(QCloseEvent* e) {
+    if (converting_) {
+        // An import is saving: it stops after its batch, then the form can close.
+        convertStop_ = true;
+        e->ignore();
+        return;
+    }
     frmqrndm->CdsQrntemp1.close();
     if (mode_ == QLatin1String("backup")) writeini(QStringLiteral("备份路径"), edit_path->text());
     if (mode_ == QLatin1String("xtcsbz")) disconnect(&frmqrndm->CdsQrnxtcs, nullptr, this, nullptr);

@@ -13,6 +13,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStandardItemModel;
@@ -53,6 +54,10 @@ class Tfrmxtcs : public QDialog {
     void BitBtn9Click();
     void BitBtn11Click();
     void BitBtn10Click();
+    // Stops a running import after the batch it is saving.
+    void btnconvertstopClick();
+    // Reads the file of a format (an ImportFormat) into the grid, as the pickers do after OK.
+    void showConvertFile(const QString& path, int format);
 
     QWidget *pan_modipassword, *pan_backup, *pan_djbh, *pan_glhh, *pan_jydata, *pan_skins, *pan_ycxz,
         *pan_xtcsbz, *pan_fetion, *pan_delzl, *pan_dataupgrate, *pan_dataconvert;
@@ -85,6 +90,10 @@ class Tfrmxtcs : public QDialog {
     QRadioButton *rb_dbf, *rb_xls;
     QLineEdit *edit_dbffile, *edit_xlsfile, *edit_sheet, *edit_dh, *edit_hs;
     QPushButton *BitBtn9, *BitBtn11, *BitBtn10;
+    // The code page of a dBase table that names none (local setting "dBase代码页").
+    QComboBox* cb_dbfcodepage;
+    QProgressBar* pb_dataconvert;
+    QPushButton* btnconvertstop;
     QLabel* lab_dataconvert;  // the counts of the last import, or why it stopped
 
   protected:
@@ -108,9 +117,12 @@ class Tfrmxtcs : public QDialog {
     QStandardItemModel* oldModel_ = nullptr;  // the older rows, edits kept here only
     QStringList oldColumns_;
     bool oldCustomers_ = false;  // the grid holds customers (else goods or nothing)
-    QStandardItemModel* convertModel_ = nullptr;
-    sheet::RowTable convertTable_;
-    int convertFormat_ = -1;  // the ImportFormat of convertTable_, -1 when no file is open
+    class ConvertModel* convertModel_ = nullptr;  // holds the rows of the open file
+    int convertFormat_ = -1;  // the ImportFormat of the open file's rows, -1 when no file is open
+    QString convertPath_;
+    QString convertCodePage_;  // how the open dBase table was decoded
+    bool convertStop_ = false;
+    bool converting_ = false;
 };
 
 }  // namespace qrn::client

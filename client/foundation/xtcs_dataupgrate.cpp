@@ -9,6 +9,7 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include "dataaccess.h"
 #include "dataupgrate.h"
 #include "formparts.h"
 #include "gridhelpers.h"
@@ -114,7 +115,12 @@ void Tfrmxtcs::bntdataupgratestartClick() {
     }
     const UpgradeResult r = runDataUpgrade(o);
     lab_dataupgrate->setText(upgradeSummary(o, r));
-    if (!r.error.isEmpty()) showmsg(r.error, 5, kMsgNo);
+    if (!r.error.isEmpty()) {
+        showmsg(r.error, 5, kMsgNo);
+        return;
+    }
+    const int refused = r.bzdm.refused + r.yhzl.refused + r.ldzl.refused + r.ldls.refused;
+    if (refused > 0) showmsg(kSaveError + QStringLiteral("%1 行被拒绝,原因见列表").arg(refused), 5, kMsgNo);
 }
 
 }  // namespace qrn::client

@@ -1,7 +1,6 @@
 #include "qrnhttp.h"
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +24,6 @@ namespace {
 
 // The program file of the desk client in the program folder.
 const QString kProgramName = QStringLiteral("qrncmain");
-constexpr int kSignatureTimeoutMs = 30000;
 
 }  // namespace
 
@@ -115,29 +113,92 @@ void Tfrmqrnhttp::abortDownload() {
     if (!file_.fileName().isEmpty()) file_.remove();
 }
 
+QString updateVersionRefusal(const QString& offered, const QString& installed) {
+    if (installed.trimmed().isEmpty()) return {};
+    bool ok = false;
+    const int c = compareVersions(offered, installed, &ok);
+    if (!ok) return QStringLiteral("版本号 %1 无法与当前版本 %2 比较,不升级").arg(offered, installed);
+    if (c <= 0) return QStringLiteral("版本 %1 不比当前版本 %2 新,不升级").arg(offered, installed);
+    return {};
+}
+
 void Tfrmqrnhttp::btngetfileClick() {
     updatebz = 0;
     btngetfile->setEnabled(false);
     const QUrl url(URLEdit->text().trimmed());
     if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
-        HTTPGetFileError(QStringLiteral("no update address"));
+        HTTPGetFileError(QStringLiteral("没有升级地址"));
         return;
     }
-    file_.setFileName(FileNameEdit->text().trimmed());
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        HTTPGetFileError(file_.errorString());
+    // The unit's label names the build; an older or the same one is never put over this one.
+    if (const QString no = updateVersionRefusal(pstr_xtcs.HTTPBZ, readini(QStringLiteral("版本信息"), {}));
+        !no.isEmpty()) {
+        HTTPGetFileError(no);
         return;
     }
-    QNetworkRequest req(url);
+    timeoutMs_ = qBound(1, readini(kUpdateTimeoutKey, QStringLiteral("30")).trimmed().toInt(), 3600) * 1000;
+    cap_ = qint64(qBound(1, readini(kUpdateCapKey, QStringLiteral("200")).trimmed().toInt(), 4096)) << 20;
+    // The signature first: a few bytes, so that the program is checked while it arrives.
+    QNetworkRequest req(QUrl(url.toString() + QStringLiteral(".sig")));
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    req.setTransferTimeout(timeoutMs_);
     reply_ = net_->get(req);
     QNetworkReply* r = reply_;
-    connect(r, &QNetworkReply::downloadProgress, this,
-            [this](qint64 read, qint64 total) { HTTPGetFileProgress(total, read); });
+    signature_.clear();
     connect(r, &QNetworkReply::readyRead, this, [this, r] {
+        signature_ += r->readAll();
+        if (signature_.size() > 4096) {
+            abortDownload();
+            HTTPGetFileError(QStringLiteral("签名文件太大"));
+        }
+    });
+    connect(r, &QNetworkReply::finished, this, [this, r] {
+        if (reply_ != r) return;
+        reply_ = nullptr;
+        r->deleteLater();
+        if (r->error() != QNetworkReply::NoError) {
+            HTTPGetFileError(QStringLiteral("取不到签名: ") + r->errorString());
+            return;
+        }
+        signature_ += r->readAll();
+        getProgram();
+    });
+}
+
+void Tfrmqrnhttp::getProgram() {
+    file_.setFileName(FileNameEdit->text().trimmed());
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        HTTPGetFileError(QStringLiteral("无法写入 %1: %2").arg(file_.fileName(), file_.errorString()));
+        return;
+    }
+    verifier_ = std::make_unique<UpdateVerifier>();
+    QNetworkRequest req(QUrl(URLEdit->text().trimmed()));
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A server that stops sending is given up after the time-out, not waited for.
+    req.setTransferTimeout(timeoutMs_);
+    reply_ = net_->get(req);
+    QNetworkReply* r = reply_;
+    const QString tooBig = QStringLiteral("文件超过上限 %1 MB (设置 %2)").arg(cap_ >> 20).arg(kUpdateCapKey);
+    connect(r, &QNetworkReply::downloadProgress, this, [this, r, tooBig](qint64 read, qint64 total) {
+        if (reply_ != r) return;
+        if (total > cap_ || read > cap_) {
+            abortDownload();
+            HTTPGetFileError(tooBig);
+            return;
+        }
+        HTTPGetFileProgress(total, read);
+    });
+    connect(r, &QNetworkReply::readyRead, this, [this, r, tooBig] {
+        if (reply_ != r) return;
         const QByteArray chunk = r->readAll();
+        if (verifier_->size() + chunk.size() > cap_) {
+            abortDownload();
+            HTTPGetFileError(tooBig);
+            return;
+        }
+        verifier_->add(chunk);
         if (file_.write(chunk) != chunk.size()) {
-            const QString why = file_.errorString();
+            const QString why = QStringLiteral("无法写入 %1: %2").arg(file_.fileName(), file_.errorString());
             abortDownload();
             HTTPGetFileError(why);
         }
@@ -147,12 +208,16 @@ void Tfrmqrnhttp::btngetfileClick() {
         reply_ = nullptr;
         r->deleteLater();
         if (r->error() != QNetworkReply::NoError) {
-            const QString why = r->errorString();
+            const QString why = r->error() == QNetworkReply::OperationCanceledError
+                                    ? QStringLiteral("下载超时(%1 秒无数据)").arg(timeoutMs_ / 1000)
+                                    : QStringLiteral("下载失败: ") + r->errorString();
             abortDownload();
             HTTPGetFileError(why);
             return;
         }
-        file_.write(r->readAll());
+        const QByteArray rest = r->readAll();
+        verifier_->add(rest);
+        file_.write(rest);
         HTTPGetFileDoneFile();
     });
 }
@@ -171,23 +236,14 @@ void Tfrmqrnhttp::HTTPGetFileError(const QString& text) {
 }
 
 void Tfrmqrnhttp::HTTPGetFileDoneFile() {
-    const bool written = file_.flush() && file_.size() == total_;
+    const bool written = file_.flush() && file_.size() == total_ && verifier_ && verifier_->size() == total_;
     file_.close();
-    QString why = QStringLiteral("the download is incomplete or too small");
+    QString why = QStringLiteral("下载不完整或文件太小(不超过 %1 字节)").arg(kSmallestUpdate);
     if (updatebz == 1 && written) {
-        // The signature of the build lies beside it on the update site.
-        QNetworkRequest req(QUrl(URLEdit->text().trimmed() + QStringLiteral(".sig")));
-        req.setTransferTimeout(kSignatureTimeoutMs);
-        QNetworkReply* sig = net_->get(req);
-        QEventLoop wait;
-        connect(sig, &QNetworkReply::finished, &wait, &QEventLoop::quit);
-        wait.exec();
-        sig->deleteLater();
-        why = sig->error() == QNetworkReply::NoError ? install(sig->readAll())
-                                                     : QStringLiteral("no signature: ") + sig->errorString();
+        why = install();
         if (why.isEmpty()) {
             writeini(QStringLiteral("版本信息"), pstr_xtcs.HTTPBZ);
-            messenger().errorbox(kUpdateDone);
+            messenger().infobox(kUpdateDone);
             close();
             return;
         }
@@ -198,14 +254,9 @@ void Tfrmqrnhttp::HTTPGetFileDoneFile() {
     close();
 }
 
-QString Tfrmqrnhttp::install(const QByteArray& signature) {
-    QFile f(file_.fileName());
-    if (!f.open(QIODevice::ReadOnly)) return f.errorString();
-    const QByteArray program = f.readAll();
-    f.close();
+QString Tfrmqrnhttp::install() {
     QString why;
-    if (!verifyUpdate(pstr_xtcs.HTTPBZ, program, QString::fromLatin1(signature), readini(kUpdateKeyKey, {}),
-                      &why))
+    if (!verifier_->finish(pstr_xtcs.HTTPBZ, QString::fromLatin1(signature_), readini(kUpdateKeyKey, {}), &why))
         return why;
     // The new program takes the old one's permissions (at least runnable by its owner), then
     // replaces it in one rename: the installed program is either the old or the new one.
@@ -213,9 +264,9 @@ QString Tfrmqrnhttp::install(const QByteArray& signature) {
     QFileDevice::Permissions perms =
         QFileInfo::exists(target) ? QFile(target).permissions() : QFileDevice::Permissions{};
     perms |= QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    if (!QFile::setPermissions(f.fileName(), perms)) return QStringLiteral("cannot set the permissions");
-    if (std::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-        return QStringLiteral("cannot replace ") + target;
+    if (!QFile::setPermissions(file_.fileName(), perms)) return QStringLiteral("无法设置新程序的权限");
+    if (std::rename(QFile::encodeName(file_.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+        return QStringLiteral("无法替换 ") + target;
     return {};
 }
 

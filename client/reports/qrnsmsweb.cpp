@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -14,9 +15,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -237,6 +240,17 @@ Tfrmqrnsmsweb::Tfrmqrnsmsweb(QWidget* parent) : QDialog(parent) {
     tp->setRowStretch(3, 1);
     cxPageControl1->addTab(telPage, QStringLiteral("网络电话"));
     right->addWidget(cxPageControl1);
+    // The calls to the SMS object run on a thread of their own; meanwhile the bar shows the row
+    // of a batch and 停止 ends the batch before its next row.
+    auto* busy = new QHBoxLayout;
+    pb_send = named(new QProgressBar(this), "pb_send");
+    pb_send->setRange(0, 1);
+    pb_send->setValue(0);
+    btnsendstop = button(this, "btnsendstop", "停止");
+    btnsendstop->setEnabled(false);
+    busy->addWidget(pb_send, 1);
+    busy->addWidget(btnsendstop);
+    right->addLayout(busy);
 
     // Account and state.
     auto* acct = new QHBoxLayout;
@@ -336,6 +350,7 @@ Tfrmqrnsmsweb::Tfrmqrnsmsweb(QWidget* parent) : QDialog(parent) {
     connect(btnldzlcxrzcx, &QPushButton::clicked, this, &Tfrmqrnsmsweb::btnldzlcxrzcxClick);
     connect(cb_smsdate, &QCheckBox::clicked, this, &Tfrmqrnsmsweb::cb_smsdateClick);
     connect(btnsendsms, &QPushButton::clicked, this, &Tfrmqrnsmsweb::btnsendsmsClick);
+    connect(btnsendstop, &QPushButton::clicked, this, [this] { stop_ = true; });
     connect(btnsendvoice, &QPushButton::clicked, this, &Tfrmqrnsmsweb::btnsendvoiceClick);
     connect(btnsendfax, &QPushButton::clicked, this, &Tfrmqrnsmsweb::btnsendfaxClick);
     connect(BitBtn2, &QPushButton::clicked, this, &Tfrmqrnsmsweb::btnsendfaxClick);
@@ -414,8 +429,10 @@ QString Tfrmqrnsmsweb::pwd() const { return ed_pwd->text().trimmed(); }
 void Tfrmqrnsmsweb::showreply(const QString& reply) { ed_state->setText(reply); }
 
 QString Tfrmqrnsmsweb::getsmsstate() {
-    if (!sms()) return kNoSmsObject.left(3);
-    return sms()->GetUserInfo(uid(), pwd()).left(3);
+    SmsObject* s = sms();
+    if (!s) return kNoSmsObject.left(3);
+    const QString u = uid(), p = pwd();
+    return offthread([s, u, p] { return s->GetUserInfo(u, p); }).left(3);
 }
 
 bool Tfrmqrnsmsweb::precheck(bool deviceTest, const QString& wrongPassword) {
@@ -485,16 +502,18 @@ bool Tfrmqrnsmsweb::eventFilter(QObject* o, QEvent* e) {
 }
 
 void Tfrmqrnsmsweb::btnoasingalClick() {
+    if (busy_) return;  // one call to the SMS object at a time
     if (!cb_smsdate->isChecked() || !customers().active() || customers().isEmpty() || !queue().active())
         return;
     const QString r = addsmsrow(queue(), customers(), DTP_from->date());
     if (r == kSmsBadNumber)
         showmsg(r, 3, kMsgNo);
     else if (!r.isEmpty())
-        showmsg(r, 2, kMsgNo);
+        showmsg(r, r.startsWith(kSaveError) ? 5 : 2, kMsgNo);
 }
 
 void Tfrmqrnsmsweb::btnoaallClick() {
+    if (busy_) return;  // one call to the SMS object at a time
     if (!cb_smsdate->isChecked() || !customers().active() || !queue().active()) return;
     BusyCursor busy;
     for (int row = 0; row < customers().recordCount(); ++row) {
@@ -503,17 +522,23 @@ void Tfrmqrnsmsweb::btnoaallClick() {
     }
 }
 
-void Tfrmqrnsmsweb::removerow() {
+bool Tfrmqrnsmsweb::removerow() {
     ClientDataSet& l = queue();
     if (l.text(QStringLiteral("DJLXSM")).trimmed() != kSmsPending) {
         showmsg(kPendingOnly, 2, kMsgNo);
-        return;
+        return false;
     }
     l.deleteRecord();
-    savecds(l);
+    // A refused deletion is taken back: the row stays in the list as it stays in the database.
+    if (const QString why = savesmsqueue(l); !why.isEmpty()) {
+        showmsg(kSaveError + why, 5, kMsgNo);
+        return false;
+    }
+    return true;
 }
 
 void Tfrmqrnsmsweb::btnoacancelsingalClick() {
+    if (busy_) return;  // one call to the SMS object at a time
     if (!cb_smsdate->isChecked()) {
         showmsg(kQueueModeOnly, 2, kMsgNo);
         return;
@@ -523,6 +548,7 @@ void Tfrmqrnsmsweb::btnoacancelsingalClick() {
 }
 
 void Tfrmqrnsmsweb::btnoacancelaooClick() {
+    if (busy_) return;  // one call to the SMS object at a time
     if (!cb_smsdate->isChecked()) {
         showmsg(kQueueModeOnly, 2, kMsgNo);
         return;
@@ -533,7 +559,7 @@ void Tfrmqrnsmsweb::btnoacancelaooClick() {
     while (row < l.recordCount()) {
         l.setRecNo(row);
         if (l.text(QStringLiteral("DJLXSM")).trimmed() == kSmsPending) {
-            removerow();  // the next row moves up into this place
+            if (!removerow()) ++row;  // else the next row moves up into this place
         } else {
             showmsg(kPendingOnly, 2, kMsgNo);
             ++row;
@@ -577,27 +603,34 @@ void Tfrmqrnsmsweb::cb_smsdateClick() {
 }
 
 void Tfrmqrnsmsweb::btnsendsmsClick() {
+    if (busy_) return;  // one call to the SMS object at a time
     const QString text = mem_sms->toPlainText().trimmed();
     // A batch with no text would send empty messages to every queued number: refused as a single send is.
     if (text.isEmpty()) {
         showmsg(kEmptyMessage, 2, kMsgNo);
         return;
     }
-    if (!precheck(true, kWrongPassword)) return;
+    btnsendsms->setEnabled(false);
+    const bool go = precheck(true, kWrongPassword);
+    btnsendsms->setEnabled(true);
+    if (!go) return;
     SmsObject* s = sms();
+    const QString u = uid(), p = pwd();
     if (cb_single->isChecked()) {
         btnsendsms->setEnabled(false);
         for (QLineEdit* e : {ed_phone1, ed_phone2, ed_phone3}) {
-            if (e->text().trimmed().size() <= 7) continue;
-            const QString reply = s->SendMessages(uid(), pwd(), e->text().trimmed(), text, QString());
+            const QString number = e->text().trimmed();
+            if (number.size() <= 7) continue;
+            const QString reply =
+                offthread([=] { return s->SendMessages(u, p, number, text, QString()); });
             showreply(reply);
             if (reply.startsWith(QLatin1Char('-'))) showmsg(kSendFailed, 2, kMsgNo);
         }
         btnsendsms->setEnabled(true);
         return;
     }
-    runbatch(btnsendsms, false, text, [&](const QString& number, const QString& body) {
-        const QString reply = s->SendMessages(uid(), pwd(), number, body, QString());
+    runbatch(btnsendsms, false, text, [=](const QString& number, const QString& body) {
+        const QString reply = offthread([=] { return s->SendMessages(u, p, number, body, QString()); });
         showreply(reply);
         return reply;
     });
@@ -606,11 +639,37 @@ void Tfrmqrnsmsweb::btnsendsmsClick() {
 void Tfrmqrnsmsweb::runbatch(QPushButton* button, bool voice, const QString& text,
                              const std::function<QString(const QString&, const QString&)>& send) {
     BusyCursor busy;
-    button->setEnabled(false);
-    DBG_Ldzl->setEnabled(false);
-    smsbatch(queue(), voice, text, send, [this](int row) { DBG_Ldzl->selectRow(row); });
-    button->setEnabled(true);
-    DBG_Ldzl->setEnabled(true);
+    // Nothing but 停止 acts on the queue while the batch runs.
+    QList<QWidget*> held{btnsendsms, btnsendvoice, DBG_Ldzl, btnoasingal, btnoaall, btnoacancelsingal,
+                         btnoacancelaoo, btnldzlcxrzcx, cb_smsdate, BitBtn4};
+    if (!held.contains(button)) held << button;
+    QList<bool> was;
+    for (QWidget* w : held) {
+        was << w->isEnabled();
+        w->setEnabled(false);
+    }
+    busy_ = true;
+    stop_ = false;
+    btnsendstop->setEnabled(true);
+    pb_send->setRange(0, qMax(1, queue().recordCount()));
+    pb_send->setValue(0);
+    const SmsBatch b = smsbatch(
+        queue(), voice, text, send,
+        [this](int row) {
+            DBG_Ldzl->selectRow(row);
+            pb_send->setValue(row);
+        },
+        [this] { return stop_; });
+    pb_send->setValue(b.stopped ? pb_send->value() : pb_send->maximum());
+    busy_ = false;
+    btnsendstop->setEnabled(false);
+    for (int i = 0; i < held.size(); ++i) held[i]->setEnabled(was[i]);
+    setlistmode();
+    if (b.unsaved > 0)
+        showmsg(kSaveError + QStringLiteral("%1 条未能记录: ").arg(b.unsaved) + b.problems.join(QStringLiteral("; ")),
+                5, kMsgNo);
+    else if (b.stopped)
+        showmsg(QStringLiteral("已停止发送"), 2, kMsgCaution);
 }
 
 QString Tfrmqrnsmsweb::voicemode() const {
@@ -620,6 +679,7 @@ QString Tfrmqrnsmsweb::voicemode() const {
 }
 
 void Tfrmqrnsmsweb::btnsendvoiceClick() {
+    if (busy_) return;  // one call to the SMS object at a time
     const QString mode = voicemode();
     if (mode == QLatin1String("3")) {
         if (ed_wavfile->text().trimmed().isEmpty()) {
@@ -633,9 +693,10 @@ void Tfrmqrnsmsweb::btnsendvoiceClick() {
     SmsObject* s = sms();
     const QString file = ed_wavfile->text().trimmed();
     const QString service = ed_kfdh->text().trimmed();
-    auto send = [&](const QString& number, const QString& text) {
-        const QString reply =
-            s->SendVoice(uid(), pwd(), number, text, mode, file, service, QString(), QString());
+    const QString u = uid(), p = pwd();
+    auto send = [=](const QString& number, const QString& text) {
+        const QString reply = offthread(
+            [=] { return s->SendVoice(u, p, number, text, mode, file, service, QString(), QString()); });
         showreply(reply);
         return reply;
     };
@@ -665,6 +726,7 @@ void Tfrmqrnsmsweb::btnsendvoiceClick() {
 }
 
 void Tfrmqrnsmsweb::btnsendfaxClick() {
+    if (busy_) return;  // one call to the SMS object at a time
     const QString path = ed_faxfile->text().trimmed();
     if (path.isEmpty()) {
         showmsg(QStringLiteral("没有选择文件。支持Word、excel、PDF、图片、PPT"), 2, QString());
@@ -674,9 +736,10 @@ void Tfrmqrnsmsweb::btnsendfaxClick() {
     if (!precheck(false, kWrongPassword)) return;
     btnsendfax->setEnabled(false);
     if (ed_faxno->text().trimmed().size() > 7) {
-        const QString reply =
-            sms()->SendFax(uid(), pwd(), ed_faxno->text().trimmed(), ed_faxto->text().trimmed(),
-                           ed_subject->text().trimmed(), path, QFileInfo(path).fileName());
+        SmsObject* s = sms();
+        const QString u = uid(), p = pwd(), fax = ed_faxno->text().trimmed(), to = ed_faxto->text().trimmed(),
+                      subject = ed_subject->text().trimmed(), name = QFileInfo(path).fileName();
+        const QString reply = offthread([=] { return s->SendFax(u, p, fax, to, subject, path, name); });
         showreply(reply);
         if (reply.startsWith(QLatin1Char('-'))) showmsg(kSendFailed, 2, kMsgNo);
     }
@@ -684,6 +747,7 @@ void Tfrmqrnsmsweb::btnsendfaxClick() {
 }
 
 void Tfrmqrnsmsweb::btntelClick() {
+    if (busy_) return;  // one call to the SMS object at a time
     if (!precheck(true, kWrongPassword)) return;
     btntel->setEnabled(false);
     const QString calling = ed_hostcall->text().trimmed();
@@ -691,16 +755,20 @@ void Tfrmqrnsmsweb::btntelClick() {
     if (calling.size() < 7 || called.size() < 7)
         showmsg(QStringLiteral("主叫被叫不能为空! "), 2, kMsgNo);
     else
-        showreply(sms()->TelCall(uid(), pwd(), calling, called));
+        showreply(offthread([s = sms(), u = uid(), p = pwd(), calling, called] {
+            return s->TelCall(u, p, calling, called);
+        }));
     btntel->setEnabled(true);
 }
 
 void Tfrmqrnsmsweb::Button1Click() {
+    if (busy_) return;  // one call to the SMS object at a time
     if (!sms()) {
         showmsg(kNoSmsObject, 2, kMsgNo);
         return;
     }
-    const QString reply = sms()->GetUserInfo(uid(), pwd());
+    const QString reply =
+        offthread([s = sms(), u = uid(), p = pwd()] { return s->GetUserInfo(u, p); });
     showreply(reply);
     mem_code->setToolTip(QStringLiteral("返回状态码:") + reply.left(3));
     GroupBox5->setTitle(QStringLiteral("发送和接收返回状态 返回状态码:") + reply.left(3));
@@ -708,12 +776,16 @@ void Tfrmqrnsmsweb::Button1Click() {
 }
 
 void Tfrmqrnsmsweb::Button4Click() {
+    if (busy_) return;  // one call to the SMS object at a time
     if (!precheck(false, kOldPasswordWrong)) return;
-    showreply(sms()->EditUserPwd(uid(), pwd(), ed_newpwd->text().trimmed()));
+    showreply(offthread([s = sms(), u = uid(), p = pwd(), n = ed_newpwd->text().trimmed()] {
+        return s->EditUserPwd(u, p, n);
+    }));
     ed_newpwd->clear();
 }
 
 void Tfrmqrnsmsweb::BitBtn4Click() {
+    if (busy_) return;  // one call to the SMS object at a time
     if (!precheck(false, kWrongPassword)) return;
     SmsObject* s = sms();
     QStringList fields;
@@ -791,13 +863,43 @@ void Tfrmqrnsmsweb::Label2Click() {
 }
 
 void Tfrmqrnsmsweb::closeEvent(QCloseEvent* e) {
+    if (busy_) {
+        // A call is under way: the batch stops after it, then the console can close.
+        stop_ = true;
+        e->ignore();
+        return;
+    }
     FormClose();
     QDialog::closeEvent(e);
 }
 
 void Tfrmqrnsmsweb::done(int r) {
+    if (busy_) {
+        stop_ = true;
+        return;
+    }
     FormClose();  // Esc closes the dialog without a close event
     QDialog::done(r);
+}
+
+QString Tfrmqrnsmsweb::offthread(const std::function<QString()>& call) {
+    // The gateway may take its time-outs (seconds for the connection and again for the answer):
+    // the call waits on its own thread while this window keeps answering.
+    const bool outer = !busy_;
+    busy_ = true;
+    btnsendstop->setEnabled(true);
+    QString reply;
+    QEventLoop wait;
+    std::unique_ptr<QThread> worker(QThread::create([&reply, call] { reply = call(); }));
+    connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit);
+    worker->start();
+    if (!worker->isFinished()) wait.exec();
+    worker->wait();
+    if (outer) {
+        busy_ = false;
+        btnsendstop->setEnabled(false);
+    }
+    return reply;
 }
 
 void Tfrmqrnsmsweb::FormClose() {

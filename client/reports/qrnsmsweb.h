@@ -12,6 +12,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -56,6 +57,9 @@ class Tfrmqrnsmsweb : public QDialog {
     QLineEdit *ed_phone1, *ed_phone2, *ed_phone3, *ed_kfdh, *ed_wavfile;
     QRadioButton *RadioButton1, *RadioButton2, *RadioButton3;
     QPushButton *btnsendsms, *btnsendvoice, *bt8, *btnwavtest;
+    // A batch's row, and its stop.
+    QProgressBar* pb_send;
+    QPushButton* btnsendstop;
     // Account and state.
     QLineEdit *ed_uid, *ed_pwd, *ed_newpwd, *ed_state;
     QPushButton *Button1, *Button4, *BitBtn4;
@@ -110,16 +114,22 @@ class Tfrmqrnsmsweb : public QDialog {
     void refreshhistory();
     QStringList sendStates() const;
     QStringList receiveStates() const;
-    // Deletes the current queue row when it is pending, else shows the refusal.
-    void removerow();
+    // Deletes the current queue row when it is pending, else shows the refusal; true when deleted.
+    bool removerow();
     // The four add/remove buttons are on in queue mode on the tab "短信服务" only.
     void setlistmode();
     // A batch over the queue with the button and the queue grid disabled meanwhile.
     void runbatch(QPushButton* button, bool voice, const QString& text,
                   const std::function<QString(const QString&, const QString&)>& send);
 
+    // Runs one call to the SMS object on a thread of its own and waits for it with the window
+    // answering (停止 is heard; the console does not close meanwhile).
+    QString offthread(const std::function<QString()>& call);
+
     bool shown_ = false;
     bool closed_ = false;
+    bool busy_ = false;
+    bool stop_ = false;
 };
 
 // Captions the console; a birthday ("mm.dd") unticks "所有", ticks "生日" and fills its box.

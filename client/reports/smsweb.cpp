@@ -7,11 +7,13 @@
 #include "clientdataset.h"
 #include "dataaccess.h"
 #include "definevar.h"
+#include "errorlog.h"
 #include "gbktext.h"
 #include "ldzlstatus.h"
 #include "login.h"
 #include "qrndm.h"
 #include "smsobject.h"
+#include "tables.h"
 
 namespace qrn::client {
 
@@ -83,13 +85,36 @@ void smsfindcustomers(ClientDataSet& customers, const SmsCriteria& c) {
     if (c.churnOn) smschurnfilter(customers, c, databaseToday());
 }
 
-QString smsnumbercheck(const QString& smshm) {
-    return smshm.size() == 11 || smshm.startsWith(QLatin1String("106")) ? QString() : kSmsBadNumber;
+QString smsnumberwidth(const QString& smshm, int width) {
+    return QStringLiteral("号码%1超过%2位,不能加入! ").arg(smshm).arg(width);
+}
+
+QString smsnumbercheck(const QString& smshm, int width) {
+    if (smshm.size() != 11 && !smshm.startsWith(QLatin1String("106"))) return kSmsBadNumber;
+    if (width > 0 && !gbkFits(smshm, width)) return smsnumberwidth(smshm, width);
+    return {};
+}
+
+QString savesmsqueue(ClientDataSet& queue) {
+    const ApplyOutcome o = queue.applyUpdates(0);
+    if (o.ok()) return {};
+    const QString why = o.error.isEmpty() ? o.messages.value(0) : o.error;
+    ErrorLog(appdir, kOriginClient).write(kSaveError + why);
+    // Taken back: a refused change left in the log would fail every later save of the queue.
+    const int row = queue.recNo();
+    queue.cancelUpdates();
+    if (row >= 0) queue.setRecNo(qMin(row, queue.recordCount() - 1));
+    return why;
 }
 
 QString addsmsrow(ClientDataSet& queue, const ClientDataSet& customer, const QDate& day) {
     const QString number = customer.text(QStringLiteral("SMSHM"));
-    if (QString e = smsnumbercheck(number); !e.isEmpty()) return e;
+    // The width the server gave for the column, else the schema's (SQLite reports none).
+    int width = queue.hasField(QStringLiteral("DHHM")) ? queue.field(queue.fieldIndex(QStringLiteral("DHHM"))).size : 0;
+    if (width <= 0)
+        if (const schema::TableDef* t = schema::findTable(QStringLiteral("QRNLDZL")))
+            if (const schema::ColumnDef* c = t->column(QStringLiteral("DHHM"))) width = c->width;
+    if (QString e = smsnumbercheck(number, width); !e.isEmpty()) return e;
     const QString dh = customer.text(QStringLiteral("DH")).trimmed();
     const double hh = customer.value(QStringLiteral("HH")).toDouble();
     for (int r = 0; r < queue.recordCount(); ++r)
@@ -127,7 +152,7 @@ QString addsmsrow(ClientDataSet& queue, const ClientDataSet& customer, const QDa
     for (auto it = values.begin(); it != values.end(); ++it) queue.setValue(it.key(), it.value());
     for (const char* f : {"SL", "JE", "SS", "JSBZ", "DDBZ", "TC"}) queue.setValue(QLatin1String(f), 0);
     queue.post();
-    savecds(queue);
+    if (const QString why = savesmsqueue(queue); !why.isEmpty()) return kSaveError + why;
     return {};
 }
 
@@ -175,24 +200,42 @@ QString smsreplystate(const QString& reply) {
 
 SmsBatch smsbatch(ClientDataSet& queue, bool voice, const QString& text,
                   const std::function<QString(const QString&, const QString&)>& send,
-                  const std::function<void(int)>& row) {
+                  const std::function<void(int)>& row, const std::function<bool()>& stop) {
     SmsBatch b;
     if (!queue.active()) return b;
     for (int r = 0; r < queue.recordCount(); ++r) {
+        if (stop && stop()) {
+            b.stopped = true;
+            break;
+        }
         queue.setRecNo(r);
         if (row) row(r);
         const QString state = queue.text(QStringLiteral("DJLXSM")).trimmed();
         bool due = state == QStringLiteral("失败") || state == kSmsFailed || state == kSmsPending;
         if (voice) due = due || queue.text(QStringLiteral("SHFS")).trimmed() == QStringLiteral("失败");
-        if (due) {
-            const QString body = voice ? queue.text(QStringLiteral("BZ")) : text;
-            const QString reply = send(queue.text(QStringLiteral("DHHM")).trimmed(), body);
-            const QString s = smsreplystate(reply);
-            setsmsstate(queue, s, s == kSmsSent, reply, voice);
-            (s == kSmsSent ? b.sent : s == kSmsUnknown ? b.unknown : b.failed)++;
+        if (!due) continue;
+        const QString number = queue.text(QStringLiteral("DHHM")).trimmed();
+        // On its way first: a message goes out only when its row says so in the database, so
+        // that a send is never without its record, and never repeated after a lost result.
+        queue.edit();
+        queue.setValue(QStringLiteral("DJLXSM"), kSmsUnknown);
+        queue.post();
+        if (const QString why = savesmsqueue(queue); !why.isEmpty()) {
+            ++b.unsaved;
+            b.problems << number + QStringLiteral(": ") + why;
+            continue;
         }
-        // Each visited row is saved at once, so a later failure cannot take an earlier result with it.
-        savecds(queue);
+        queue.setRecNo(r);
+        const QString body = voice ? queue.text(QStringLiteral("BZ")) : text;
+        const QString reply = send(number, body);
+        const QString s = smsreplystate(reply);
+        queue.setRecNo(r);
+        setsmsstate(queue, s, s == kSmsSent, reply, voice);
+        (s == kSmsSent ? b.sent : s == kSmsUnknown ? b.unknown : b.failed)++;
+        if (const QString why = savesmsqueue(queue); !why.isEmpty()) {
+            ++b.unsaved;
+            b.problems << number + QStringLiteral(": ") + why;
+        }
     }
     return b;
 }
@@ -229,7 +272,7 @@ QString smsreceipts(ClientDataSet& queue, const std::function<QString(bool, cons
         }
         queue.setValue(QStringLiteral("BZ1"), gbkLeft(last.right(21), 100));
         queue.post();
-        savecds(queue);
+        savesmsqueue(queue);
     }
     return last;
 }

@@ -48,12 +48,18 @@ void smschurnfilter(ClientDataSet& customers, const SmsCriteria& c, const QDate&
 // Runs the query into customers (all rows), the churn filter included.
 void smsfindcustomers(ClientDataSet& customers, const SmsCriteria& c);
 
-// Empty when an SMS can go to the number (11 characters, or beginning with "106"); else
-// kSmsBadNumber.
-QString smsnumbercheck(const QString& smshm);
+// Empty when an SMS can go to the number (11 characters, or beginning with "106") and the number
+// fits the queue's column of width GBK bytes (0: not checked); else kSmsBadNumber or the refusal
+// of smsnumberwidth.
+QString smsnumbercheck(const QString& smshm, int width = 0);
+// The refusal of a number wider than the queue's column.
+QString smsnumberwidth(const QString& smshm, int width);
 // Appends a pending queue row for the current customer and applies it: empty when added, else
-// kSmsBadNumber or kSmsChosen.
+// kSmsBadNumber, the width refusal, kSmsChosen, or kSaveError and the server's reason (the row is
+// taken back then, so that nothing refused stays behind to fail the next save).
 QString addsmsrow(ClientDataSet& queue, const ClientDataSet& customer, const QDate& day);
+// Applies the queue's changes: empty when saved; else the reason, and the changes are undone.
+QString savesmsqueue(ClientDataSet& queue);
 
 // The queue of the user's unit between the days, in the ticked send states (待发, 错误, 成功) or
 // receive states (成功, 失败); none ticked: no rows. Newest first.
@@ -63,14 +69,19 @@ SmsQuery smsqueuequery(const QDate& from, const QDate& to, const QStringList& se
 SmsQuery smshistoryquery(const QString& hh, const QString& dh);
 
 // One batch over the queue from its first row: rows still to send (text: 失败, 错误, 待发; voice:
-// also a receive state 失败) go out through send(number, text) and take the reply's state; every
-// visited row is applied. row is told each row's position before it is visited.
+// also a receive state 失败) go out through send(number, text) and take the reply's state. A row
+// is first saved as kSmsUnknown (on its way): one that cannot be saved is not sent, and a send
+// whose result cannot be saved stays kSmsUnknown, which no batch sends again. row is told each
+// row's position before it is visited; stop, asked before each row, ends the batch there.
 struct SmsBatch {
     int sent = 0, failed = 0, unknown = 0;
+    int unsaved = 0;       // rows not sent, or whose result was not saved, because a save failed
+    QStringList problems;  // "number: reason" of each of them
+    bool stopped = false;
 };
 SmsBatch smsbatch(ClientDataSet& queue, bool voice, const QString& text,
                   const std::function<QString(const QString& number, const QString& text)>& send,
-                  const std::function<void(int row)>& row = {});
+                  const std::function<void(int row)>& row = {}, const std::function<bool()>& stop = {});
 // The state a reply gives a row: kSmsSent, kSmsFailed or kSmsUnknown.
 QString smsreplystate(const QString& reply);
 

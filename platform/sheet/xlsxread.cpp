@@ -1,5 +1,8 @@
-// .xlsx workbooks: the zip archive's workbook.xml names the sheets, its relations give each
-// sheet's part, sharedStrings.xml holds the texts that cells refer to by number.
+// .xlsx workbooks: the zip archive's workbook.xml names the sheets (and says whether dates count
+// from 1904), its relations give each sheet's part, sharedStrings.xml holds the texts that cells
+// refer to by number, styles.xml the number format of each cell style, which tells a date from a
+// number.
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -55,12 +58,48 @@ bool sharedStrings(const QByteArray& xml, QStringList* out) {
     return !x.hasError();
 }
 
-bool sheetCells(const QByteArray& xml, const QStringList& strings, QVector<QStringList>* cells) {
+// The number kind of each cell style (cellXfs of styles.xml, by position): built-in format ids
+// by their number, custom ones (numFmts) by their code.
+bool styleKinds(const QByteArray& xml, QVector<NumberKind>* out) {
+    QXmlStreamReader x(xml);
+    QHash<int, NumberKind> custom;
+    int depthInXfs = 0;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            if (x.name() == QLatin1String("numFmt")) {
+                custom.insert(attr(x, QLatin1String("numFmtId")).toInt(),
+                              numberFormatKind(attr(x, QLatin1String("formatCode"))));
+            } else if (x.name() == QLatin1String("cellXfs")) {
+                depthInXfs = 1;
+            } else if (depthInXfs && x.name() == QLatin1String("xf")) {
+                const int id = attr(x, QLatin1String("numFmtId")).toInt();
+                *out << custom.value(id, builtinNumberKind(id));
+            }
+        } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
+            depthInXfs = 0;
+        }
+    }
+    return !x.hasError();
+}
+
+struct SheetStyles {
+    QVector<NumberKind> kinds;  // by cell style index
+    bool date1904 = false;
+};
+
+const QString kNoFormulaValue = QStringLiteral("公式没有计算结果(请在表格程序中重新计算并保存)");
+
+bool sheetCells(const QByteArray& xml, const QStringList& strings, const SheetStyles& styles,
+                QVector<QStringList>* cells, QVector<CellFault>* faults) {
     QXmlStreamReader x(xml);
     int row = -1;
     int col = -1;
     QString type;
     QString value;
+    int style = 0;
+    bool formula = false;
+    bool hasValue = false;
     bool inCell = false;
     while (!x.atEnd()) {
         x.readNext();
@@ -74,16 +113,29 @@ bool sheetCells(const QByteArray& xml, const QStringList& strings, QVector<QStri
                 const int c = columnOf(attr(x, QLatin1String("r")));
                 col = c >= 0 ? c : col + 1;
                 type = attr(x, QLatin1String("t"));
+                style = attr(x, QLatin1String("s")).toInt();
                 value.clear();
+                formula = hasValue = false;
                 inCell = true;
+            } else if (inCell && x.name() == QLatin1String("f")) {
+                formula = true;
+                x.skipCurrentElement();
             } else if (inCell && x.name() == QLatin1String("v")) {
                 value = x.readElementText();
+                hasValue = !value.isEmpty();
             } else if (inCell && x.name() == QLatin1String("t")) {
                 value += x.readElementText();  // inline string, <is><t>...</t></is>
+                hasValue = true;
             }
         } else if (x.isEndElement() && x.name() == QLatin1String("c") && inCell) {
             inCell = false;
             if (row < 0 || col < 0 || row > 1048575 || col > 16383) return false;
+            if (formula && !hasValue && type != QLatin1String("str")) {
+                // A formula whose result was never computed (written by a program that does not
+                // calculate): its value is unknown, not empty.
+                faults->append({row, col, kNoFormulaValue});
+                continue;
+            }
             QString text = value;
             if (type == QLatin1String("s")) {
                 bool ok = false;
@@ -93,7 +145,13 @@ bool sheetCells(const QByteArray& xml, const QStringList& strings, QVector<QStri
             } else if (type.isEmpty() || type == QLatin1String("n")) {
                 bool ok = false;
                 const double d = value.toDouble(&ok);
-                if (ok) text = numberText(d);
+                if (ok) text = serialText(d, styles.kinds.value(style, NumberKind::Number), styles.date1904);
+            } else if (type == QLatin1String("d")) {
+                // An ISO date cell: the same texts as a date serial.
+                const QDateTime dt = QDateTime::fromString(value, Qt::ISODate);
+                if (dt.isValid())
+                    text = dt.time() == QTime(0, 0) ? dt.date().toString(QStringLiteral("yyyy-MM-dd"))
+                                                    : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
             }
             if (text.isEmpty()) continue;
             if (cells->size() <= row) cells->resize(row + 1);
@@ -128,9 +186,14 @@ bool readXlsx(const QString& path, const QString& sheet, RowTable* out, QString*
 
     QStringList names;
     QString relId;
+    SheetStyles styles;
     for (QXmlStreamReader x(workbook); !x.atEnd();) {
         x.readNext();
         if (x.hasError()) return damaged(QStringLiteral("xl/workbook.xml"));
+        if (x.isStartElement() && x.name() == QLatin1String("workbookPr")) {
+            const QString v = attr(x, QLatin1String("date1904")).toLower();
+            styles.date1904 = v == QLatin1String("1") || v == QLatin1String("true");
+        }
         if (!x.isStartElement() || x.name() != QLatin1String("sheet")) continue;
         names << attr(x, QLatin1String("name"));
         if (relId.isEmpty() && names.last().compare(sheet.trimmed(), Qt::CaseInsensitive) == 0)
@@ -156,11 +219,16 @@ bool readXlsx(const QString& path, const QString& sheet, RowTable* out, QString*
         if (!zip.read(QStringLiteral("xl/sharedStrings.xml"), &xml, &why)) return damaged(why);
         if (!sharedStrings(xml, &strings)) return damaged(QStringLiteral("xl/sharedStrings.xml"));
     }
+    if (zip.contains(QStringLiteral("xl/styles.xml"))) {
+        if (!zip.read(QStringLiteral("xl/styles.xml"), &xml, &why)) return damaged(why);
+        if (!styleKinds(xml, &styles.kinds)) return damaged(QStringLiteral("xl/styles.xml"));
+    }
     if (part.isEmpty()) return damaged(QStringLiteral("xl/_rels/workbook.xml.rels"));
     if (!zip.read(part, &xml, &why)) return damaged(why);
     QVector<QStringList> cells;
-    if (!sheetCells(xml, strings, &cells)) return damaged(part);
-    *out = tableFromCells(cells);
+    QVector<CellFault> faults;
+    if (!sheetCells(xml, strings, styles, &cells, &faults)) return damaged(part);
+    *out = tableFromCells(cells, faults);
     return true;
 }
 

@@ -6,14 +6,15 @@ namespace qrn::schema {
 
 namespace {
 
-// The 52 columns of a transaction line, in the order of the client's transaction-list dataset.
-// SDXH is the key of the older database's row that an upload copied (empty for rows entered here).
+// The 53 columns of a transaction line, in the order of the client's transaction-list dataset.
+// SDXH is the key of the older database's row that an upload copied and SDDB that database's
+// identity (both empty for rows entered here).
 const char* const kLdzlColumns =
     "XH HH PCH D, DH V2, DJHM XDHM V20, DHHM V15, GLHH V20, MC V60, VIPBZ V8, JYDATA DT, TIM V8,"
     "SPCODE V13, SPNAME V20, UNIT V2, MODEL V20, TM V13, SL DJ JE ZJE SS TC JKE D, JSR SSY V10,"
     "JYLX FKFS V4, DJLX V1, DJLXSM V8, SPCODEH V13, SPNAMEH V20, SPCODE1 V13, SL1 RZBZ JSBZ LOCKED PRINTBZ D,"
     "SPHMFROM SPHMTO V15, BZ V100, SHFS V4, XDDATA DT, BZ1 V100, SMSNUM V16, DDBZ HTS D, DZ V60,"
-    "DRDH V2, SPNAME1 V20, SSTC SDXH D";
+    "DRDH V2, SPNAME1 V20, SSTC SDXH D, SDDB V20";
 
 TableDef qrnldzl() {
     // The locked lines of a unit's day, found directly (the posting's day check). LOCKED leads, so
@@ -38,7 +39,7 @@ TableDef qrnyhzl() {
                   "YDSL YDSLLS CPSL AQCS KPSL ZPSL JPSL QPSL QPS JJSL SJSL MJSL YJSL XFJE XFJF ZSSL I,"
                   "SSR V20, CURRDATE DT,"
                   "PP{1-5} V13, DJ{1-5} ZTDJ{1-5} SSTC{1-5} N9.3, YD{1-5} QPSL{1-5} YDSLLS{1-5} I,"
-                  "HXDATE{1-5} DT, HXPD{1-5} I",
+                  "HXDATE{1-5} DT, HXPD{1-5} I, SDDB V20",
                   "U:XH, HH, GLHH, DH, DHHM, MC, DZ, SHFS, KHLX, DY, LX"),
         "HH+DH");
 }
@@ -95,7 +96,7 @@ TableDef ygzlmsg() {
 TableDef qrnldls() {
     return makeTable("QRNLDLS",
                      "XH D, LDDATA DT, TIM V8, DHHM V15, DH V2, HH D, GLHH V20, SM V60, DM V8, STATUS V4,"
-                     "SCTIM V8, SSY V10, DZ V60, FKFS V4, DY V20, SDXH D",
+                     "SCTIM V8, SSY V10, DZ V60, FKFS V4, DY V20, SDXH D, SDDB V20",
                      "XH, DH, HH, DHHM");
 }
 

@@ -29,9 +29,9 @@ TEST(SchemaDefinitions, TransactionLinesKeepTheirColumnsInOrder) {
             "XH HH PCH DH DJHM XDHM DHHM GLHH MC VIPBZ JYDATA TIM SPCODE SPNAME UNIT MODEL TM "
             "SL DJ JE ZJE SS TC JKE JSR SSY JYLX FKFS DJLX DJLXSM SPCODEH SPNAMEH SPCODE1 "
             "SL1 RZBZ JSBZ LOCKED PRINTBZ SPHMFROM SPHMTO BZ SHFS XDDATA BZ1 SMSNUM DDBZ "
-            "HTS DZ DRDH SPNAME1 SSTC SDXH")
+            "HTS DZ DRDH SPNAME1 SSTC SDXH SDDB")
             .split(' ');
-    ASSERT_EQ(expected.size(), 52);
+    ASSERT_EQ(expected.size(), 53);
     EXPECT_EQ(findTable("QRNLDZL")->columnNames(), expected);
     EXPECT_EQ(findTable("qrnldzldellog")->columnNames(), expected);
     EXPECT_EQ(createTableSql(*findTable("QRNWZZDMODELBOM"), SchemaEngine::PostgreSQL),

@@ -74,12 +74,12 @@ QString createOlderDatabase(db::Database& db) {
             tables << older(
                 t.name,
                 "SRRQ BZ1 BBGLHH QPS SJSL MJSL YJSL XFJE XFJF YD{1-5} DJ{1-5} ZTDJ{1-5} SSTC{1-5} "
-                "QPSL{1-5} PP{1-5} YDSLLS YDSLLS{1-5} HXDATE{1-5} HXPD{1-5}",
+                "QPSL{1-5} PP{1-5} YDSLLS YDSLLS{1-5} HXDATE{1-5} HXPD{1-5} SDDB",
                 "PP V13, DJ D, YD I, JJ KP ZP JP QP I, FETIONSENDID V11");
         else if (t.name == "QRNLDZL")
-            tables << older(t.name, "SMSNUM SSTC DDBZ DZ DRDH HTS SPNAME1 BZ1 SHFS XDDATA SDXH");
+            tables << older(t.name, "SMSNUM SSTC DDBZ DZ DRDH HTS SPNAME1 BZ1 SHFS XDDATA SDXH SDDB");
         else if (t.name == "QRNLDLS")
-            tables << older(t.name, "SDXH");
+            tables << older(t.name, "SDXH SDDB");
         else if (t.name == "QRNXTCS")
             tables << older(t.name,
                             "PAPERNAME PAPERWIDTH PAPERHEIGHT FETIONSENDID FETIONPASS FETIONHOSTID NEWBZ "

@@ -69,3 +69,36 @@ TEST(UpdateSign, TheToolMakesKeysSignsAndVerifies) {
     EXPECT_TRUE(verifyUpdate("3.2", QByteArray(4000, 'b'), QString::fromLatin1(sig.readAll()),
                              QString::fromLatin1(pub.readAll())));
 }
+
+// The check over a build that arrives in pieces agrees with the check over the whole file.
+TEST(UpdateSign, PiecesAreCheckedAsTheWholeFile) {
+    QString pk, sk;
+    ASSERT_TRUE(qrn::makeUpdateKeys(&pk, &sk));
+    QByteArray program;
+    for (int i = 0; i < 70000; ++i) program += char(i * 7);
+    const QString sig = qrn::signUpdate("3.2", program, sk);
+    for (const int piece : {1, 4096, 65536, 70000}) {
+        qrn::UpdateVerifier v;
+        for (int at = 0; at < program.size(); at += piece) v.add(program.mid(at, piece));
+        EXPECT_EQ(v.size(), program.size());
+        QString why;
+        EXPECT_TRUE(v.finish("3.2", sig, pk, &why)) << piece << why.toStdString();
+        EXPECT_FALSE(v.finish("3.2", sig, pk, &why));  // once only
+    }
+    qrn::UpdateVerifier cut;
+    cut.add(program.left(program.size() - 1));
+    QString why;
+    EXPECT_FALSE(cut.finish("3.2", sig, pk, &why));
+    EXPECT_EQ(why, "签名与程序或版本不符");
+    qrn::UpdateVerifier other;
+    other.add(program);
+    EXPECT_FALSE(other.finish("3.3", sig, pk, &why));  // signed for another version
+
+    bool ok = false;
+    EXPECT_EQ(qrn::compareVersions("3.10", "3.9", &ok), 1);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(qrn::compareVersions("3.2", "3.2.0"), 0);
+    EXPECT_EQ(qrn::compareVersions("2024-03-05", "2024-11-01"), -1);
+    qrn::compareVersions("新版", "3.2", &ok);
+    EXPECT_FALSE(ok);
+}

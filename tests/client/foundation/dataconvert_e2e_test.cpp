@@ -3,11 +3,14 @@
 #include <shapefil.h>
 #include <xlsxwriter.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -20,6 +23,7 @@
 #include "qrndm.h"
 #include "qrngrid.h"
 #include "serverfixture.h"
+#include "settings.h"
 #include "workbook.h"
 #include "xtcs.h"
 
@@ -185,23 +189,7 @@ TEST_P(DataConvertE2E, WorkbookRefusedRowsAreCountedAndAMissingColumnStopsTheFil
 }
 
 namespace {
-
-// Picks path in the file dialog that the next click opens: types it into the dialog's name box
-// and presses Enter there, as the operator would.
-void pickInDialog(const QString& path) {
-    QTimer::singleShot(0, [path] {
-        const std::function<void()> look = [path, &look] {
-            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!d) return QTimer::singleShot(10, look);
-            auto* name = d->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_TRUE(name);
-            name->setText(path);
-            QTest::keyClick(name, Qt::Key_Return);
-        };
-        look();
-    });
-}
-
+void pickWith(QPushButton* picker, const QString& path);
 }  // namespace
 
 TEST_P(DataConvertE2E, PanelImportsAWorkbookPickedThroughItsWidgets) {
@@ -228,15 +216,13 @@ TEST_P(DataConvertE2E, PanelImportsAWorkbookPickedThroughItsWidgets) {
 
     // A wrong sheet name: the message names it, the grid stays empty.
     f.edit_sheet->setText("sheet9");
-    pickInDialog(s.dir.file("客户.xls"));
-    QTest::mouseClick(f.BitBtn11, Qt::LeftButton);
+    pickWith(f.BitBtn11, s.dir.file("客户.xls"));
     EXPECT_TRUE(f.lab_dataconvert->text().contains("没有工作表 sheet9"))
         << f.lab_dataconvert->text().toStdString();
     EXPECT_EQ(f.DBG_dataconvert->model()->rowCount(), 0);
 
     f.edit_sheet->setText("sheet1");
-    pickInDialog(s.dir.file("客户.xls"));
-    QTest::mouseClick(f.BitBtn11, Qt::LeftButton);
+    pickWith(f.BitBtn11, s.dir.file("客户.xls"));
     EXPECT_EQ(f.edit_xlsfile->text(), s.dir.file("客户.xls"));
     EXPECT_EQ(f.edit_hs->text(), "4");
     ASSERT_EQ(f.DBG_dataconvert->model()->rowCount(), 4);
@@ -265,14 +251,146 @@ TEST_P(DataConvertE2E, PanelImportsAWorkbookPickedThroughItsWidgets) {
     // A dBase table through its own picker and radio button.
     writeDbf(s.dir.file("yh.dbf"), {"glhh", "mc", "dz", "dhhm1", "dhhm2", "bz1"},
              {{"D7", "王五", "", "", "", ""}});
-    pickInDialog(s.dir.file("yh.dbf"));
-    QTest::mouseClick(f.BitBtn9, Qt::LeftButton);
+    pickWith(f.BitBtn9, s.dir.file("yh.dbf"));
     EXPECT_EQ(f.edit_hs->text(), "1");
     QTest::mouseClick(f.rb_dbf, Qt::LeftButton, {}, QPoint(5, f.rb_dbf->height() / 2));
     QTest::mouseClick(f.BitBtn10, Qt::LeftButton);
     EXPECT_EQ(f.lab_dataconvert->text(), "插入 1, 跳过 0, 失败 0");
     QTest::mouseClick(f.findChild<QPushButton*>("BitBtn8"), Qt::LeftButton);
     EXPECT_FALSE(f.isVisible());
+}
+
+
+namespace {
+
+QString importFixture(const char* name) {
+    return QString::fromLocal8Bit(qgetenv("QRN_SOURCE_DIR")) + QStringLiteral("/tests/fixtures/import/") +
+           QLatin1String(name);
+}
+
+// Picks the entry of a combo box as the operator does: opens its list, moves to the entry and
+// presses Enter.
+void pickEntry(QComboBox* box, const QString& text) {
+    const int row = box->findText(text);
+    ASSERT_GE(row, 0) << text.toStdString();
+    box->setFocus();
+    box->showPopup();
+    QAbstractItemView* v = box->view();
+    v->setCurrentIndex(box->model()->index(row, 0));
+    QTest::keyClick(v, Qt::Key_Return);
+    QApplication::processEvents();
+    if (QApplication::activeWindow() != box->window()) QApplication::setActiveWindow(box->window());
+    ASSERT_EQ(box->currentText(), text);
+}
+
+// Opens the picker with a click and chooses path in its dialog as the operator does: the name
+// typed into the dialog's box and Enter pressed there, again on every tick while the dialog is
+// still up. The first ticks only look: a dialog opened at a file selects that file once it has
+// read its folder, which would overwrite a name typed before.
+void pickWith(QPushButton* picker, const QString& path) {
+    QTimer poll;
+    int seen = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* name = d ? d->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+        if (!name || ++seen < 10) return;
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    poll.start(10);
+    QTest::mouseClick(picker, Qt::LeftButton);
+}
+
+QString gridText(qrn::grid::QrnGrid* g, int row, const QString& field) {
+    for (int c = 0; c < g->model()->columnCount(); ++c)
+        if (g->model()->headerData(c, Qt::Horizontal).toString().compare(field, Qt::CaseInsensitive) == 0)
+            return g->model()->index(row, c).data().toString();
+    return "<no column>";
+}
+
+}  // namespace
+
+// Files of outside writers through the panel: a GBK dBase table by its language driver, one that
+// names no code page by the code page picked for it, and a workbook's dates and an uncomputed
+// formula; a long import stops at 停止 with the rows before kept.
+TEST_P(DataConvertE2E, PanelReadsOutsideFilesByTheirCodePageDatesAndStops) {
+    QRN_START_SERVER(sys);
+    ClientSession s(sys.port());
+    ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
+    for (const char* f : {"gbk_ldid.dbf", "nocodepage.dbf", "dates.xlsx"})
+        ASSERT_TRUE(QFile::copy(importFixture(f), s.dir.file(f)));
+    pstr_bbdm.BBDM = "dataconvert";
+    Tfrmxtcs f;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.edit_dh->setText("21");
+
+    pickWith(f.BitBtn9, s.dir.file("gbk_ldid.dbf"));
+    EXPECT_TRUE(f.lab_dataconvert->text().startsWith("代码页 CP936 (LDID 0x4D)\n1个单元无法读取"))
+        << f.lab_dataconvert->text().toStdString();
+    EXPECT_EQ(gridText(f.DBG_dataconvert, 0, "MC"), "桶装水");
+    EXPECT_EQ(gridText(f.DBG_dataconvert, 2, "MC"), "?");
+    QTest::mouseClick(f.rb_dbf, Qt::LeftButton, {}, QPoint(5, f.rb_dbf->height() / 2));
+    QTest::mouseClick(f.BitBtn10, Qt::LeftButton);
+    EXPECT_EQ(f.lab_dataconvert->text(), "插入 2, 跳过 0, 失败 1\n第3行 MC: 不是CP936文字,未读入");
+    ClientDataSet& c = frmqrndm->CdsQrntemp2;
+    ASSERT_TRUE(Openwithsql(c, "SELECT MC, DZ, BZ FROM QRNYHZL WHERE DH = '21' ORDER BY GLHH"));
+    ASSERT_EQ(c.recordCount(), 2);
+    EXPECT_EQ(c.text("MC"), "桶装水");
+    EXPECT_EQ(c.text("DZ"), "水站");
+    EXPECT_EQ(c.text("BZ"), "郑强");
+    c.next();
+    EXPECT_EQ(c.text("MC"), QString(30, u'水'));
+
+    // A table that names no code page is read by the one picked, again when another is picked.
+    pickWith(f.BitBtn9, s.dir.file("nocodepage.dbf"));
+    ASSERT_EQ(f.edit_dbffile->text(), s.dir.file("nocodepage.dbf")) << f.lab_dataconvert->text().toStdString();
+    EXPECT_EQ(gridText(f.DBG_dataconvert, 0, "MC"), "桶装水");
+    pickEntry(f.cb_dbfcodepage, "UTF-8");
+    EXPECT_EQ(gridText(f.DBG_dataconvert, 0, "MC"), "Ͱװˮ");
+    EXPECT_TRUE(f.lab_dataconvert->text().startsWith("代码页 UTF-8 (文件未注明,按所选)")) << f.lab_dataconvert->text().toStdString();
+    EXPECT_EQ(readini("dBase代码页", {}), "UTF-8");
+    pickEntry(f.cb_dbfcodepage, "GBK (936)");
+    EXPECT_EQ(gridText(f.DBG_dataconvert, 0, "MC"), "桶装水");
+
+    // Dates of the workbook as dates; the formula's row is reported, not imported without a name.
+    f.edit_sheet->setText("Sheet1");
+    pickWith(f.BitBtn11, s.dir.file("dates.xlsx"));
+    EXPECT_EQ(gridText(f.DBG_dataconvert, 0, "bz6"), "2024-03-05");
+    QTest::mouseClick(f.rb_xls, Qt::LeftButton, {}, QPoint(5, f.rb_xls->height() / 2));
+    f.edit_dh->setText("22");
+    QTest::mouseClick(f.BitBtn10, Qt::LeftButton);
+    EXPECT_EQ(f.lab_dataconvert->text(),
+              "插入 1, 跳过 0, 失败 1\n第3行 mc: 公式没有计算结果(请在表格程序中重新计算并保存)");
+    ASSERT_TRUE(Openwithsql(c, "SELECT GLHH, BZ, BZ1 FROM QRNYHZL WHERE DH = '22'"));
+    ASSERT_EQ(c.recordCount(), 1);
+    EXPECT_EQ(c.text("GLHH"), "D001");
+    EXPECT_EQ(c.text("BZ"), "2024-03-05");
+    EXPECT_EQ(c.text("BZ1"), "2024-03-05 08:30:00/2024-03-05/2024-03-05/08:30:00/12.5");
+
+    // 停止 during a long import: the batch under way is saved, nothing after it.
+    QList<QStringList> rows;
+    for (int i = 0; i < 1200; ++i) rows << QStringList{QString("S%1").arg(i), "客户", "", "", "5550001"};
+    QStringList head = kWorkbookColumns;
+    writeXlsx(s.dir.file("long.xlsx"), head, rows);
+    pickWith(f.BitBtn11, s.dir.file("long.xlsx"));
+    ASSERT_EQ(f.edit_hs->text(), "1200");
+    f.edit_dh->setText("23");
+    bool stopSeen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (f.pb_dataconvert->value() <= 0) return;
+        stopSeen = f.btnconvertstop->isEnabled() && !f.BitBtn10->isEnabled();
+        QTest::mouseClick(f.btnconvertstop, Qt::LeftButton);
+        poll.stop();
+    });
+    poll.start(0);
+    QTest::mouseClick(f.BitBtn10, Qt::LeftButton);
+    EXPECT_TRUE(stopSeen);
+    EXPECT_EQ(f.lab_dataconvert->text(), "插入 500, 跳过 0, 失败 0, 已停止");
+    EXPECT_EQ(customers("23"), 500);
+    EXPECT_TRUE(f.BitBtn10->isEnabled());
+    EXPECT_FALSE(f.btnconvertstop->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DataConvertE2E, ::testing::ValuesIn(qrn::test::engines()),

@@ -145,6 +145,8 @@ TEST_P(DataUpgradeE2E, FirstEditionGoodsCodesAndCustomerSlots) {
     old.add("QRNYHZLJJ", {{"HH", "0042"}, {"XM", "02"}, {"DJ", 20.0}, {"BZ", "喜借"}});
     old.add("QRNYHZLJJ", {{"HH", "0042"}, {"XM", "03"}, {"DJ", 30.0}, {"BZ", "押金"}});
     ASSERT_TRUE(qrndbold().open(old.alias()));
+    // The current database has goods 2001 already: that row alone is refused, with the reason.
+    ASSERT_EQ(callexesql("INSERT INTO QRNWZZDMODEL (XH, SPCODE, SPNAME) VALUES (900002, '2001', '已有')"), "Y");
 
     EXPECT_EQ(oldspcode("0-1xy"), "1001");  // "0", "1" kept, "-", "x", "y" dropped
     EXPECT_EQ(oldspcode("99"), "0");
@@ -154,11 +156,21 @@ TEST_P(DataUpgradeE2E, FirstEditionGoodsCodesAndCustomerSlots) {
     o.bzdm = o.yhzl = true;
     const UpgradeResult r = runDataUpgrade(o);
     EXPECT_EQ(r.error, "");
-    EXPECT_EQ(r.bzdm.copied, 7);
+    EXPECT_EQ(r.bzdm.copied, 6);
     EXPECT_EQ(r.bzdm.skipped, 1);
+    EXPECT_EQ(r.bzdm.refused, 1);
+    ASSERT_EQ(r.bzdm.refusals.size(), 1);
+    EXPECT_TRUE(r.bzdm.refusals[0].startsWith("物资编码 2001: ")) << r.bzdm.refusals[0].toStdString();
+    EXPECT_GT(r.bzdm.refusals[0].size(), QString("物资编码 2001: ").size());
+    EXPECT_TRUE(upgradeSummary(o, r).contains("物资编码: 复制 6, 跳过 1, 拒绝 1\n  拒绝 物资编码 2001: "));
+    EXPECT_EQ(r.yhzl.copied, 1);  // the customer pass goes on
     ClientDataSet& t = frmqrndm->CdsQrntemp1;
     for (const auto& g : goods) {
         ASSERT_TRUE(Openwithsql(t, "SELECT * FROM QRNWZZDMODEL WHERE SPCODE = :c", {{"c", g.code}}));
+        if (QLatin1String(g.code) == QLatin1String("2001")) {
+            EXPECT_EQ(t.text("SPNAME"), "已有");
+            continue;
+        }
         if (!g.unit) {
             EXPECT_TRUE(t.isEmpty()) << g.code;
             continue;
@@ -248,6 +260,8 @@ TEST_P(DataUpgradeE2E, PanelTakesCustomersFromTheGridsCurrentRow) {
     old.add("QRNYHZL", {{"HH", 1}, {"GLHH", "A"}, {"MC", "第一户"}});
     old.add("QRNYHZL", {{"HH", 2}, {"GLHH", "B"}, {"MC", "第二户"}});
     old.add("QRNYHZL", {{"HH", 3}, {"GLHH", "C"}, {"MC", "第三户"}});
+    // A name wider than the current column (60 bytes): this customer alone is refused.
+    old.add("QRNYHZL", {{"HH", 4}, {"GLHH", "D"}, {"MC", QString(40, u'长')}});
     old.alias();
     writeini("wpqrn_old.engine", "SQLite");
     writeini("wpqrn_old.file", "panel.db");
@@ -261,7 +275,7 @@ TEST_P(DataUpgradeE2E, PanelTakesCustomersFromTheGridsCurrentRow) {
     QTest::mouseClick(f.cb_yhzl, Qt::LeftButton, {}, QPoint(5, f.cb_yhzl->height() / 2));
     ASSERT_TRUE(f.cb_yhzl->isChecked());
     QTest::mouseClick(f.bntdataupgraterefresh, Qt::LeftButton);
-    ASSERT_EQ(f.DBG_dataupgrate->model()->rowCount(), 3) << f.lab_dataupgrate->text().toStdString();
+    ASSERT_EQ(f.DBG_dataupgrate->model()->rowCount(), 4) << f.lab_dataupgrate->text().toStdString();
     // The operator moves to the second row and corrects its name in the grid (kept there only).
     QTest::mouseClick(f.DBG_dataupgrate->viewport(), Qt::LeftButton, {},
                       f.DBG_dataupgrate->visualRect(f.DBG_dataupgrate->model()->index(1, 0)).center());
@@ -275,8 +289,12 @@ TEST_P(DataUpgradeE2E, PanelTakesCustomersFromTheGridsCurrentRow) {
     if (const QByteArray out = qgetenv("QRN_SCREEN_OUT"); !out.isEmpty())
         f.grab().save(QString::fromUtf8(out));
     QTest::mouseClick(f.bntdataupgratestart, Qt::LeftButton);
-    EXPECT_EQ(f.lab_dataupgrate->text(), "客户资料: 复制 2, 跳过 0, 拒绝 0");
-    EXPECT_EQ(column("SELECT MC FROM QRNYHZL WHERE GLHH IN ('A', 'B', 'C') ORDER BY GLHH", "MC"),
+    const QStringList lines = f.lab_dataupgrate->text().split('\n');
+    ASSERT_EQ(lines.size(), 2) << f.lab_dataupgrate->text().toStdString();
+    EXPECT_EQ(lines[0], "客户资料: 复制 2, 跳过 0, 拒绝 1");
+    EXPECT_TRUE(lines[1].startsWith("  拒绝 客户 4: ")) << lines[1].toStdString();
+    EXPECT_EQ(s.ui.m.texts().last(), "保存错误! 1 行被拒绝,原因见列表");
+    EXPECT_EQ(column("SELECT MC FROM QRNYHZL WHERE GLHH IN ('A', 'B', 'C', 'D') ORDER BY GLHH", "MC"),
               QStringList({"第二户改", "第三户"}));
     qrn::db::ResultSet rs;
     ASSERT_EQ(qrndbold().select("SELECT MC FROM QRNYHZL WHERE HH = 2", {}, &rs), "");

@@ -79,6 +79,7 @@ class FakeMessenger : public Messenger {
     QList<Shown> shown;
     QStringList questions;  // caption + ": " + text
     QStringList errors;
+    QStringList infos;      // infobox texts
     QList<bool> answers;    // askyesno answers, "no" when empty
     QList<QString> inputs;  // inputquery answers; cancelled when empty
 
@@ -90,6 +91,7 @@ class FakeMessenger : public Messenger {
         return answers.isEmpty() ? false : answers.takeFirst();
     }
     void errorbox(const QString& text) override { errors << text; }
+    void infobox(const QString& text) override { infos << text; }
     bool inputquery(const QString&, const QString&, QString* value) override {
         if (inputs.isEmpty()) return false;
         *value = inputs.takeFirst();

@@ -150,5 +150,87 @@ TEST_P(DataupRoad, MenuItemOpensTheUploadAndEveryPageUploadsThroughItsButtons) {
     EXPECT_FALSE(qrndbold().isOpen());
 }
 
+
+// Two older files whose keys overlap: each file's rows are copies of their own, a second file's
+// upload neither takes the first's copies for its own nor replaces them, and each file is given an
+// identity of its own once.
+TEST_P(DataupRoad, TwoOlderFilesWithTheSameKeysAreToldApart) {
+    QRN_START_SERVER(sys);
+    DeskRun run(sys);
+    const QDate day = pstr_xtcs.JYDATA.isValid() ? pstr_xtcs.JYDATA : QDate::currentDate();
+    const QString first = run.dir.file("first.db"), second = run.dir.file("second.db");
+    for (const QString& file : {first, second}) {
+        OldDbFixture old(file, qrn::schema::OldEdition::Second);
+        const QString mc = file == first ? "甲店客户" : "乙店客户";
+        old.add("QRNYHZL", {{"HH", 7}, {"DH", "01"}, {"GLHH", "K7"}, {"MC", mc}});
+        old.add("QRNLDZL", {{"XH", 1}, {"HH", 7}, {"DH", "01"}, {"GLHH", "K7"}, {"MC", mc},
+                            {"DJHM", "T1"}, {"JYDATA", day}, {"SL", 1}, {"RZBZ", 0}});
+        old.add("QRNLDLS", {{"XH", 5}, {"DH", "01"}, {"HH", 7}, {"LDDATA", day}, {"SM", mc}});
+        old.alias();
+    }
+    bool done = false;
+    ModalWatch watch;
+    watch.closeIt = false;
+    watch.act = [&](QWidget* w) {
+        auto* form = qobject_cast<Tfrmqrnldzllist*>(w);
+        if (!form || done) return;
+        done = true;
+        LdzlDataupPanel& p = *form->pan_dataup;
+        for (const QString& file : {first, second}) {
+            SCOPED_TRACE(file.toStdString());
+            QTimer pickFile;
+            QObject::connect(&pickFile, &QTimer::timeout, [&] {
+                if (auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                    auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    if (!name) return;
+                    name->setText(file);
+                    QTest::keyClick(name, Qt::Key_Return);
+                }
+            });
+            pickFile.start(10);
+            click(p.BitBtn9);
+            pickFile.stop();
+            ASSERT_EQ(p.ed_dataupfile->text(), file);
+            ASSERT_TRUE(pickFromList(p.DBL_dataupold, p.DBL_dataupold->itemText(0)));
+            run.ui.m.shown.clear();
+            showPage(p.pc_dataup, 1);
+            click(p.rb_dataupdate);
+            click(p.btnldzldataupcx);
+            ASSERT_EQ(rows(p.DBG_Ldzldataup), 1);
+            click(p.btnldzlup);
+            EXPECT_EQ(p.lab_dataup->text(), "上传销售资料: 复制 1, 替换 0, 保留 0, 跳过 0, 拒绝 0");
+            showPage(p.pc_dataup, 2);
+            click(p.btnldlsdataupcx);
+            ASSERT_EQ(rows(p.DBG_Ldlsdataup), 1);
+            click(p.btnldlsup);
+            EXPECT_EQ(p.lab_dataup->text(), "上传来电资料: 复制 1, 替换 0, 保留 0, 跳过 0, 拒绝 0");
+            EXPECT_EQ(run.ui.m.texts(), QStringList({"上传完成", "上传完成"}));
+        }
+        EXPECT_TRUE(run.ui.m.questions.isEmpty());  // the second file has no earlier upload
+        QTest::keyClick(form, Qt::Key_Escape);
+    };
+    run.win->commands().action("qrnmain_jxc17")->trigger();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNYHZL WHERE SDHH = 7 AND DH = '01'").toInt(), 2);
+    EXPECT_EQ(run.one("SELECT COUNT(DISTINCT SDDB) FROM QRNLDZL WHERE SDXH = 1").toInt(), 2);
+    EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNLDLS WHERE SDXH = 5").toInt(), 2);
+    // Each copy points at the customer copied from its own file.
+    EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNLDZL L, QRNYHZL Y WHERE L.SDXH = 1 AND Y.XH = L.HH "
+                      "AND Y.SDDB = L.SDDB AND Y.MC = L.MC")
+                  .toInt(),
+              2);
+    for (const QString& file : {first, second}) {
+        qrn::db::AliasConfig cfg;
+        cfg.file = file;
+        QString e;
+        auto db = qrn::db::Database::open(cfg, &e);
+        ASSERT_TRUE(db) << e.toStdString();
+        qrn::db::ResultSet rs;
+        ASSERT_EQ(db->select("SELECT ID FROM QRNSDDB", {}, &rs), "");
+        ASSERT_EQ(rs.rows.size(), 1);
+        EXPECT_EQ(rs.value(0, "ID").toString().size(), 16);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DataupRoad, ::testing::ValuesIn(qrn::test::engines()),
                          qrn::test::engineParamName);

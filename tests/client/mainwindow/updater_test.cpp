@@ -35,6 +35,7 @@ class TinyHttp : public QTcpServer {
     struct Answer {
         int status = 200;
         QByteArray body;
+        bool stall = false;  // sends the head and half the body, then nothing more
     };
     QHash<QString, Answer> answers;
 
@@ -47,8 +48,13 @@ class TinyHttp : public QTcpServer {
                     if (!head.contains("\r\n\r\n")) return;
                     const QString path = QString::fromLatin1(head.split(' ').value(1));
                     const Answer a = answers.value(path, {404, "not found"});
-                    s->write("HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Length: " +
-                             QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n\r\n" + a.body);
+                    const QByteArray reply = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\nContent-Length: " +
+                                            QByteArray::number(a.body.size()) + "\r\nConnection: close\r\n\r\n";
+                    if (a.stall) {
+                        s->write(reply + a.body.left(a.body.size() / 2));
+                        return;
+                    }
+                    s->write(reply + a.body);
                     s->disconnectFromHost();
                 });
                 connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
@@ -100,7 +106,8 @@ class UpdaterTest : public ::testing::Test {
         form.show();
         QTest::mouseClick(form.btngetfile, Qt::LeftButton);
         EXPECT_FALSE(form.btngetfile->isEnabled());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !form.isVisible() || !ui.m.errors.isEmpty(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !form.isVisible() || !ui.m.errors.isEmpty() || !ui.m.infos.isEmpty(); }, 10000));
         EXPECT_EQ(form.isVisible(), !expectClose);
     }
     void expectNothingReplaced() {
@@ -128,7 +135,9 @@ TEST_F(UpdaterTest, ASignedBuildReplacesTheProgramAndWritesTheVersion) {
     EXPECT_TRUE(QFile::permissions(updateProgramPath()) & QFileDevice::ExeOwner);
     EXPECT_FALSE(QFile::exists(updateDownloadPath()));
     EXPECT_EQ(readini(QStringLiteral("版本信息"), {}), "3.2");
-    EXPECT_EQ(ui.m.errors, QStringList{kUpdateDone});
+    // A success is told in a plain box, not in the error box.
+    EXPECT_EQ(ui.m.infos, QStringList{kUpdateDone});
+    EXPECT_EQ(ui.m.errors, QStringList{});
 }
 
 TEST_F(UpdaterTest, ABuildOf3833BytesIsRefused) {
@@ -143,12 +152,53 @@ TEST_F(UpdaterTest, ABadSignatureIsRefused) {
     publish(5000, otherSecret);
     download();
     expectNothingReplaced();
+    EXPECT_TRUE(ui.m.errors[0].endsWith("签名与程序或版本不符")) << ui.m.errors[0].toStdString();
     // Without a public key in the settings nothing is trusted either.
     ui.m.errors.clear();
     publish(5000);
     writeini(kUpdateKeyKey, QString());
     download();
     expectNothingReplaced();
+}
+
+// A build of the same or an older version is not fetched at all; a stalled download is given up
+// after the time-out, one past the size cap is dropped; every reason is the operator's language.
+TEST_F(UpdaterTest, OlderBuildsStallsAndOversizedFilesAreRefused) {
+    struct Case {
+        const char* label;
+        const char* installed;
+        bool fetched;
+    } labels[] = {{"3.1", "3.1", false}, {"3.0.9", "3.1", false}, {"abc", "3.1", false},
+                  {"3.10", "3.9", true},  {"3.2", "", true}};
+    for (const Case& c : labels) {
+        SCOPED_TRACE(c.label);
+        const QString no = updateVersionRefusal(c.label, c.installed);
+        EXPECT_EQ(no.isEmpty(), c.fetched) << no.toStdString();
+    }
+    // Signed as 3.1 and published as 3.1: refused before anything is fetched.
+    const QByteArray program(5000, 'x');
+    http.answers["/softdown/ver3/mdb/qrncmain"] = {200, program};
+    http.answers["/softdown/ver3/mdb/qrncmain.sig"] = {200, qrn::signUpdate("3.1", program, secretKey).toLatin1()};
+    pstr_xtcs.HTTPBZ = QStringLiteral("3.1");
+    download(false);
+    expectNothingReplaced();
+    EXPECT_TRUE(ui.m.errors[0].contains("版本 3.1 不比当前版本 3.1 新")) << ui.m.errors[0].toStdString();
+
+    pstr_xtcs.HTTPBZ = QStringLiteral("3.2");
+    ui.m.errors.clear();
+    writeini(kUpdateTimeoutKey, QStringLiteral("1"));
+    publish(5000);
+    http.answers["/softdown/ver3/mdb/qrncmain"].stall = true;
+    download(false);
+    expectNothingReplaced();
+    EXPECT_TRUE(ui.m.errors[0].contains("下载超时")) << ui.m.errors[0].toStdString();
+
+    ui.m.errors.clear();
+    writeini(kUpdateCapKey, QStringLiteral("1"));
+    publish(3 << 20);
+    download(false);
+    expectNothingReplaced();
+    EXPECT_TRUE(ui.m.errors[0].contains("文件超过上限 1 MB")) << ui.m.errors[0].toStdString();
 }
 
 TEST_F(UpdaterTest, AServerErrorLeavesTheFormOpenAndTheProgramAlone) {

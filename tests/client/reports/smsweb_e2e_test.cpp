@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "customerrun.h"
 #include "dataaccess.h"
@@ -453,4 +454,126 @@ TEST_P(SmsWebTest, TheDesksGreetingLeavesThroughTheGateway) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SmsWebTest, ::testing::ValuesIn(qrn::test::engines()),
+                         qrn::test::engineParamName);
+
+namespace {
+
+class SmsQueueTest : public ::testing::TestWithParam<Engine> {
+  protected:
+    void TearDown() override { smsobj.reset(); }
+};
+
+}  // namespace
+
+// A number is checked against the queue's column when it is added; a refused save is taken back,
+// so the next one goes through; a row that cannot be saved on its way is never sent.
+TEST_P(SmsQueueTest, NumbersFitTheColumnRefusedSavesAreUndoneAndNoSendGoesUnrecorded) {
+    QRN_START_CLIENT(sys, run);
+    SmsStandIn in;
+    SmsGatewayConfig c;
+    c.url = QUrl(in.sendUrl());
+    c.account = qrn::test::kSmsUser;
+    c.password = qrn::test::kSmsPassword;
+    smsobj = std::make_shared<HttpSmsGateway>(c);
+    customer(run, 401, "甲", "1065700001234567");  // 16 digits: QRNLDZL.DHHM holds 15
+    customer(run, 402, "乙", "13911114444");
+    customer(run, 403, "丙", "13911115555");
+
+    Tfrmqrnsmsweb f;
+    f.show();
+    ClientDataSet& yhzl = frmqrndm->CdsQrnyhzlcx;
+    ClientDataSet& queue = frmqrndm->CdsQrnldzlcx;
+    ASSERT_EQ(yhzl.recordCount(), 3);
+    yhzl.setRecNo(0);
+    QTest::mouseClick(f.btnoasingal, Qt::LeftButton);
+    EXPECT_EQ(run.ui.m.texts(), QStringList{"号码1065700001234567超过15位,不能加入! "});
+    EXPECT_EQ(queue.recordCount(), 0);
+
+    // The server refuses the row (the user's name is wider than JSR): taken back, shown with why.
+    const QString name = pstr_user.SM;
+    pstr_user.SM = QString(8, u'长');
+    yhzl.setRecNo(1);
+    run.ui.m.shown.clear();
+    QTest::mouseClick(f.btnoasingal, Qt::LeftButton);
+    ASSERT_EQ(run.ui.m.texts().size(), 1);
+    EXPECT_TRUE(run.ui.m.texts()[0].startsWith(kSaveError)) << run.ui.m.texts()[0].toStdString();
+    EXPECT_EQ(queue.recordCount(), 0);
+    EXPECT_FALSE(queue.hasChanges());
+    pstr_user.SM = name;
+    run.ui.m.shown.clear();
+    QTest::mouseClick(f.btnoasingal, Qt::LeftButton);
+    yhzl.setRecNo(2);
+    QTest::mouseClick(f.btnoasingal, Qt::LeftButton);
+    EXPECT_EQ(run.ui.m.texts(), QStringList{});
+    ASSERT_EQ(queue.recordCount(), 2);
+    EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNLDZL WHERE JYLX = '短信' AND DJLXSM = '待发'").toInt(), 2);
+
+    // One queued row is gone from the database behind the console's back: it is not sent.
+    ASSERT_EQ(run.db->exec("DELETE FROM QRNLDZL WHERE JYLX = '短信' AND HH = 402"), "");
+    f.mem_sms->setPlainText("你好");
+    QTest::mouseClick(f.btnsendsms, Qt::LeftButton);
+    EXPECT_EQ(in.sends(), 1);
+    EXPECT_TRUE(in.queries().last().contains("to=13911115555"));
+    ASSERT_EQ(run.ui.m.texts().size(), 1);
+    EXPECT_TRUE(run.ui.m.texts()[0].startsWith(kSaveError + "1 条未能记录: 13911114444: "))
+        << run.ui.m.texts()[0].toStdString();
+    EXPECT_EQ(run.one("SELECT DJLXSM FROM QRNLDZL WHERE JYLX = '短信' AND HH = 403").toString(), "成功");
+    EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNLDZL WHERE JYLX = '短信'").toInt(), 1);
+    f.close();
+}
+
+// A gateway that takes the message and never answers: the batch waits on its own thread, the
+// window goes on answering, 停止 ends it after the row under way, and the rows not reached stay
+// pending.
+TEST_P(SmsQueueTest, ASlowGatewayLeavesTheConsoleAnsweringAndStopEndsTheBatch) {
+    QRN_START_CLIENT(sys, run);
+    SmsStandIn in;
+    SmsGatewayConfig c;
+    c.url = QUrl(in.sendUrl());
+    c.account = qrn::test::kSmsUser;
+    c.password = qrn::test::kSmsPassword;
+    c.timeoutMs = 1000;
+    c.retries = 0;
+    smsobj = std::make_shared<HttpSmsGateway>(c);
+    for (int i = 0; i < 3; ++i) customer(run, 501 + i, QString("户%1").arg(i), QString("1391111600%1").arg(i));
+
+    Tfrmqrnsmsweb f;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ClientDataSet& queue = frmqrndm->CdsQrnldzlcx;
+    QTest::mouseClick(f.btnoaall, Qt::LeftButton);
+    ASSERT_EQ(queue.recordCount(), 3);
+    in.setMode(SmsStandIn::Mode::Slow);
+    f.mem_sms->setPlainText("你好");
+
+    bool answered = false, stopShown = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        answered = true;
+        if (queue.value(0, "DJLXSM").toString() != kSmsUnknown) return;
+        // The first message is on its way and unanswered: the console still takes a click.
+        stopShown = f.btnsendstop->isEnabled() && !f.btnsendsms->isEnabled();
+        QTest::mouseClick(f.btnsendstop, Qt::LeftButton);
+        poll.stop();
+    });
+    poll.start(20);
+    QTest::mouseClick(f.btnsendsms, Qt::LeftButton);
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(stopShown);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return in.sends() >= 1; }, 5000));
+    EXPECT_EQ(in.sends(), 1);
+    EXPECT_FALSE(f.btnsendstop->isEnabled());
+    EXPECT_TRUE(f.btnsendsms->isEnabled());
+    EXPECT_EQ(run.ui.m.texts().value(0), "已停止发送");
+    const auto state = [&](int hh) {
+        return run.one("SELECT DJLXSM FROM QRNLDZL WHERE JYLX = '短信' AND HH = ?", {hh}).toString();
+    };
+    EXPECT_EQ(state(501), "未知");  // taken, never answered: not sent again
+    EXPECT_EQ(state(502), "待发");
+    EXPECT_EQ(state(503), "待发");
+    f.close();
+    EXPECT_FALSE(f.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SmsQueueTest, ::testing::ValuesIn(qrn::test::engines()),
                          qrn::test::engineParamName);

@@ -125,3 +125,67 @@ TEST(Sheet, FaultsAreNamedAndGiveNoRows) {
         EXPECT_TRUE(t.fields.isEmpty() && t.rows.isEmpty());
     }
 }
+
+// Dates and times under built-in and custom formats, in both date systems, read as the .xls
+// reader gives them; a formula that its writer never computed is a fault of its cell.
+TEST(Sheet, XlsxDatesReadAsTheXlsReaderGivesThem) {
+    const char* cols[] = {"bz6", "bz1", "bz2", "bz3", "bz4", "bz5"};
+    const QStringList expected{"2024-03-05", "2024-03-05 08:30:00", "2024-03-05",
+                               "2024-03-05", "08:30:00",            "12.5"};
+    for (const char* name : {"dates.xls", "dates.xlsx", "dates1904.xlsx"}) {
+        SCOPED_TRACE(name);
+        RowTable t;
+        QString error;
+        ASSERT_TRUE(readWorkbook(fixture(name), "Sheet1", &t, &error)) << error.toStdString();
+        QStringList got;
+        for (const char* c : cols) got << t.value(0, c);
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(t.value(0, "dhhm1"), "13900000001");
+        EXPECT_EQ(t.rowFault(0), "");
+    }
+    RowTable t;
+    QString error;
+    ASSERT_TRUE(readWorkbook(fixture("dates.xlsx"), "Sheet1", &t, &error));
+    ASSERT_EQ(t.rows.size(), 2);
+    EXPECT_EQ(t.value(1, "mc"), "");
+    EXPECT_EQ(t.rowFault(1, {"glhh", "mc"}), "第3行 mc: 公式没有计算结果(请在表格程序中重新计算并保存)");
+    EXPECT_EQ(t.rowFault(1, {"dz"}), "");
+}
+
+TEST(Sheet, NumberFormatsAndSerials) {
+    using qrn::sheet::NumberKind;
+    struct Kind {
+        const char* code;
+        NumberKind kind;
+    } kinds[] = {
+        {"General", NumberKind::Number},
+        {"0.00", NumberKind::Number},
+        {"#,##0;[Red]-#,##0", NumberKind::Number},
+        {"0.00E+00", NumberKind::Number},
+        {"\"day\" 0", NumberKind::Number},  // quoted letters are no date
+        {"yyyy/m/d", NumberKind::Date},
+        {"[$-804]yyyy\"年\"m\"月\"", NumberKind::Date},
+        {"mmm-yy", NumberKind::Date},
+        {"h:mm AM/PM", NumberKind::Time},
+        {"mm:ss", NumberKind::Time},  // minutes beside seconds, no month
+        {"[h]:mm", NumberKind::Time},
+        {"d/m/yyyy h:mm", NumberKind::DateTime},
+    };
+    for (const Kind& k : kinds)
+        EXPECT_EQ(qrn::sheet::numberFormatKind(QString::fromUtf8(k.code)), k.kind) << k.code;
+    EXPECT_EQ(qrn::sheet::builtinNumberKind(14), NumberKind::Date);
+    EXPECT_EQ(qrn::sheet::builtinNumberKind(22), NumberKind::DateTime);
+    EXPECT_EQ(qrn::sheet::builtinNumberKind(46), NumberKind::Time);
+    EXPECT_EQ(qrn::sheet::builtinNumberKind(31), NumberKind::Date);
+    EXPECT_EQ(qrn::sheet::builtinNumberKind(2), NumberKind::Number);
+
+    using qrn::sheet::serialText;
+    EXPECT_EQ(serialText(45356, NumberKind::Date, false), "2024-03-05");
+    EXPECT_EQ(serialText(45356.3541666667, NumberKind::DateTime, false), "2024-03-05 08:30:00");
+    EXPECT_EQ(serialText(45356.9999999, NumberKind::DateTime, false), "2024-03-06 00:00:00");
+    EXPECT_EQ(serialText(59, NumberKind::Date, false), "1900-02-28");
+    EXPECT_EQ(serialText(61, NumberKind::Date, false), "1900-03-01");
+    EXPECT_EQ(serialText(1, NumberKind::Date, false), "1900-01-01");
+    EXPECT_EQ(serialText(43894, NumberKind::Date, true), "2024-03-05");
+    EXPECT_EQ(serialText(12.5, NumberKind::Number, false), "12.5");
+}
