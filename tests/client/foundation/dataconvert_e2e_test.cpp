@@ -315,7 +315,7 @@ QString gridText(qrn::grid::QrnGrid* g, int row, const QString& field) {
 // formula; a long import stops at 停止 with the rows before kept.
 TEST_P(DataConvertE2E, PanelReadsOutsideFilesByTheirCodePageDatesAndStops) {
     QRN_START_SERVER(sys);
-    ClientSession s(sys.port());
+    ClientSession s(sys);
     ASSERT_TRUE(s.login("ADMIN", ServerFixture::kAdminPassword));
     for (const char* f : {"gbk_ldid.dbf", "nocodepage.dbf", "dates.xlsx"})
         ASSERT_TRUE(QFile::copy(importFixture(f), s.dir.file(f)));
