@@ -41,7 +41,7 @@ std::unique_ptr<Client> logIn(const qrn::test::ServerFixture& sys, const QString
                               QString* error = nullptr) {
     auto c = sys.connect(false);
     OpenResult out;
-    const bool answered = c && c->login(code, pw, &out);
+    const bool answered = c && qrn::test::ServerFixture::tryLogin(*c, code, pw, &out);
     if (error) *error = c ? c->error() : QStringLiteral("no connection");
     return answered && out.rows.size() == 1 ? std::move(c) : nullptr;
 }

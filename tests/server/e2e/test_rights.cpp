@@ -66,7 +66,7 @@ std::unique_ptr<Client> as(const qrn::test::ServerFixture& sys, const QString& c
                            const QString& pw = kPw) {
     auto c = sys.connect(false);
     OpenResult out;
-    if (!c || !c->login(code, pw, &out) || out.rows.size() != 1) return nullptr;
+    if (!c || !qrn::test::ServerFixture::tryLogin(*c, code, pw, &out) || out.rows.size() != 1) return nullptr;
     return c;
 }
 
@@ -341,7 +341,7 @@ TEST_P(Rights, WhatClerksAndManagersMayDoStillWorks) {
     auto a = sys.connect();
     ASSERT_TRUE(a);
     OpenResult out;
-    ASSERT_TRUE(a->login("C01", kPw, &out));
+    ASSERT_TRUE(qrn::test::ServerFixture::tryLogin(*a, "C01", kPw, &out));
     EXPECT_NE(exesql(*a, "DELETE FROM USERMENU"), "Y");
     EXPECT_EQ(one(*d, "SELECT COUNT(*) FROM USERMENU"), "3");
 }
