@@ -153,14 +153,21 @@ QString exesql(Session& s, const QString& as_sql) {
         s.log().write(as_sql);
         return e;
     }
-    db::Transaction tx(*d);
-    if (!tx.ok()) return tx.error();
-    QString err = d->exec(as_sql);
-    if (err.isEmpty()) err = tx.commit();
-    if (err.isEmpty()) return QStringLiteral("Y");
-    tx.rollback();
-    s.log().write(as_sql);
-    return err;
+    // Serializable, so that a statement that writes only where a condition holds ("no return
+    // line of this trip yet") holds it against every other station's statement too. A run that
+    // another came before is run again: it then sees what the other wrote.
+    for (int attempt = 1;; ++attempt) {
+        db::Transaction tx(*d, true);
+        if (!tx.ok()) return tx.error();
+        QString err = d->exec(as_sql);
+        if (err.isEmpty()) err = tx.commit();
+        if (err.isEmpty()) return QStringLiteral("Y");
+        const bool again = d->lastFailureRetryable() && attempt < 5;
+        tx.rollback();
+        if (again) continue;
+        s.log().write(as_sql);
+        return err;
+    }
 }
 
 QString backupRefusal(const QString& path) {

@@ -1049,7 +1049,13 @@ QVariant Database::bindable(const QVariant& v) const {
 
 QString Database::exec(const QString& sql, const QVariantList& params, int* rowsAffected) {
     QSqlQuery q(db_);
-    if (!prepareAndRun(q, *this, sql, params)) return errorText(q.lastError());
+    retryable_ = false;
+    if (!prepareAndRun(q, *this, sql, params)) {
+        const QString state = q.lastError().nativeErrorCode();
+        retryable_ = engine_ == Engine::PostgreSQL &&
+                     (state == QLatin1String("40001") || state == QLatin1String("40P01"));
+        return errorText(q.lastError());
+    }
     if (rowsAffected) *rowsAffected = q.numRowsAffected();
     return {};
 }
@@ -1152,9 +1158,11 @@ std::unique_ptr<Cursor> Database::openQuery(const QString& sql, const QVariantMa
     return std::make_unique<BufferedCursor>(std::move(cols), std::move(rows));
 }
 
-QString Database::begin() {
+QString Database::begin(bool serializable) {
     if (inTx_) return QStringLiteral("a transaction is already open");
-    QString r = exec(engine_ == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    QString r = exec(engine_ == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
+                     : serializable            ? QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE")
+                                               : QStringLiteral("BEGIN"));
     if (r.isEmpty()) inTx_ = true;
     return r;
 }
@@ -1162,10 +1170,13 @@ QString Database::begin() {
 QString Database::commit() {
     if (!inTx_) return QStringLiteral("no transaction is open");
     QString r = exec(QStringLiteral("COMMIT"));
-    if (r.isEmpty())
+    if (r.isEmpty()) {
         keys_.inTx = false;
-    else
+    } else {
+        const bool retryable = retryable_;
         exec(QStringLiteral("ROLLBACK")), dropKeysOfTransaction();
+        retryable_ = retryable;
+    }
     inTx_ = false;
     return r;
 }
@@ -1369,7 +1380,7 @@ QStringList Database::columns(const QString& table) {
     return c;
 }
 
-Transaction::Transaction(Database& db) : db_(db) { error_ = db_.begin(); }
+Transaction::Transaction(Database& db, bool serializable) : db_(db) { error_ = db_.begin(serializable); }
 
 Transaction::~Transaction() {
     if (!done_ && error_.isEmpty()) db_.rollback();

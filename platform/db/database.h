@@ -99,11 +99,16 @@ class Database {
     std::unique_ptr<Cursor> openCursorNamed(const QString& sql, const QVariantMap& params, QString* error);
 
     // Transactions: one level. begin() on SQLite takes the write lock at once (BEGIN IMMEDIATE),
-    // so two writers never meet in a lock upgrade. Empty text on success.
-    QString begin();
+    // so two writers never meet in a lock upgrade. Empty text on success. A serializable
+    // transaction runs as if no other ran beside it (PostgreSQL's SERIALIZABLE; SQLite's writers
+    // are serial already); one that meets another can fail with a serialization failure.
+    QString begin(bool serializable = false);
     QString commit();
     QString rollback();
     bool inTransaction() const { return inTx_; }
+    // Whether the last failed statement of exec (or a commit) failed only because a concurrent
+    // transaction came first (SQLSTATE 40001 or 40P01): run again, it can succeed.
+    bool lastFailureRetryable() const { return retryable_; }
 
     // Draws the next value of the key counter DUAL.GID in one statement (raise and read back),
     // atomic against every process. Returns 0 with *error set when it fails, and 0 without error
@@ -168,6 +173,7 @@ class Database {
     AliasConfig cfg_;
     QSqlDatabase db_;
     bool inTx_ = false;
+    bool retryable_ = false;
     QString connName_;
     std::unique_ptr<KeyDraw> keyDraw_;
     std::unique_ptr<GuardState> guard_ = std::make_unique<GuardState>();
@@ -299,7 +305,7 @@ class Reader {
 // RAII guard: begins in the constructor; rolls back in the destructor unless committed.
 class Transaction {
   public:
-    explicit Transaction(Database& db);
+    explicit Transaction(Database& db, bool serializable = false);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
