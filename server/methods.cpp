@@ -188,19 +188,27 @@ QString exesql(Session& s, const QString& as_sql) {
         s.log().write(as_sql);
         return e;
     }
-    db::Transaction tx(*d);
-    if (!tx.ok()) return tx.error();
-    // PostgreSQL has no authorizer: what the statement wrote is read back from the engine's own
-    // counts before it commits (SQLite's authorizer refuses these statements as they are prepared).
-    const bool counted = d->engine() == db::Engine::PostgreSQL && !d->administrator();
-    const db::PgWrites before = counted ? d->transactionWrites() : db::PgWrites{};
-    QString err = d->exec(as_sql);
-    if (err.isEmpty() && counted) err = writesRefusal(before, d->transactionWrites());
-    if (err.isEmpty()) err = tx.commit();
-    if (err.isEmpty()) return QStringLiteral("Y");
-    tx.rollback();
-    s.log().write(as_sql);
-    return err;
+    // Serializable, so that a statement that writes only where a condition holds ("no return
+    // line of this trip yet") holds it against every other station's statement too. A run that
+    // another came before is run again: it then sees what the other wrote.
+    d->takeConflict();
+    for (int attempt = 1;; ++attempt) {
+        db::Transaction tx(*d, true);
+        if (!tx.ok()) return tx.error();
+        // PostgreSQL has no authorizer: what the statement wrote is read back from the engine's own
+        // counts before it commits (SQLite's authorizer refuses these statements as they are prepared).
+        const bool counted = d->engine() == db::Engine::PostgreSQL && !d->administrator();
+        const db::PgWrites before = counted ? d->transactionWrites() : db::PgWrites{};
+        QString err = d->exec(as_sql);
+        if (err.isEmpty() && counted) err = writesRefusal(before, d->transactionWrites());
+        if (err.isEmpty()) err = tx.commit();
+        if (err.isEmpty()) return QStringLiteral("Y");
+        const bool again = d->takeConflict() && attempt < 5;
+        tx.rollback();
+        if (again) continue;
+        s.log().write(as_sql);
+        return err;
+    }
 }
 
 QString backupRefusal(const QString& path) {

@@ -6,6 +6,10 @@
 
 namespace qrn {
 
+// The one form in which the desk shows a date and a time: its pickers, grids and cell editors.
+inline const QString kShownDateFormat = QStringLiteral("yyyy.MM.dd");
+inline const QString kShownTimeFormat = QStringLiteral("HH:mm:ss");
+
 // Days of a month given as two-digit text: "31", "30", or "28" for "02" in every year (there is
 // no year to test); any other text, "12" included, gives "31".
 QString monthdays(const QString& month);

@@ -4,6 +4,7 @@
 
 #include "clientformats.h"
 #include "numtext.h"
+#include "qrndates.h"
 
 namespace qrn::client {
 
@@ -11,10 +12,9 @@ QString displayText(const QVariant& v) {
     if (v.isNull()) return {};
     switch (v.typeId()) {
         case QMetaType::QDate:
-            return datetostr(v.toDate());
+            return v.toDate().toString(kShownDateFormat);
         case QMetaType::QDateTime:
-            return v.toDateTime().toString(formats().shortDateFormat + QLatin1Char(' ') +
-                                           formats().shortTimeFormat);
+            return v.toDateTime().toString(kShownDateFormat + QLatin1Char(' ') + kShownTimeFormat);
         case QMetaType::Double:
         case QMetaType::Float:
             return numtostr(v.toDouble());
@@ -87,8 +87,12 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
             v = t.toLongLong(&ok);
         else if (f.type == QLatin1String("float"))
             v = t.toDouble(&ok);
-        else if (f.type == QLatin1String("date"))
-            ok = (v = strtodate(t)).toDate().isValid();
+        else if (f.type == QLatin1String("date")) {
+            // As the desk shows it, or in the short date format of the session.
+            QDate d = QDate::fromString(t, kShownDateFormat);
+            if (!d.isValid()) d = strtodate(t);
+            ok = (v = d).toDate().isValid();
+        }
         if (!ok) return false;
     }
     if (!ds_->setValue(f.name, v)) return false;

@@ -1,6 +1,7 @@
 #pragma once
 // A client dataset as a table model for the grid: one row per visible row, one column per field.
-// Display texts show dates in the client's short date format; the edit role gives the value.
+// Display texts show dates as the desk does everywhere ("yyyy.MM.dd", times "HH:mm:ss"); the edit
+// role gives the value.
 // Column headers give the field name under kFieldNameRole and its type under kFieldTypeRole.
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -30,7 +31,7 @@ class DataSetModel : public QAbstractTableModel {
     QPointer<ClientDataSet> ds_;
 };
 
-// The display text of a value: dates in the short date format, numbers without trailing zeros.
+// The display text of a value: dates as the desk shows them, numbers without trailing zeros.
 QString displayText(const QVariant& v);
 
 }  // namespace qrn::client

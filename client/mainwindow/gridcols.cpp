@@ -105,24 +105,9 @@ bool loadgridcol(const QList<grid::QrnGrid*>& grids, grid::QrnGrid* ldlscsCopy) 
         if (!grid::loadGridLayout(*g, appdir, def.keys, kGridColIni)) return false;
         applyTitles(*g, def);
         if (def.name == QLatin1String("DBG_ldls")) {
-            // Its narrow default widths would cut titles such as 来电时间 and 送水员 and the call
-            // times: a column is at least as wide as its title, a time column as a time.
-            const int margin = 3 * g->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, g) + 4;
-            const QFontMetrics cells = g->fontMetrics();
-            for (const QString& f : g->fieldOrder()) {
-                // The times (TIM, SCTIM) as wide as "hh:mm:ss".
-                const bool time = f.compare(QLatin1String("TIM"), Qt::CaseInsensitive) == 0 ||
-                                  f.compare(QLatin1String("SCTIM"), Qt::CaseInsensitive) == 0;
-                const int need =
-                    qMax(g->horizontalHeader()->fontMetrics().horizontalAdvance(g->column(f)->title),
-                         time ? cells.horizontalAdvance(QStringLiteral("00:00:00")) : 0) +
-                    margin;
-                if (g->fieldWidth(f) < need) g->setFieldWidth(f, need);
-            }
             g->setReadOnly(false);
             if (ldlscsCopy) {
                 ldlscsCopy->clearColumns();
-                const QFontMetrics cells = g->fontMetrics();
                 for (const QString& f : g->fieldOrder()) {
                     ldlscsCopy->addColumn(f, g->column(f)->title);
                     ldlscsCopy->setFieldWidth(f, g->fieldWidth(f));

@@ -23,14 +23,17 @@
 #include "filterterms.h"
 #include "formparts.h"
 #include "gridhelpers.h"
+#include "iclass_qrn.h"
 #include "messenger.h"
 #include "numbering.h"
+#include "numtext.h"
 #include "picklist.h"
 #include "qrndm.h"
 #include "qrngrid.h"
 #include "reportperiod.h"
 #include "reportqrn.h"
 #include "scratchquery.h"
+#include "sqltext.h"
 
 namespace qrn::client {
 
@@ -48,6 +51,27 @@ const QString kDelivery =
 const QString kReturned =
     QStringLiteral("RZBZ = 0 AND JYLX IN ('回桶', '退漏', '退水', '烂桶', '杂桶', '还桶', '退桶')");
 const QString kNone = QStringLiteral("1=2");
+const QString kReturnKinds = QStringLiteral("JYLX IN ('回桶', '退漏', '退水', '烂桶', '杂桶', '还桶', '退桶')");
+
+// A value of a column as SQL that both engines read with its type, also inside a UNION (where
+// PostgreSQL would take an untyped literal or NULL for text): date() is SQLite's function giving
+// the stored "YYYY-MM-DD" and PostgreSQL's cast to DATE.
+QString typedLiteral(const QVariant& v, const QString& type) {
+    const bool date = type == QLatin1String("date") || type == QLatin1String("timestamp");
+    const bool number = type == QLatin1String("integer") || type == QLatin1String("float") ||
+                        type == QLatin1String("bool");
+    if (v.isNull())
+        return date ? QStringLiteral("CAST(NULL AS DATE)")
+               : number ? QStringLiteral("CAST(NULL AS NUMERIC)")
+                        : QStringLiteral("CAST(NULL AS VARCHAR(100))");
+    if (date) {
+        const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+        return d.isValid() ? QStringLiteral("date(") + sqlLiteral(d.toString(Qt::ISODate)) + QLatin1Char(')')
+                           : QStringLiteral("CAST(NULL AS DATE)");
+    }
+    if (number) return numtostr(v.toDouble());
+    return sqlLiteral(v.toString());
+}
 
 // A day range as a condition on JYDATA with its parameters named p0 and p1; false (off): none matches.
 QString dayRange(bool on, const QDate& from, const QDate& to, const QString& p, QVariantMap* params) {
@@ -102,6 +126,35 @@ QVector<ReturnGroup> groupdeliveries(const ClientDataSet& d) {
         g.sl += d.value(r, QStringLiteral("SL")).toDouble();
     }
     return out;
+}
+
+QString prefillinsert(const ClientDataSet& rows, const QString& vehicle, const QString& trip) {
+    // The stored columns of the lines: those that hold a value in some row.
+    QVector<int> cols;
+    for (int c = 0; c < rows.fieldCount(); ++c) {
+        if (rows.field(c).kind != FieldKind::Data) continue;
+        for (int r = 0; r < rows.recordCount(); ++r)
+            if (!rows.valueAt(r, c).isNull()) {
+                cols.append(c);
+                break;
+            }
+    }
+    QStringList names, selects;
+    for (int c : cols) names << rows.field(c).name;
+    for (int r = 0; r < rows.recordCount(); ++r) {
+        QStringList v;
+        for (int c : cols) {
+            const QString lit = typedLiteral(rows.valueAt(r, c), rows.field(c).type);
+            v << (r == 0 ? lit + QStringLiteral(" AS ") + rows.field(c).name : lit);
+        }
+        selects << QStringLiteral("SELECT ") + v.join(QStringLiteral(", "));
+    }
+    const QString list = names.join(QStringLiteral(", "));
+    return QStringLiteral("INSERT INTO QRNLDZL (") + list + QStringLiteral(") SELECT ") + list +
+           QStringLiteral(" FROM (") + selects.join(QStringLiteral(" UNION ALL ")) +
+           QStringLiteral(") N WHERE NOT EXISTS (SELECT 1 FROM QRNLDZL R WHERE R.SPHMFROM = ") +
+           sqlLiteral(vehicle) + QStringLiteral(" AND R.XDHM = ") + sqlLiteral(trip) +
+           QStringLiteral(" AND R.") + kReturnKinds + QLatin1Char(')');
 }
 
 Tfrmxszlsd::Tfrmxszlsd(QWidget* parent) : QDialog(parent) {
@@ -362,21 +415,36 @@ void Tfrmxszlsd::DBG_ddCellClick() {
     focusQuantity(0);
 }
 
-bool Tfrmxszlsd::prefillStillFirst() {
-    if (prefilled_.isEmpty()) return true;
-    ClientDataSet t;
-    if (!scratchquery(t,
-                      QStringLiteral("SELECT COUNT(*) AS N FROM QRNLDZL WHERE SPHMFROM = :v AND XDHM = :t AND ") +
-                          kReturned,
-                      prefilled_)) {
-        showmsg(t.lastError(), 5, kMsgNo);
+bool Tfrmxszlsd::savereturns() {
+    ClientDataSet& r = returns();
+    if (!r.active()) return true;
+    r.post();
+    if (prefilled_.isEmpty()) return savecds(r);
+    const QVariantMap trip = prefilled_;
+    prefilled_.clear();
+    if (r.isEmpty()) {  // every proposed line deleted: nothing to store
+        r.mergeChangeLog();
+        return true;
+    }
+    // The write itself holds the condition, so two stations that save the same trip at the
+    // same moment cannot both get their lines in; whose went in is read back by key.
+    const QString answer = callexesql(prefillinsert(r, trip.value(QStringLiteral("v")).toString(),
+                                                    trip.value(QStringLiteral("t")).toString()));
+    if (answer != kResultYes) {
+        prefilled_ = trip;
+        showmsg(answer, 5, kMsgNo);
         return false;
     }
-    if (t.isEmpty() || t.value(QStringLiteral("N")).toInt() == 0) return true;
-    // Another station stored this trip's returns after the list was filled: showing theirs
-    // instead, so the buckets are not counted twice.
-    prefilled_.clear();
-    showmsg(QStringLiteral("本车次的回桶已由其他工作站录入,已重新读取。"), 5, kMsgNo);
+    ClientDataSet t;
+    const bool read = scratchquery(t, QStringLiteral("SELECT COUNT(*) AS N FROM QRNLDZL WHERE XH = :x"),
+                                   {{QStringLiteral("x"), r.value(0, QStringLiteral("XH"))}});
+    if (read && !t.isEmpty() && t.value(QStringLiteral("N")).toInt() > 0) {
+        r.mergeChangeLog();
+        return true;
+    }
+    // Another station stored this trip's returns first: showing theirs instead, so the buckets
+    // are not counted twice.
+    showmsg(read ? QStringLiteral("本车次的回桶已由其他工作站录入,已重新读取。") : t.lastError(), 5, kMsgNo);
     DBG_ddCellClick();
     return false;
 }
@@ -513,23 +581,19 @@ void Tfrmxszlsd::btnxdaddClick() {
 }
 
 bool Tfrmxszlsd::btnxdsaveClick() {
-    if (returns().active()) returns().post();
-    if (!prefillStillFirst()) return false;
     bool ok = true;
-    for (ClientDataSet* d : {&deliveries(), &returns()}) {
-        if (!d->active()) continue;
-        d->post();
-        ok = savecds(*d) && ok;
+    if (deliveries().active()) {
+        deliveries().post();
+        ok = savecds(deliveries());
     }
-    if (ok) prefilled_.clear();
-    return ok;
+    return savereturns() && ok;
 }
 
 void Tfrmxszlsd::btnxszldeleteClick() {
     ClientDataSet& r = returns();
     if (!r.active() || r.isEmpty()) return;
     r.deleteRecord();
-    savecds(r);
+    savereturns();
 }
 
 void Tfrmxszlsd::btnxdprintClick() {
@@ -567,10 +631,8 @@ void Tfrmxszlsd::bsSkinButton2Click() {
 void Tfrmxszlsd::btnxdxdClick() {
     ClientDataSet& r = returns();
     if (!r.active() || r.isEmpty()) return;
-    r.post();
     // Posting with returns the server does not hold would book the deliveries alone.
-    if (!prefillStillFirst() || !savecds(r)) return;
-    prefilled_.clear();
+    if (!savereturns()) return;
     const QString hh = r.text(QStringLiteral("HH")).trimmed();
     const QString dh = r.text(QStringLiteral("DH")).trimmed();
     const QString trip = r.text(QStringLiteral("XDHM")).trimmed();

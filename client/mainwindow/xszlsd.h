@@ -30,6 +30,11 @@ struct ReturnGroup {
 // highest of the other fields, the sum of SL.
 QVector<ReturnGroup> groupdeliveries(const ClientDataSet& deliveries);
 
+// One statement that stores every row of a pre-filled return list, and only while the trip
+// (vehicle, trip number) has no returned-bucket line yet, of whatever station or posting state:
+// of two stations saving the same trip, exactly one gets its lines in.
+QString prefillinsert(const ClientDataSet& rows, const QString& vehicle, const QString& trip);
+
 class Tfrmxszlsd : public QDialog {
     Q_OBJECT
   public:
@@ -72,9 +77,10 @@ class Tfrmxszlsd : public QDialog {
     void openDeliveries(const QString& where, const QVariantMap& params);
     void appendReturn(const ReturnGroup& g);
     void focusQuantity(int row);
-    // False (and the trip read again) when another station stored returns of the trip the
-    // list was pre-filled for since.
-    bool prefillStillFirst();
+    // Applies the return list; a pre-filled list goes in through prefillinsert. False when the
+    // save was refused, or (the trip read again, with the other station's lines) when another
+    // station stored returns of the trip first.
+    bool savereturns();
     QVariantMap prefilled_;  // the trip (v, t) whose unsaved return lines the list proposes
     bool shown_ = false;
     bool closed_ = false;

@@ -121,7 +121,8 @@ void Tfrmwzzd::buildPanel() {
     cb_wzzd_spcode_edit = named(new QLineEdit(pan_wzzd), QStringLiteral("cb_wzzd_spcode_edit"));
     rb_wzzd_lb = named(new QRadioButton(QStringLiteral("类别"), pan_wzzd), QStringLiteral("rb_wzzd_lb"));
     cb_wzzd_lb_edit = named(new QComboBox(pan_wzzd), QStringLiteral("cb_wzzd_lb_edit"));
-    cb_dyzero = named(new QCheckBox(QStringLiteral("不等\n于零"), pan_wzzd), QStringLiteral("cb_dyzero"));
+    cb_dyzero = named(new QCheckBox(QStringLiteral("不等于零"), pan_wzzd), QStringLiteral("cb_dyzero"));
+    cb_dyzero->setMinimumWidth(cb_dyzero->sizeHint().width());  // one line, never squeezed
     cb_jylx = named(new QCheckBox(QStringLiteral("本日业务"), pan_wzzd), QStringLiteral("cb_jylx"));
     cb_rzdwselectcd = named(new QCheckBox(QStringLiteral("单位选择"), pan_wzzd),
                             QStringLiteral("cb_rzdwselectcd"), kTagHide);
@@ -361,16 +362,17 @@ void Tfrmwzzd::daybookquery() {
 bool Tfrmwzzd::rangesums(const WzzdFilter& f) {
     ClientDataSet& t = frmqrndm->CdsQrntemp1;
     const WzzdStatement days = wzzdrangedays(f.unit, daytext(f.from), daytext(f.to));
+    // The balances come from the first and last day of the range that hold rows; the pickers
+    // keep the range the operator typed.
+    QString firstDay = daytext(f.from), lastDay = daytext(f.to);
     if (Openwithsql(t, days.sql, days.params) && !t.isEmpty()) {
         const QString first = t.value(QStringLiteral("MINPCDATA")).toString().trimmed();
         const QString last = t.value(QStringLiteral("MAXPCDATA")).toString().trimmed();
-        if (first.size() > 4) DTP_kccx_from->setDate(QDate::fromString(first, QStringLiteral("yyyyMMdd")));
-        if (last.size() > 4) DTP_kccx_to->setDate(QDate::fromString(last, QStringLiteral("yyyyMMdd")));
+        if (first.size() > 4) firstDay = first;
+        if (last.size() > 4) lastDay = last;
     }
     ClientDataSet& ds = daybook();
     if (!ds.active()) return false;
-    const QString firstDay = daytext(DTP_kccx_from->date());
-    const QString lastDay = daytext(DTP_kccx_to->date());
     ds.disableControls();
     for (int r = 0; r < ds.recordCount(); ++r) {
         const QString sp = ds.value(r, QStringLiteral("SPCODE")).toString();

@@ -291,8 +291,7 @@ void Tfrmwzzdgc::daybookRangeBalances() {
     if (!Openwithsql(t, days.sql, days.params) || t.isEmpty()) return;
     const QString first = t.value(0, "MINDAY").toString().trimmed();
     const QString last = t.value(0, "MAXDAY").toString().trimmed();
-    if (const QDate d = gcdayofpcdata(first); d.isValid()) DTP_gckccx_from->setDate(d);
-    if (const QDate d = gcdayofpcdata(last); d.isValid()) DTP_gckccx_to->setDate(d);
+    // The pickers keep the range the operator typed; only the balances come from these days.
     if (first.size() <= 4) return;
     ClientDataSet& ds = frmqrndm->CdsQrnwzzd;
     for (const bool opening : {true, false}) {

@@ -230,8 +230,7 @@ void Tfrmwzzdgc::ledgerRangeBalances(const GcLedgerInput& in) {
     if (!Openwithsql(t, days.sql, days.params) || t.isEmpty()) return;
     const QString first = t.value(0, "MINDAY").toString().trimmed();
     const QString last = t.value(0, "MAXDAY").toString().trimmed();
-    if (const QDate d = gcdayofpcdata(first); d.isValid()) DTP_khktjcb_from->setDate(d);
-    if (const QDate d = gcdayofpcdata(last); d.isValid()) DTP_khktjcb_to->setDate(d);
+    // The pickers keep the range the operator typed; only the balances come from these days.
     ClientDataSet& ds = frmqrndm->Cdsbbgc_khktjcb;
     for (const bool opening : {true, false}) {
         const FgsQuery q = gcledgerbalances(in, opening ? first : last, opening);

@@ -1502,9 +1502,11 @@ std::unique_ptr<Cursor> Database::openQuery(const QString& sql, const QVariantMa
     return std::make_unique<BufferedCursor>(std::move(cols), std::move(rows));
 }
 
-QString Database::begin() {
+QString Database::begin(bool serializable) {
     if (inTx_) return QStringLiteral("a transaction is already open");
-    QString r = exec(engine_ == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    QString r = exec(engine_ == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
+                     : serializable            ? QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE")
+                                               : QStringLiteral("BEGIN"));
     if (r.isEmpty()) inTx_ = true;
     return r;
 }
@@ -1512,10 +1514,11 @@ QString Database::begin() {
 QString Database::commit() {
     if (!inTx_) return QStringLiteral("no transaction is open");
     QString r = exec(QStringLiteral("COMMIT"));
-    if (r.isEmpty())
+    if (r.isEmpty()) {
         keys_.inTx = false;
-    else
+    } else {
         exec(QStringLiteral("ROLLBACK")), dropKeysOfTransaction();
+    }
     inTx_ = false;
     return r;
 }
@@ -1722,7 +1725,7 @@ QStringList Database::columns(const QString& table) {
     return c;
 }
 
-Transaction::Transaction(Database& db) : db_(db) { error_ = db_.begin(); }
+Transaction::Transaction(Database& db, bool serializable) : db_(db) { error_ = db_.begin(serializable); }
 
 Transaction::~Transaction() {
     if (!done_ && error_.isEmpty()) db_.rollback();

@@ -103,8 +103,10 @@ class Database {
     std::unique_ptr<Cursor> openCursorNamed(const QString& sql, const QVariantMap& params, QString* error);
 
     // Transactions: one level. begin() on SQLite takes the write lock at once (BEGIN IMMEDIATE),
-    // so two writers never meet in a lock upgrade. Empty text on success.
-    QString begin();
+    // so two writers never meet in a lock upgrade. Empty text on success. A serializable
+    // transaction runs as if no other ran beside it (PostgreSQL's SERIALIZABLE; SQLite's writers
+    // are serial already); one that meets another can fail with a serialization failure.
+    QString begin(bool serializable = false);
     QString commit();
     QString rollback();
     bool inTransaction() const { return inTx_; }
@@ -338,7 +340,7 @@ class Reader {
 // RAII guard: begins in the constructor; rolls back in the destructor unless committed.
 class Transaction {
   public:
-    explicit Transaction(Database& db);
+    explicit Transaction(Database& db, bool serializable = false);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

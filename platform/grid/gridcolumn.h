@@ -22,6 +22,10 @@ struct GridColumn {
     bool denied = false;   // hidden by the column rights
     bool visible = true;
     int width = 0;  // pixels; 0 for the default
+    // The operator's width (dragged, or a saved layout's own value): shown as it is. Any other
+    // width is a least width, widened to what the title and the cells need (fit).
+    bool chosen = false;
+    int fit = 0;  // pixels the title and the cells read last need
 };
 
 }  // namespace qrn::grid

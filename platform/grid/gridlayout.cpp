@@ -26,7 +26,10 @@ bool loadGridLayout(QrnGrid& grid, const QString& folder, const GridLayoutKeys& 
                           .trimmed()
                           .toInt(&ok);
         if (!ok || w < 0) return false;
-        grid.setFieldWidth(field, w);
+        // A value that is the grid's own (written as the default, or the form's width) is no
+        // choice of the operator's: the column still fits its title and cells.
+        const GridColumn* c = grid.column(field);
+        if (w != grid.fieldWidth(field) && (!c || w != c->width)) grid.chooseFieldWidth(field, w);
     }
     return true;
 }

@@ -4,13 +4,16 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QDateTimeEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include "gridfooter.h"
 #include "gridheader.h"
 #include "numberformat.h"
 #include "numtext.h"
+#include "qrndates.h"
 #include "valuetypes.h"
 
 namespace qrn::grid {
@@ -22,6 +25,17 @@ bool isNumber(const QVariant& v) { return isNumberValue(v); }
 class GridDelegate : public QStyledItemDelegate {
   public:
     explicit GridDelegate(QrnGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    // Date editors show the desk's one date form, as the cells do.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* d = qobject_cast<QDateTimeEdit*>(w))
+            d->setDisplayFormat(index.data(Qt::EditRole).typeId() == QMetaType::QDateTime
+                                    ? kShownDateFormat + QLatin1Char(' ') + kShownTimeFormat
+                                    : kShownDateFormat);
+        return w;
+    }
 
   protected:
     void initStyleOption(QStyleOptionViewItem* opt, const QModelIndex& index) const override {
@@ -83,7 +97,10 @@ QrnGrid::QrnGrid(QWidget* parent) : QTableView(parent) {
     });
     connect(header_, &QHeaderView::sectionResized, this, [this](int s, int, int size) {
         if (!applying_)
-            if (const int i = indexOfField(fieldOfSection(s)); i >= 0) columns_[i].width = size;
+            if (const int i = indexOfField(fieldOfSection(s)); i >= 0) {
+                columns_[i].width = size;
+                columns_[i].chosen = true;
+            }
         footer_->update();
         syncFrozen();
     });
@@ -231,6 +248,14 @@ bool QrnGrid::setTitle(const QString& field, const QString& title) {
     GridColumn* c = column(field);
     if (!c) return false;
     c->title = title;
+    if (const int s = sectionOf(field); s >= 0) {
+        c->fit = fitOf(*c, s);
+        if (!c->chosen && !header_->isSectionHidden(s)) {
+            applying_ = true;
+            header_->resizeSection(s, shownWidth(*c));
+            applying_ = false;
+        }
+    }
     header_->updateGeometry();
     updateGeometries();
     header_->viewport()->update();
@@ -254,6 +279,21 @@ bool QrnGrid::setFieldWidth(const QString& field, int width) {
     GridColumn* c = column(field);
     if (!c || width < 0) return false;
     c->width = width;
+    c->chosen = false;
+    if (const int s = sectionOf(field); s >= 0) {
+        c->fit = fitOf(*c, s);
+        applying_ = true;
+        header_->resizeSection(s, shownWidth(*c));
+        applying_ = false;
+    }
+    return true;
+}
+
+bool QrnGrid::chooseFieldWidth(const QString& field, int width) {
+    GridColumn* c = column(field);
+    if (!c || width < 0) return false;
+    c->width = width;
+    c->chosen = true;
     if (const int s = sectionOf(field); s >= 0) {
         applying_ = true;
         header_->resizeSection(s, width);
@@ -267,7 +307,42 @@ int QrnGrid::fieldWidth(const QString& field) const {
     if (!c) return -1;
     if (const int s = sectionOf(field); s >= 0 && !header_->isSectionHidden(s))
         return header_->sectionSize(s);
-    return c->width > 0 ? c->width : header_->defaultSectionSize();
+    return shownWidth(*c);
+}
+
+int QrnGrid::shownWidth(const GridColumn& c) const {
+    const int set = c.width > 0 ? c.width : header_->defaultSectionSize();
+    return c.chosen ? c.width : std::max(set, c.fit);
+}
+
+int QrnGrid::fitOf(const GridColumn& c, int section) const {
+    if (!model()) return 0;
+    // The title's last level (the levels above span their group), with the header's margins.
+    const QString title =
+        (c.title.isEmpty() ? model()->headerData(section, Qt::Horizontal).toString() : c.title)
+            .section(QLatin1Char('|'), -1);
+    int need = header_->fontMetrics().horizontalAdvance(title) +
+               3 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header_) + 4;
+    // The cells as drawn, with the item's text margins and the grid line.
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    const QFontMetrics cells = fontMetrics();
+    const int rows = std::min(model()->rowCount(), 100);
+    for (int r = 0; r < rows; ++r) {
+        const QModelIndex i = model()->index(r, section);
+        const QVariant v = i.data(Qt::EditRole);
+        const int w = cells.horizontalAdvance(textOf(r, section, &c)) + margin;
+        // A long text (a remark) does not take the whole grid: it keeps what it was given.
+        const bool text = v.typeId() == QMetaType::QString;
+        need = std::max(need, text ? std::min(w, std::max(300, c.width)) : w);
+    }
+    return need;
+}
+
+QString QrnGrid::textOf(int row, int section, const GridColumn* c) const {
+    const QModelIndex i = model()->index(row, section);
+    const QVariant v = i.data(Qt::EditRole);
+    if (c && !c->displayFormat.isEmpty() && isNumber(v)) return formatNumber(v.toDouble(), c->displayFormat);
+    return i.data(Qt::DisplayRole).toString();
 }
 
 bool QrnGrid::setDisplayFormat(const QString& field, const QString& format) {
@@ -299,6 +374,10 @@ void QrnGrid::syncFromModel() {
             if (indexOfField(c.field) < 0) ordered.append(c);
         columns_ = ordered;
     }
+    // The rows were read anew: what the titles and cells need.
+    if (model())
+        for (auto& c : columns_)
+            if (const int s = sectionOf(c.field); s >= 0) c.fit = fitOf(c, s);
     applyColumns();
     invalidateFooter();
 }
@@ -315,7 +394,7 @@ void QrnGrid::applyColumns() {
         }
         const GridColumn& c = columns_[i];
         header_->setSectionHidden(s, !c.visible || c.denied);
-        if (c.width > 0) header_->resizeSection(s, c.width);
+        if (c.width > 0 || c.fit > 0) header_->resizeSection(s, shownWidth(c));
     }
     int v = 0;
     for (const auto& c : columns_) {
@@ -482,11 +561,7 @@ void QrnGrid::setReadOnly(bool on) {
 QString QrnGrid::cellText(int row, const QString& field) const {
     const int s = sectionOf(field);
     if (s < 0) return {};
-    const QModelIndex i = model()->index(row, s);
-    const GridColumn* c = column(field);
-    const QVariant v = i.data(Qt::EditRole);
-    if (c && !c->displayFormat.isEmpty() && isNumber(v)) return formatNumber(v.toDouble(), c->displayFormat);
-    return i.data(Qt::DisplayRole).toString();
+    return textOf(row, s, column(field));
 }
 
 // --- geometry: footer and frozen columns

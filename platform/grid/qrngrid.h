@@ -48,7 +48,11 @@ class QrnGrid : public QTableView {
     bool setTitle(const QString& field, const QString& title);
     bool setColumnVisible(const QString& field, bool visible);
     bool columnVisible(const QString& field) const;
+    // A form's width for the column: the least it shows; the column is as wide as its title and
+    // the cells of the rows read need (the first 100 rows, text cells at most 300 pixels).
     bool setFieldWidth(const QString& field, int width);
+    // The operator's width (a saved layout): shown exactly, until the form sets one again.
+    bool chooseFieldWidth(const QString& field, int width);
     // The width shown (the default section size when none was set); -1 for no such column.
     int fieldWidth(const QString& field) const;
     bool setDisplayFormat(const QString& field, const QString& format);
@@ -114,6 +118,10 @@ class QrnGrid : public QTableView {
 
   private:
     int indexOfField(const QString& field) const;
+    // What the title and the cells of the column need, in pixels; its width as shown.
+    int fitOf(const GridColumn& c, int section) const;
+    int shownWidth(const GridColumn& c) const;
+    QString textOf(int row, int section, const GridColumn* c) const;
     void syncFromModel();
     void applyColumns();
     void takeOrderFromHeader();

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
+#include <QDateEdit>
 #include <QTest>
 
 #include "clientdataset.h"
@@ -17,6 +18,7 @@
 #include "ziparchive.h"
 #include "fakes.h"
 #include "gridheader.h"
+#include "gridfit.h"
 #include "gridhelpers.h"
 #include "gridlayout.h"
 #include "inifile.h"
@@ -301,6 +303,61 @@ TEST_F(GridTest, FrozenColumnsStayInSight) {
         << "the first column is frozen";
     grid.setFrozenColumns(0);
     EXPECT_FALSE(frozen->isVisible());
+}
+
+// Dates show as the pickers show them, in the cells and in their editors; a column is as wide
+// as its title and its cells need, however narrow the form made it, unless the operator's own
+// width was saved.
+TEST_F(GridTest, DatesInTheDesksFormAndColumnsThatFitTheirCells) {
+    server.tables.insert("HISTORY",
+                         table({"xh:float", "jydata:date", "tim", "spcode", "bz"},
+                               {{1.0, QDate(2026, 12, 27), "17:01:23", "1002001", QString(200, QChar(u'备'))},
+                                {2.0, QDate(2026, 1, 5), "08:00:00", "1", "短"}}));
+    ClientDataSet h{"CdsHistory"};
+    h.setRemote(&server);
+    h.setCommandText("SELECT * FROM HISTORY");
+    ASSERT_TRUE(h.open());
+    QrnGrid g;
+    g.setObjectName("DBG_Ldzl");
+    g.resize(900, 200);
+    for (const auto& [f, title] : {std::pair{"JYDATA", "日期"}, std::pair{"TIM", "时间"},
+                                   std::pair{"SPCODE", "第一品牌回桶|代码"}, std::pair{"BZ", "备注"}}) {
+        g.addColumn(f, QString::fromUtf8(title));
+        g.setFieldWidth(f, 20);
+    }
+    bindGrid(g, h);
+    g.setReadOnly(false);
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    EXPECT_EQ(g.cellText(0, "JYDATA"), "2026.12.27");
+    for (const char* f : {"JYDATA", "TIM", "SPCODE"}) {
+        SCOPED_TRACE(f);
+        for (int r = 0; r < 2; ++r) EXPECT_TRUE(qrn::test::cellTextWhole(g, r, f)) << g.fieldWidth(f);
+        EXPECT_TRUE(qrn::test::titleWhole(g, f));
+    }
+    EXPECT_LE(g.fieldWidth("BZ"), 300) << "a long remark does not take the whole grid";
+    // The cell editor of a date shows the same form.
+    const QModelIndex cell = g.model()->index(0, g.sectionOf("JYDATA"));
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(cell).center());
+    QTest::keyClick(g.viewport(), Qt::Key_F2);
+    auto* editor = g.viewport()->findChild<QDateEdit*>();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->displayFormat(), "yyyy.MM.dd");
+    EXPECT_EQ(editor->date(), QDate(2026, 12, 27));
+    QTest::keyClick(editor, Qt::Key_Escape);
+
+    // A saved width of the operator's wins, also when the rows are read again; a saved width that
+    // is only the form's own still fits the cells.
+    const qrn::grid::GridLayoutKeys keys = qrn::grid::standardLayoutKeys("t", "DBG_Ldzl");
+    qrn::writeinistr(appdir, "t_DBG_LdzlJYDATA", "40", "PCGRIDCOL.INI");
+    qrn::writeinistr(appdir, "t_DBG_LdzlTIM", "20", "PCGRIDCOL.INI");
+    ASSERT_TRUE(qrn::grid::loadGridLayout(g, appdir, keys));
+    EXPECT_EQ(g.fieldWidth("JYDATA"), 40);
+    EXPECT_TRUE(qrn::test::cellTextWhole(g, 0, "TIM"));
+    h.close();
+    ASSERT_TRUE(h.open());
+    EXPECT_EQ(g.fieldWidth("JYDATA"), 40);
+    EXPECT_TRUE(qrn::test::cellTextWhole(g, 0, "TIM"));
 }
 
 TEST_F(GridTest, LayoutInPcGridColIni) {

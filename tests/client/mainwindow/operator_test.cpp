@@ -27,6 +27,7 @@
 #include "deskrun.h"
 #include "formmessenger.h"
 #include "formopeners.h"
+#include "gridfit.h"
 #include "maincommands.h"
 #include "messenger.h"
 #include "installopeners.h"
@@ -249,15 +250,22 @@ TEST_P(OperatorTest, F5RefreshesTheCallList) {
 TEST_P(OperatorTest, TheNewestHistoryRowIsTheOneANewOrderCopies) {
     QRN_START_SERVER(sys);
     Desk desk(sys);
+    const QDate day = QDate::currentDate().addDays(-3);
     desk.run.sql(
-        "INSERT INTO QRNLDZL (XH, HH, DH, GLHH, MC, DJHM, JYLX, JYDATA, RZBZ, JSR, DJLX, DJLXSM, SPCODE, "
-        "SPNAME, SL, DJ, JE, SS, LOCKED, FKFS) VALUES (500, 101, '01', 'A001', '张三', 'D500', '销售', ?, 3, "
-        "'管理员', 'X', '正下单', '1002', '矿泉水', 4, 15, 60, 60, 0, '现金')",
-        {QDate::currentDate().addDays(-3)});
+        "INSERT INTO QRNLDZL (XH, HH, DH, GLHH, MC, DJHM, JYLX, JYDATA, TIM, RZBZ, JSR, DJLX, DJLXSM, "
+        "SPCODE, SPNAME, SL, DJ, JE, SS, LOCKED, FKFS) VALUES (500, 101, '01', 'A001', '张三', 'D500', "
+        "'销售', ?, '17:01:23', 3, '管理员', 'X', '正下单', '1002', '矿泉水', 4, 15, 60, 60, 0, '现金')",
+        {day});
     Tfrmqrnmain& w = *desk.run.win;
     desk.ring();
     ASSERT_EQ(desk.run.dm->CdsQrnldzl.recordCount(), 1);
     EXPECT_TRUE(w.historyRowSelected()) << "the row painted selected is the current row";
+    // The date as the pickers show it, and the date, time and code whole in their columns.
+    EXPECT_EQ(w.DBG_Ldzl->cellText(0, "JYDATA"), day.toString("yyyy.MM.dd"));
+    for (const char* f : {"JYDATA", "TIM", "SPCODE", "SPNAME", "SL", "JE"}) {
+        EXPECT_TRUE(qrn::test::cellTextWhole(*w.DBG_Ldzl, 0, f)) << f << " " << w.DBG_Ldzl->fieldWidth(f);
+        EXPECT_TRUE(qrn::test::titleWhole(*w.DBG_Ldzl, f)) << f;
+    }
     qrn::test::shotIfAsked(w.DBG_Ldzl, "history.png");
     QString offered;
     ModalSteps steps({[&](QWidget* m) {

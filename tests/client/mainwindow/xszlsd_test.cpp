@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 #include "clientdataset.h"
 #include "definevar.h"
@@ -203,6 +205,20 @@ TEST_P(ReturnDesk, QuantitiesTypedWithEnterStayOnTheirLines) {
     f.close();
 }
 
+// The pre-filled list of another station: the same lines under keys of its own.
+QString otherStationsSave(qint64 firstKey) {
+    ClientDataSet other;
+    other.copyDataFrom(frmqrndm->CdsQrnldzllist);
+    for (int r = 0; r < other.recordCount(); ++r) {
+        other.setRecNo(r);
+        other.setValue("XH", firstKey + r);
+        other.post();
+    }
+    return prefillinsert(other, kPlate, "T1");
+}
+
+const QString kReturnsOfT1 = "SELECT COUNT(*) FROM QRNLDZL WHERE XDHM = 'T1' AND JYLX = '回桶'";
+
 // Two stations open the same trip: the one that saves second finds the first one's returns,
 // says so and shows them, instead of booking the trip's buckets twice.
 TEST_P(ReturnDesk, SecondStationsPrefillIsNotSavedOverTheFirst) {
@@ -213,24 +229,79 @@ TEST_P(ReturnDesk, SecondStationsPrefillIsNotSavedOverTheFirst) {
     f.show();
     clickRow(f.DBG_cph, 0, "SM");
     ASSERT_EQ(returnLines(), kTrip) << "pre-filled, not saved";
+    // The other station saves its pre-fill of the trip while this one's is still on screen.
     auto other = sys.connect();
     ASSERT_TRUE(other);
     QString answer;
-    ASSERT_TRUE(other->call(
-        "exesql",
-        {"INSERT INTO QRNLDZL (XH, HH, DH, DJHM, XDHM, SPHMFROM, SPHMTO, DJLX, JYLX, SPCODE, SL, RZBZ, LOCKED) "
-         "VALUES (810000, 11, '@1', 'D1', 'T1', '" +
-         kPlate + "', '王师傅', 'B', '回桶', '1001', 5, 0, 0)"},
-        &answer));
+    ASSERT_TRUE(other->call("exesql", {otherStationsSave(810000)}, &answer));
     ASSERT_EQ(answer, "Y");
+    ASSERT_EQ(run.one(kReturnsOfT1).toInt(), 3);
     run.ui.m.shown.clear();
     QTest::mouseClick(f.btnxdsave, Qt::LeftButton);
     EXPECT_EQ(run.ui.m.texts().filter("其他工作站").size(), 1) << run.ui.m.texts().join("|").toStdString();
-    EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNLDZL WHERE JYLX = '回桶'").toInt(), 1) << "the first station's line only";
-    EXPECT_EQ(returnLines(), (QList<Line>{{"D1", "1001", 5}})) << "the list shows what is stored";
-    // Saved again now, nothing is added.
+    EXPECT_EQ(run.one(kReturnsOfT1).toInt(), 3) << "the other station's lines only";
+    EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNLDZL WHERE XDHM = 'T1' AND JYLX = '回桶' AND XH >= 810000")
+                  .toInt(),
+              3);
+    EXPECT_EQ(returnLines(), kTrip) << "the list shows what is stored";
+    EXPECT_GE(frmqrndm->CdsQrnldzllist.value(0, "XH").toLongLong(), 810000);
+    // The other station's statement again, now that lines exist: it stores nothing.
+    ASSERT_TRUE(other->call("exesql", {otherStationsSave(820000)}, &answer));
+    EXPECT_EQ(answer, "Y");
+    // This station changes a quantity of the shown lines and saves: an ordinary update.
     QTest::mouseClick(f.btnxdsave, Qt::LeftButton);
-    EXPECT_EQ(run.one("SELECT COUNT(*) FROM QRNLDZL WHERE JYLX = '回桶'").toInt(), 1);
+    EXPECT_EQ(run.one(kReturnsOfT1).toInt(), 3);
+    f.close();
+}
+
+// Both stations' saves of one trip's pre-fill sent at the same moment, round after round: exactly
+// one of them goes in each time, whole, and both are answered.
+TEST_P(ReturnDesk, SimultaneousPrefillSavesStoreExactlyOne) {
+    QRN_START_SERVER(sys);
+    works(*sys.database());
+    DeskRun run(sys);
+    Tfrmxszlsd f;
+    f.show();
+    clickRow(f.DBG_cph, 0, "SM");
+    ASSERT_EQ(returnLines(), kTrip);
+    constexpr int kRounds = 12;
+    QStringList a, b;
+    for (int i = 0; i < kRounds; ++i) {
+        a << otherStationsSave(830000 + 10 * i);
+        b << otherStationsSave(930000 + 10 * i);
+    }
+    std::atomic<int> ready{0}, round{-1};
+    QString answers[2][kRounds];
+    const auto station = [&](int who, const QStringList& saves) {
+        auto c = sys.connect();
+        ++ready;
+        for (int i = 0; i < kRounds; ++i) {
+            while (round.load() < i) std::this_thread::yield();
+            if (c) c->call("exesql", {saves[i]}, &answers[who][i]);
+            ++ready;
+        }
+    };
+    std::thread s1(station, 0, a), s2(station, 1, b);
+    const auto roundStored = [&](int i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(run.one(kReturnsOfT1).toInt(), 3) << "one station's lines, none of the other's";
+        const int second = run.one(kReturnsOfT1 + " AND XH >= 930000").toInt();
+        EXPECT_TRUE(second == 0 || second == 3) << second;
+    };
+    auto db = sys.database();
+    for (int i = 0; i <= kRounds; ++i) {
+        while (ready.load() < 2 * (i + 1)) std::this_thread::yield();
+        if (i > 0) roundStored(i - 1);
+        if (i == kRounds) break;
+        EXPECT_EQ(db->exec("DELETE FROM QRNLDZL WHERE XDHM = 'T1' AND JYLX = '回桶'"), "");
+        round = i;
+    }
+    s1.join();
+    s2.join();
+    for (int i = 0; i < kRounds; ++i) {
+        EXPECT_EQ(answers[0][i], "Y") << i;
+        EXPECT_EQ(answers[1][i], "Y") << i;
+    }
     f.close();
 }
 

@@ -55,8 +55,8 @@ TEST_P(StockE2E, DaybookDaysRangesAndFilters) {
     r->DTP_gckccx_to->setDate({2024, 3, 10});
     r->btnwzzdrefreshClick();
     ASSERT_EQ(ds.recordCount(), 3) << "one row per product of the unit";
-    EXPECT_EQ(r->DTP_gckccx_from->date(), QDate(2024, 3, 2)) << "the first day with data";
-    EXPECT_EQ(r->DTP_gckccx_to->date(), QDate(2024, 3, 3));
+    EXPECT_EQ(r->DTP_gckccx_from->date(), QDate(2024, 3, 1)) << "the typed range stays";
+    EXPECT_EQ(r->DTP_gckccx_to->date(), QDate(2024, 3, 10));
     EXPECT_EQ(ds.value(0, "SPCODE").toString(), "101");
     EXPECT_DOUBLE_EQ(ds.value(0, "GC_CPJCS").toDouble(), 7);
     EXPECT_DOUBLE_EQ(ds.value(0, "GC_CPQCS").toDouble(), 10) << "opening of the first day";
@@ -196,8 +196,8 @@ TEST_P(StockE2E, CustomerLedgersDrillDownAndDayDeletion) {
     h->DTP_khktjcb_to->setDate({2024, 3, 10});
     h->btnbbgc_khktjcbcxClick();
     ASSERT_EQ(ds.recordCount(), 2);
-    EXPECT_EQ(h->DTP_khktjcb_from->date(), QDate(2024, 3, 4));
-    EXPECT_EQ(h->DTP_khktjcb_to->date(), QDate(2024, 3, 5));
+    EXPECT_EQ(h->DTP_khktjcb_from->date(), QDate(2024, 3, 1)) << "the typed range stays";
+    EXPECT_EQ(h->DTP_khktjcb_to->date(), QDate(2024, 3, 10));
     EXPECT_DOUBLE_EQ(ds.value(0, "JCS").toDouble(), 2);
     EXPECT_DOUBLE_EQ(ds.value(0, "QCS").toDouble(), 5);
     EXPECT_DOUBLE_EQ(ds.value(0, "DQKC").toDouble(), 6);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "definevar.h"
 #include "qrndm.h"
@@ -60,12 +61,16 @@ TEST_P(WzzdE2E, RangeSummaryTakesOpeningsFromTheFirstDayAndClosingsFromTheLast) 
     ClientRun run(sys);
     ASSERT_EQ(loginbz, "Y") << run.ui.m.texts().join("|").toStdString();
     auto f = run.open<Tfrmwzzd>("kccxhz", "进销存日报汇总表");
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    EXPECT_EQ(f->cb_dyzero->text(), "不等于零");
+    EXPECT_GE(f->cb_dyzero->width(), f->cb_dyzero->sizeHint().width()) << "its caption has room on one line";
     f->DTP_kccx_from->setDate(QDate(2024, 3, 1));
     f->DTP_kccx_to->setDate(QDate(2024, 3, 31));
-    f->btnwzzdrefreshClick();
+    QTest::mouseClick(f->btnwzzdrefresh, Qt::LeftButton);
     EXPECT_TRUE(run.ui.m.shown.isEmpty()) << run.ui.m.texts().join("|").toStdString();
-    EXPECT_EQ(f->DTP_kccx_from->date(), QDate(2024, 3, 2)) << "the pickers move to the days with rows";
-    EXPECT_EQ(f->DTP_kccx_to->date(), QDate(2024, 3, 3));
+    EXPECT_EQ(f->DTP_kccx_from->date(), QDate(2024, 3, 1)) << "the typed range stays";
+    EXPECT_EQ(f->DTP_kccx_to->date(), QDate(2024, 3, 31));
     ClientDataSet& ds = frmqrndm->CdsQrnwzzd;
     ASSERT_EQ(ds.recordCount(), 2);
     EXPECT_EQ(ds.value(0, "SPCODE").toString(), "1001");
@@ -89,7 +94,7 @@ TEST_P(WzzdE2E, RangeSummaryTakesOpeningsFromTheFirstDayAndClosingsFromTheLast) 
     ASSERT_EQ(run.prints, 1);
     const QString text = run.pdfText();
     EXPECT_TRUE(text.contains("进销存日报汇总表")) << text.toStdString();
-    EXPECT_TRUE(text.contains("统计周期:2024年03月02日至2024年03月03日")) << text.toStdString();
+    EXPECT_TRUE(text.contains("统计周期:2024年03月01日至2024年03月31日")) << "the typed range" << text.toStdString();
     EXPECT_TRUE(text.contains("制表人:")) << text.toStdString();
 
     // The bucket summary reads the same range under its own grid.
