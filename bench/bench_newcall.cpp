@@ -187,8 +187,9 @@ void newcallTo(benchmark::State& state, const char* inMemory) {
     double wholeMs = 0;
     for (auto _ : state) {
         d->win->shown = {};
+        const qint64 call = ++xh;
         const Clock::time_point start = Clock::now();
-        d->win->calls().newcall(kNumbers[xh % 2], "来", "yes", {}, ++xh);
+        d->win->calls().newcall(kNumbers[call % 2], "来", "yes", {}, call);
         const Clock::time_point end = Clock::now();
         if (!d->shows4242()) {
             state.SkipWithError("the caller's row is not shown");

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -109,16 +110,23 @@ ServerFixture::ServerFixture(db::Engine e, const QStringList& scktsrvrArgs) {
     }
     port_ = unassignedPort();
     sock_.setProcessEnvironment(environment());
-    sock_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Its log lines (a connection, an ending, for each client) would bury a failure's message in
+    // the test's output; they go to a file, of which the destructor shows what is not routine
+    // (the server processes' own errors and sanitizer reports come through this channel too).
+    sock_.setStandardOutputFile(dir_.file(QStringLiteral("scktsrvr.stderr")));
+    sock_.setProcessChannelMode(QProcess::MergedChannels);
     QStringList args =
         QStringList{QStringLiteral("--port"), QString::number(port_),
                     QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
                     QStringLiteral("--log"),  dir_.file(QStringLiteral("scktsrvr.log"))} +
         scktsrvrArgs;
     // Every client of a test comes from 127.0.0.1, many at once: more of them may wait for their
-    // login than the default lets one address (tests of that limit set it themselves).
+    // login, or be served while the processes of clients just gone still end, than the defaults
+    // let one address (tests of those limits set them themselves).
     if (!scktsrvrArgs.contains(QStringLiteral("--max-waiting-per-peer")))
         args << QStringLiteral("--max-waiting-per-peer") << QStringLiteral("60");
+    if (!scktsrvrArgs.contains(QStringLiteral("--max-per-peer")))
+        args << QStringLiteral("--max-per-peer") << QStringLiteral("60");
     sock_.start(binDir() + QStringLiteral("/scktsrvr"), args);
     if (!sock_.waitForStarted()) {
         problem_ = QStringLiteral("scktsrvr did not start");
@@ -144,6 +152,21 @@ ServerFixture::~ServerFixture() {
             sock_.waitForFinished();
         }
     }
+    showUnusualOutput();
+}
+
+void ServerFixture::showUnusualOutput() const {
+    QFile f(dir_.file(QStringLiteral("scktsrvr.stderr")));
+    if (!f.open(QIODevice::ReadOnly)) return;
+    static const QRegularExpression routine(QStringLiteral(
+        "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d (connection from .* served by process \\d+|server process \\d+ "
+        "ended with code 0|listening on .*|stopped)$"));
+    QByteArray shown;
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine();
+        if (!routine.match(QString::fromUtf8(line).trimmed()).hasMatch()) shown += line;
+    }
+    if (!shown.isEmpty()) fwrite(shown.constData(), 1, size_t(shown.size()), stderr);
 }
 
 QString ServerFixture::fingerprint() const {
@@ -180,14 +203,17 @@ void ServerFixture::trustIn(const QString& deskFolder, quint16 port) const {
 
 bool ServerFixture::tryLogin(wire::Client& c, const QString& code, const QString& password,
                              wire::OpenResult* staff) {
-    const QDeadlineTimer until(30000);
+    // Stations of one test log in at once from one address, so they take turns; on a loaded
+    // machine a turn (the password's hash) may take a second or more.
+    const QDeadlineTimer until(90000);
     for (;;) {
         if (c.login(code, password, staff)) return true;
         // Another login of this address is being checked, or the delay after a failure runs: the
-        // server refuses rather than waits.
+        // server refuses rather than waits. Every attempt opens the database, so waiters try again
+        // at a pace, each after its own pause.
         const int wait = c.failure() == wire::Client::Failure::Refused ? loginRetrySeconds(c.error()) : -1;
         if (wait < 0 || until.hasExpired()) return false;
-        QThread::msleep(wait > 0 ? 100 : 20);
+        QThread::msleep(QRandomGenerator::global()->bounded(50, wait > 0 ? 250 : 150));
     }
 }
 

@@ -56,6 +56,9 @@ public:
     int runServer(const QString& sw, const QProcessEnvironment& env, QString* output = nullptr) const;
 
 private:
+    // Writes to stderr the socket server's output other than its routine log lines.
+    void showUnusualOutput() const;
+
     TempDir dir_;
     db::AliasConfig cfg_;
     std::unique_ptr<TestDb> pg_;
