@@ -17,12 +17,10 @@
 
 #include "codepage.h"
 #include "dataconvert.h"
-#include "dbftable.h"
 #include "formparts.h"
 #include "messenger.h"
 #include "qrngrid.h"
 #include "settings.h"
-#include "workbook.h"
 #include "xtcs.h"
 
 namespace qrn::client {
@@ -209,12 +207,9 @@ void Tfrmxtcs::showConvertFile(const QString& path, int format) {
     QString error;
     convertPath_ = path;
     convertCodePage_.clear();
-    dbf::DbfCodePage used;
-    const bool read = format == int(ImportFormat::Dbf)
-                          ? dbf::readDbf(path, &t, &error, cb_dbfcodepage->currentData().toByteArray(), &used)
-                          : sheet::readWorkbook(path, edit_sheet->text(), &t, &error);
-    if (!read) return convertFault(error);
-    if (format == int(ImportFormat::Dbf)) convertCodePage_ = QStringLiteral("代码页 ") + used.describe();
+    if (!readImportSource(path, ImportFormat(format), edit_sheet->text(),
+                          cb_dbfcodepage->currentData().toByteArray(), &t, &error, &convertCodePage_))
+        return convertFault(error);
     QStringList lines;
     if (!convertCodePage_.isEmpty()) lines << convertCodePage_;
     if (!t.faults.isEmpty())

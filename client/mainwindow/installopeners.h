@@ -1,5 +1,5 @@
 #pragma once
-// The main window's side of the opener and hook tables that the foundation declares: the forms
+// The main window's side of the opener table (core) and the hook table (foundation): the forms
 // and routines of the customer, stock and report folders, registered with the tables before the
 // program starts (the library is linked whole, so the registration is never left out).
 #include "customerhooks.h"

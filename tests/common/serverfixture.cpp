@@ -195,7 +195,7 @@ std::unique_ptr<QSslSocket> ServerFixture::rawConnection() const {
 }
 
 void ServerFixture::trustIn(const QString& deskFolder, quint16 port) const {
-    // The desk's store of trusted servers (client/foundation/serverpins.h): a section per
+    // The desk's store of trusted servers (client/core/serverpins.h): a section per
     // "address:port" with the fingerprint under "substr".
     writeinistr(deskFolder, QStringLiteral("127.0.0.1:%1").arg(port ? port : port_), fingerprint(),
                 QStringLiteral("PCSERVERCERT.INI"));

@@ -34,6 +34,13 @@ using ImportProgress = std::function<bool(int done, int total)>;
 // The columns a source of the format must have.
 QStringList importColumns(ImportFormat f);
 
+// Reads the source of an import whole: a dBase table, decoded by the code page it names or, when
+// it names none, by codePage (an iconv name), or the sheet sheetName of an .xls or .xlsx workbook.
+// For a dBase table *decoded says how its text was read ("代码页 CP936 (LDID 0x4D)"). False with
+// *error when the file cannot be read; *decoded is then left as it was.
+bool readImportSource(const QString& path, ImportFormat f, const QString& sheetName,
+                      const QByteArray& codePage, sheet::RowTable* t, QString* error, QString* decoded);
+
 // Inserts one customer of unit dh (trimmed) per row of t from row start to the end. Rows are
 // saved in batches in which each row is refused on its own: a refused row costs only itself. A
 // row with a cell of the import's columns that could not be read (another code page, a formula

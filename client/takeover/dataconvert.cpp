@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "dataaccess.h"
+#include "dbftable.h"
 #include "definevar.h"
 #include "gbktext.h"
 #include "qrndm.h"
+#include "workbook.h"
 
 namespace qrn::client {
 
@@ -54,6 +56,15 @@ QStringList importColumns(ImportFormat f) {
     for (int i = 1; i <= 5; ++i) c << QStringLiteral("dhhm%1").arg(i);
     for (int i = 1; i <= 5; ++i) c << QStringLiteral("bz%1").arg(i);
     return c;
+}
+
+bool readImportSource(const QString& path, ImportFormat f, const QString& sheetName,
+                      const QByteArray& codePage, sheet::RowTable* t, QString* error, QString* decoded) {
+    if (f != ImportFormat::Dbf) return sheet::readWorkbook(path, sheetName, t, error);
+    dbf::DbfCodePage used;
+    if (!dbf::readDbf(path, t, error, codePage, &used)) return false;
+    *decoded = QStringLiteral("代码页 ") + used.describe();
+    return true;
 }
 
 namespace {

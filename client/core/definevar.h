@@ -50,8 +50,9 @@ extern Tfrmqrndm* frmqrndm;
 // Empties every record and global but appdir and frmqrndm (a new run's state).
 void resetSession();
 
-// The maker of the SMS service object; none is installed until the SMS layer exists, and a
-// maker that gives nothing counts as a failed creation.
+// The maker of the SMS service object. The SMS folder sits above core, so the program installs
+// its maker at start (qrncmain.cpp); without one, or when the maker gives nothing, the creation
+// counts as failed.
 using SmsFactory = std::function<std::shared_ptr<QObject>()>;
 void setSmsFactory(SmsFactory f);
 std::shared_ptr<QObject> createSmsObject();
