@@ -775,23 +775,31 @@ QString pgPrepareTyped(pg_conn* conn, const char* name, const QByteArray& text, 
     return err;
 }
 
+// The values of a run of a typed statement as libpq takes them (texts keeps them for the call).
+struct PgValues {
+    QVector<const char*> params;
+    QVector<int> lengths, formats;
+    PgValues(const QVariant* values, int n, const QVector<bool>& integer, QVector<QByteArray>* texts)
+        : params(n, nullptr), lengths(n, 0), formats(n, 0) {
+        texts->resize(n);
+        for (int i = 0; i < n; ++i) {
+            const QVariant& v = values[i];
+            if (v.isNull()) continue;
+            QByteArray& t = (*texts)[i];
+            formats[i] = pgValue(v, integer[i], &t) ? 1 : 0;
+            params[i] = t.constData();
+            lengths[i] = int(t.size());
+        }
+    }
+};
+
 // Runs the statement prepared under name on conn with n values, each as text in the type of its
 // place (texts keeps them for the call). The result, rows or none; null with *error set when the
 // statement fails.
 PGresult* pgRunTyped(pg_conn* conn, const char* name, const QVariant* values, int n,
                      const QVector<bool>& integer, QVector<QByteArray>* texts, QString* error, Database* db) {
-    texts->resize(n);
-    QVector<const char*> params(n, nullptr);
-    QVector<int> lengths(n, 0), formats(n, 0);
-    for (int i = 0; i < n; ++i) {
-        const QVariant& v = values[i];
-        if (v.isNull()) continue;
-        QByteArray& t = (*texts)[i];
-        formats[i] = pgValue(v, integer[i], &t) ? 1 : 0;
-        params[i] = t.constData();
-        lengths[i] = int(t.size());
-    }
-    PGresult* r = PQexecPrepared(conn, name, n, params.constData(), lengths.constData(), formats.constData(), 0);
+    const PgValues v(values, n, integer, texts);
+    PGresult* r = PQexecPrepared(conn, name, n, v.params.constData(), v.lengths.constData(), v.formats.constData(), 0);
     const ExecStatusType st = PQresultStatus(r);
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return r;
     *error = pgResultError(conn, r);
@@ -1166,6 +1174,135 @@ struct Database::KeptStatements {
     static constexpr int kMax = 500;
 };
 
+struct Database::Deferred {
+    QByteArray name;        // of a kept statement
+    QVector<bool> integer;  // as its entry
+    QVariantList values;
+    std::function<QString(int)> checked;
+    std::function<void()> failed;
+};
+
+struct Database::Tail {
+    const char* name = nullptr;  // a kept statement, or
+    const char* text = nullptr;  // a statement's text without values
+    const QVariant* values = nullptr;
+    int n = 0;
+    const QVector<bool>* integer = nullptr;
+};
+
+QString Database::pipeline(const Tail* tails, int nTails, PGresult** tailResults) {
+    for (int i = 0; i < nTails; ++i) tailResults[i] = nullptr;
+    std::vector<Deferred> queued;
+    queued.swap(deferred_);
+    pg_conn* c = engine_ == Engine::PostgreSQL ? pgHandle(db_) : nullptr;
+    if (queued.empty() && nTails == 0) return {};
+    if (!c) return QStringLiteral("database not connected");
+    if (!PQenterPipelineMode(c)) return pgResultError(c, nullptr);
+    QString failure;
+    int sent = 0;
+    QVector<QByteArray> texts;
+    for (const Deferred& d : queued) {
+        const PgValues v(d.values.constData(), int(d.values.size()), d.integer, &texts);
+        if (!PQsendQueryPrepared(c, d.name.constData(), int(d.values.size()), v.params.constData(),
+                                 v.lengths.constData(), v.formats.constData(), 0))
+            break;
+        ++sent;
+    }
+    int tailsSent = 0;
+    for (int i = 0; i < nTails && sent == int(queued.size()); ++i, ++tailsSent) {
+        const Tail* tail = &tails[i];
+        bool ok;
+        if (tail->name) {
+            const PgValues v(tail->values, tail->n, *tail->integer, &texts);
+            ok = PQsendQueryPrepared(c, tail->name, tail->n, v.params.constData(), v.lengths.constData(),
+                                     v.formats.constData(), 0);
+        } else {
+            ok = PQsendQueryParams(c, tail->text, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        }
+        if (!ok) break;
+    }
+    if (sent < int(queued.size()) || tailsSent < nTails) failure = pgResultError(c, nullptr);
+    const bool synced = PQpipelineSync(c) == 1;
+    if (!synced && failure.isEmpty()) failure = pgResultError(c, nullptr);
+    // The answers in the order sent: each query's results end with a null; the sync point last.
+    const int queries = sent + tailsSent;
+    bool atSync = false;
+    for (int i = 0; synced;) {
+        PGresult* r = PQgetResult(c);
+        if (!r) {
+            if (++i > queries) break;  // the connection is gone: no sync point comes
+            continue;
+        }
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            atSync = true;
+            break;
+        }
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+            if (i < sent) {
+                const Deferred& d = queued[size_t(i)];
+                if (d.checked && failure.isEmpty()) failure = d.checked(QByteArray(PQcmdTuples(r)).toInt());
+            } else if (i < queries && failure.isEmpty()) {
+                tailResults[i - sent] = r;
+                continue;
+            }
+        } else if (st != PGRES_PIPELINE_ABORTED && failure.isEmpty()) {
+            failure = pgResultError(c, r);
+            noteSqlState(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+            if (i < sent && queued[size_t(i)].failed) queued[size_t(i)].failed();
+        }
+        PQclear(r);
+    }
+    // Without the sync point not every answer was read: nothing of it counts as done.
+    if (!atSync && failure.isEmpty()) failure = pgResultError(c, nullptr);
+    PQexitPipelineMode(c);
+    if (!failure.isEmpty())
+        for (int i = 0; i < nTails; ++i) {
+            PQclear(tailResults[i]);
+            tailResults[i] = nullptr;
+        }
+    if (!failure.isEmpty() && inTx_ && txFailure_.isEmpty()) txFailure_ = failure;
+    return failure;
+}
+
+QString Database::settle() {
+    if (deferred_.empty()) return {};
+    return pipeline(nullptr, 0, nullptr);
+}
+
+QString Database::deferKept(const QString& sql, const QVariantList& params, std::function<QString(int)> checked,
+                            std::function<void()> failed) {
+    pg_conn* c = engine_ == Engine::PostgreSQL && inTx_ ? pgHandle(db_) : nullptr;
+    const auto atOnce = [&] {
+        int rows = 0;
+        QString err = runKept(sql, params, nullptr, &rows);
+        if (!err.isEmpty()) {
+            if (failed) failed();
+            return err;
+        }
+        return checked ? checked(rows) : QString();
+    };
+    if (!c || sql.count(QLatin1Char('?')) > kMaxStatementValues) return atOnce();
+    if (!kept_) kept_ = std::make_unique<KeptStatements>();
+    auto it = kept_->entries.find(sql);
+    if (it == kept_->entries.end()) {
+        // A new text is prepared now (its run waits); beyond the kept texts' bound it runs at once.
+        if (kept_->entries.size() >= KeptStatements::kMax) return atOnce();
+        KeptStatements::Entry fresh;
+        fresh.name = "qrn_kept_" + QByteArray::number(++kept_->counter);
+        if (QString err = pgPrepareTyped(c, fresh.name.constData(), pgSentText(sql, false).toUtf8(), &fresh.integer);
+            !err.isEmpty()) {
+            if (failed) failed();
+            return err;
+        }
+        it = kept_->entries.insert(sql, std::move(fresh));
+    }
+    if (params.size() != it->integer.size()) return countMismatch(int(params.size()), int(it->integer.size()));
+    deferred_.push_back(Deferred{it->name, it->integer, params, std::move(checked), std::move(failed)});
+    return {};
+}
+
 namespace {
 
 // A value of a result as Qt's PostgreSQL driver gives it (numbers as double, the low-precision
@@ -1240,8 +1377,20 @@ QString Database::runKept(const QString& sql, const QVariantList& params, QVecto
     if (params.size() != e->integer.size()) return countMismatch(int(params.size()), int(e->integer.size()));
     QVector<QByteArray> texts;
     QString err;
-    PGresult* r = pgRunTyped(c, e->name.constData(), params.constData(), int(params.size()), e->integer, &texts,
-                             &err, this);
+    PGresult* r = nullptr;
+    if (!deferred_.empty() && !e->name.isEmpty()) {
+        // The queued statements go first, in the same round trip.
+        Tail t;
+        t.name = e->name.constData();
+        t.values = params.constData();
+        t.n = int(params.size());
+        t.integer = &e->integer;
+        if (err = pipeline(&t, 1, &r); !err.isEmpty()) return err;
+    } else {
+        if (err = settle(); !err.isEmpty()) return err;
+        r = pgRunTyped(c, e->name.constData(), params.constData(), int(params.size()), e->integer, &texts, &err,
+                       this);
+    }
     if (!r) return err;
     if (rowsAffected) *rowsAffected = QByteArray(PQcmdTuples(r)).toInt();
     if (rows) {
@@ -1256,6 +1405,65 @@ QString Database::runKept(const QString& sql, const QVariantList& params, QVecto
         }
     }
     PQclear(r);
+    return {};
+}
+
+QString Database::runKeptAll(std::span<KeptRun> runs) {
+    pg_conn* c = engine_ == Engine::PostgreSQL ? pgHandle(db_) : nullptr;
+    std::vector<Tail> tails;
+    if (c) {
+        if (!kept_) kept_ = std::make_unique<KeptStatements>();
+        // Every text prepared first: an insert may move the entries the tails point into.
+        bool all = true;
+        for (KeptRun& run : runs) {
+            if (kept_->entries.contains(run.sql)) continue;
+            if (kept_->entries.size() >= KeptStatements::kMax || run.sql.count(QLatin1Char('?')) > kMaxStatementValues) {
+                all = false;
+                break;
+            }
+            KeptStatements::Entry fresh;
+            fresh.name = "qrn_kept_" + QByteArray::number(++kept_->counter);
+            if (QString err =
+                    pgPrepareTyped(c, fresh.name.constData(), pgSentText(run.sql, false).toUtf8(), &fresh.integer);
+                !err.isEmpty())
+                return err;
+            kept_->entries.insert(run.sql, std::move(fresh));
+        }
+        for (KeptRun& run : runs) {
+            if (!all) break;
+            const auto it = kept_->entries.constFind(run.sql);
+            if (run.params.size() != it->integer.size())
+                return countMismatch(int(run.params.size()), int(it->integer.size()));
+            Tail t;
+            t.name = it->name.constData();
+            t.values = run.params.constData();
+            t.n = int(run.params.size());
+            t.integer = &it->integer;
+            tails.push_back(t);
+        }
+    }
+    if (!c || tails.size() != runs.size()) {
+        // One after the other (SQLite, or a statement that is not kept).
+        for (KeptRun& run : runs)
+            if (QString err = runKept(run.sql, run.params, &run.rows); !err.isEmpty()) return err;
+        return {};
+    }
+    std::vector<PGresult*> results(runs.size(), nullptr);
+    if (QString err = pipeline(tails.data(), int(tails.size()), results.data()); !err.isEmpty()) return err;
+    for (size_t k = 0; k < runs.size(); ++k) {
+        PGresult* r = results[k];
+        QVector<QVariantList>& rows = runs[k].rows;
+        rows.clear();
+        const int n = PQntuples(r), cols = PQnfields(r);
+        rows.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            QVariantList row;
+            row.reserve(cols);
+            for (int j = 0; j < cols; ++j) row.append(pgCell(r, i, j));
+            rows.append(std::move(row));
+        }
+        PQclear(r);
+    }
     return {};
 }
 
@@ -1352,10 +1560,17 @@ std::unique_ptr<Database> Database::open(const AliasConfig& cfg, QString* error)
 
 bool Database::isOpen() const { return db_.isOpen(); }
 
+QSqlDatabase& Database::handle() {
+    settle();  // a failure stays in txFailure_
+    return db_;
+}
+
 QString Database::reopen() {
     if (db_.isOpen()) return {};
     keyDraw_.reset();
     kept_.reset();
+    deferred_.clear();
+    txFailure_.clear();
     if (!db_.open()) return errorText(db_.lastError());
     inTx_ = false;
     if (engine_ == Engine::SQLite) installSqliteGuard(sqliteHandle(db_), guard_.get());
@@ -1382,6 +1597,7 @@ QString Database::refused(const QSqlError& e) const {
 }
 
 QString Database::exec(const QString& sql, const QVariantList& params, int* rowsAffected) {
+    if (QString e = settle(); !e.isEmpty()) return e;
     QSqlQuery q(db_);
     guard_->refusal.clear();
     guard_->indexingStaff = false;
@@ -1396,6 +1612,7 @@ QString Database::exec(const QString& sql, const QVariantList& params, int* rows
 QString Database::select(const QString& sql, const QVariantList& params, ResultSet* out) {
     out->columns.clear();
     out->rows.clear();
+    if (QString e = settle(); !e.isEmpty()) return e;
     QueryCursor c(db_, engine_);
     guard_->refusal.clear();
     guard_->indexingStaff = false;
@@ -1411,6 +1628,7 @@ QString Database::select(const QString& sql, const QVariantList& params, ResultS
 }
 
 std::unique_ptr<Cursor> Database::openCursor(const QString& sql, const QVariantList& params, QString* error) {
+    if (*error = settle(); !error->isEmpty()) return nullptr;
     auto c = std::make_unique<QueryCursor>(db_, engine_);
     if (!prepareAndRun(c->query(), *this, sql, params)) {
         *error = errorText(c->query().lastError());
@@ -1423,6 +1641,7 @@ std::unique_ptr<Cursor> Database::openCursor(const QString& sql, const QVariantL
 std::unique_ptr<Cursor> Database::openCursorNamed(const QString& sql, const QVariantMap& params,
                                                   QString* error) {
     if (params.isEmpty()) return openCursor(sql, {}, error);
+    if (*error = settle(); !error->isEmpty()) return nullptr;
     auto c = std::make_unique<QueryCursor>(db_, engine_);
     QSqlQuery& q = c->query();
     bool ok = q.prepare(sql);
@@ -1440,15 +1659,18 @@ std::unique_ptr<Cursor> Database::openCursorNamed(const QString& sql, const QVar
 }
 
 PgWrites Database::transactionWrites() {
+    settle();  // a failure stays in txFailure_
     return engine_ == Engine::PostgreSQL ? pgWrites(pgHandle(db_)) : PgWrites{};
 }
 
 QString Database::checkOneStatement(const QString& sql, bool bound, bool named) {
     if (engine_ != Engine::PostgreSQL) return {};  // the SQLite driver refuses a second statement itself
+    if (QString e = settle(); !e.isEmpty()) return e;
     return pgOneStatement(pgHandle(db_), sql, bound, named);
 }
 
 std::unique_ptr<Cursor> Database::openQuery(const QString& sql, const QVariantMap& params, QString* error) {
+    if (*error = settle(); !error->isEmpty()) return nullptr;
     if (engine_ == Engine::SQLite) {
         auto c = std::make_unique<QueryCursor>(db_, engine_);
         QSqlQuery& q = c->query();
@@ -1504,6 +1726,7 @@ std::unique_ptr<Cursor> Database::openQuery(const QString& sql, const QVariantMa
 
 QString Database::begin(bool serializable) {
     if (inTx_) return QStringLiteral("a transaction is already open");
+    txFailure_.clear();
     QString r = exec(engine_ == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
                      : serializable            ? QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE")
                                                : QStringLiteral("BEGIN"));
@@ -1513,7 +1736,10 @@ QString Database::begin(bool serializable) {
 
 QString Database::commit() {
     if (!inTx_) return QStringLiteral("no transaction is open");
-    QString r = exec(QStringLiteral("COMMIT"));
+    // A statement of the transaction that failed unseen leaves it aborted: COMMIT would roll back.
+    QString r = settle();
+    if (r.isEmpty()) r = txFailure_;
+    if (r.isEmpty()) r = exec(QStringLiteral("COMMIT"));
     if (r.isEmpty()) {
         keys_.inTx = false;
     } else {
@@ -1525,6 +1751,7 @@ QString Database::commit() {
 
 QString Database::rollback() {
     if (!inTx_) return {};
+    deferred_.clear();  // what was queued dies with the transaction
     inTx_ = false;
     dropKeysOfTransaction();
     return exec(QStringLiteral("ROLLBACK"));
@@ -1570,6 +1797,7 @@ void Database::dropKeysOfTransaction() {
 }
 
 qint64 Database::raiseCounter(int n, QString* error) {
+    if (*error = settle(); !error->isEmpty()) return 0;
     KeyDraw* k = keyDraw(error);
     if (!k) return 0;
     // Read to the end, so that the statement completes and commits.
@@ -1606,6 +1834,7 @@ qint64 Database::raiseCounter(int n, QString* error) {
 }
 
 std::unique_ptr<Statement> Database::prepare(const QString& sql, QString* error) {
+    if (*error = settle(); !error->isEmpty()) return nullptr;
     if (sqlite3* h = engine_ == Engine::SQLite ? sqliteHandle(db_) : nullptr) {
         sqlite3_stmt* st = nullptr;
         const QByteArray text = sql.toUtf8();
@@ -1639,6 +1868,7 @@ std::unique_ptr<Statement> Database::prepare(const QString& sql, QString* error)
 
 std::unique_ptr<RowWriter> Database::writeRows(const QString& table, const QStringList& columns,
                                                QString* error) {
+    if (*error = settle(); !error->isEmpty()) return nullptr;
     if (pg_conn* c = engine_ == Engine::PostgreSQL ? pgHandle(db_) : nullptr) {
         auto w = std::make_unique<PgCopyWriter>(c, table, columns);
         if (!w->error().isEmpty()) {
@@ -1656,6 +1886,7 @@ std::unique_ptr<RowWriter> Database::writeRows(const QString& table, const QStri
 }
 
 std::unique_ptr<Reader> Database::read(const QString& sql, const QVariantList& params, QString* error) {
+    if (*error = settle(); !error->isEmpty()) return nullptr;
     if (sqlite3* h = engine_ == Engine::SQLite ? sqliteHandle(db_) : nullptr) {
         sqlite3_stmt* st = nullptr;
         const QByteArray text = sql.toUtf8();
@@ -1713,12 +1944,14 @@ QString Database::tuneSqlite() {
 }
 
 QStringList Database::tables() {
+    settle();
     QStringList t = db_.tables(QSql::Tables);
     for (auto& s : t) s = s.toUpper();
     return t;
 }
 
 QStringList Database::columns(const QString& table) {
+    settle();
     QStringList c;
     const QSqlRecord rec = db_.record(engine_ == Engine::PostgreSQL ? table.toLower() : table);
     for (int i = 0; i < rec.count(); ++i) c.append(rec.fieldName(i).toUpper());

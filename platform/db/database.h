@@ -9,12 +9,16 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <span>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "guard.h"
+
+struct pg_result;  // libpq's result
 
 namespace qrn::db {
 
@@ -82,7 +86,8 @@ class Database {
 
     Engine engine() const { return engine_; }
     const AliasConfig& config() const { return cfg_; }
-    QSqlDatabase& handle() { return db_; }
+    // The Qt connection, for statements run outside this class (what deferKept queued is sent first).
+    QSqlDatabase& handle();
     bool isOpen() const;
     // The thread that checkpoints a SQLite connection's log; null on PostgreSQL and read-only.
     const WalCheckpointer* walCheckpointer() const { return checkpointer_.get(); }
@@ -137,6 +142,27 @@ class Database {
     QString runKept(const QString& sql, const QVariantList& params, QVector<QVariantList>* rows,
                     int* rowsAffected = nullptr);
 
+    // Several of the server's own selects run as runKept runs them, on PostgreSQL in one round
+    // trip (after what deferKept queued). Empty text, or the first failure.
+    struct KeptRun {
+        QString sql;
+        QVariantList params;
+        QVector<QVariantList> rows;
+    };
+    QString runKeptAll(std::span<KeptRun> runs);
+
+    // PostgreSQL, inside a transaction: queues one of the server's own statements without rows (as
+    // runKept runs it) to go with the connection's next statement in one round trip (libpq's
+    // pipeline), for writes whose answer nothing waits for. checked, when given, receives the
+    // changed rows once the answer is read and may refuse them: a text fails the transaction as an
+    // error does. failed is called when the statement itself fails. Elsewhere the statement runs
+    // at once (checked is called as well). Empty text unless it ran at once and failed.
+    QString deferKept(const QString& sql, const QVariantList& params, std::function<QString(int)> checked = {},
+                      std::function<void()> failed = {});
+    // Sends what deferKept queued and reads the answers: empty text, or the first failure (the
+    // statements after it are not run). Every other call that talks to the server does this first.
+    QString settle();
+
     // Prepares sql once for many runs (inserts and updates of many rows). Null with *error on
     // failure. The statement belongs to this connection and must go before it.
     std::unique_ptr<Statement> prepare(const QString& sql, QString* error);
@@ -173,6 +199,11 @@ class Database {
   private:
     struct KeyDraw;
     struct KeptStatements;
+    struct Deferred;
+    // Runs the queued statements, then the nTails tails (prepared statements or plain texts), in
+    // one pipeline. The first failure, or empty; tailResults receive the tails' results when all ran.
+    struct Tail;
+    QString pipeline(const Tail* tails, int nTails, pg_result** tailResults);
     // Keys reserved by this connection: next to hand out and the last of the block.
     struct KeyBlock {
         qint64 next = 1, last = 0;
@@ -202,6 +233,10 @@ class Database {
     QString connName_;
     std::unique_ptr<KeyDraw> keyDraw_;
     std::unique_ptr<KeptStatements> kept_;
+    std::vector<Deferred> deferred_;
+    // The failure of a queued statement, sent by a call that could not report it (handle()): the
+    // open transaction cannot commit.
+    QString txFailure_;
     std::unique_ptr<GuardState> guard_ = std::make_unique<GuardState>();
     // SQLite (not read-only): the log's checkpoints, off the committing connection.
     std::unique_ptr<WalCheckpointer> checkpointer_;

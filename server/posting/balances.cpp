@@ -67,26 +67,55 @@ QString runTable(const StepTable& t, Session& s, const Booking& b, const QString
     return t.run(c, ran);
 }
 
+// A customer's links (card holder, number, card and unit) by number.
+db::Database::KeptRun linksRead(const QString& hh) {
+    return {QStringLiteral("SELECT BBGLHH, HH, GLHH, DH FROM QRNYHZL WHERE HH = ?"), {hhParam(hh)}, {}};
+}
+
+const QStringList& pointTypes() {
+    static const QStringList t{QStringLiteral("收款"), QStringLiteral("月结"), QStringLiteral("销售"),
+                               QStringLiteral("售票"), QStringLiteral("预存")};
+    return t;
+}
+
+// The points per hundred of a payment amount.
+db::Database::KeptRun pointsRead(double amount) {
+    const double a = std::abs(amount);
+    return {QStringLiteral("SELECT SM FROM QRNBZDM WHERE BM = 'JF' AND DJ <= ? AND ? < SSTC"), {a, a}, {}};
+}
+
 }  // namespace
 
+void stableReadsOf(const Booking& b, std::vector<db::Database::KeptRun>* out) {
+    if (codeIs(b.spcode, u'1') || codeIs(b.spcode, u'2')) out->push_back(linksRead(b.hh));
+    if (b.ss != 0 && pointTypes().contains(b.jylx)) out->push_back(pointsRead(b.ss));
+}
+
 QString setpp(Session& s, const QString& hh, const QString& dh, const QString& spcode) {
-    QVector<QVariantList> rs;
-    const QString err =
-        select(s, QStringLiteral("SELECT PP1, PP2, PP3, PP4, PP5 FROM QRNYHZL WHERE HH = ? AND DH = ?"),
-               {hhParam(hh), dh}, &rs);
-    if (!err.isEmpty()) return err;
-    if (rs.isEmpty()) return kYes;  // a customer of another unit is left alone
-    const QVariantList& pp = rs[0];
-    for (const QVariant& v : pp)
-        if (v.toString() == spcode) return kYes;
-    int slot = 5;
-    for (int i = 0; i < 4; ++i)
-        if (pp[i].toString().size() < 2) {
-            slot = i + 1;
-            break;
+    // One statement that reads the slots of the customer's row in the unit (none: a customer of
+    // another unit is left alone) and, unless one holds the product, puts it into the first of
+    // PP1..PP4 shorter than two characters, else into PP5, on every row of the number.
+    static const QString sql = [] {
+        QStringList set, has;
+        QString slot = QStringLiteral("CASE");
+        for (int n = 1; n <= 5; ++n) {
+            set << QStringLiteral("PP%1 = CASE WHEN C.SLOT = %1 THEN ? ELSE QRNYHZL.PP%1 END").arg(n);
+            has << QStringLiteral("COALESCE(PP%1, '') = ?").arg(n);
+            if (n < 5) slot += QStringLiteral(" WHEN LENGTH(COALESCE(PP%1, '')) < 2 THEN %1").arg(n);
         }
-    s.sqlstr = QStringLiteral("UPDATE QRNYHZL SET PP%1 = ? WHERE HH = ?").arg(slot);
-    return execute(s, s.sqlstr, {spcode, hhParam(hh)});
+        slot += QStringLiteral(" ELSE 5 END");
+        return QStringLiteral(
+                   "UPDATE QRNYHZL SET %1 FROM (SELECT %2 AS SLOT, CASE WHEN %3 THEN 1 ELSE 0 END AS HAS "
+                   "FROM QRNYHZL WHERE HH = ? AND DH = ? LIMIT 1) AS C WHERE QRNYHZL.HH = ? AND C.HAS = 0")
+            .arg(set.join(QStringLiteral(", ")), slot, has.join(QStringLiteral(" OR ")));
+    }();
+    const QVariant key = hhParam(hh);
+    QVariantList p;
+    for (int n = 1; n <= 5; ++n) p << spcode;
+    for (int n = 1; n <= 5; ++n) p << spcode;
+    p << key << dh << key;
+    s.sqlstr = sql;
+    return execute(s, sql, p);
 }
 
 QString changeqp(Session& s, const Booking& b) {
@@ -110,8 +139,9 @@ QString changeqpgc(Session& s, const Booking& b) {
 QString changeyd(Session& s, const Booking& b) {
     static const StepTable holderSteps(kChangeydHolder), slotSteps(kChangeydSlots);
     QVector<QVariantList> rs;
-    QString err = select(s, QStringLiteral("SELECT BBGLHH, HH, GLHH, DH FROM QRNYHZL WHERE HH = ?"),
-                         {hhParam(b.hh)}, &rs);
+    // A customer's links stay as they are while the posting runs.
+    const db::Database::KeptRun links = linksRead(b.hh);
+    QString err = selectStable(s, links.sql, links.params, &rs);
     if (!err.isEmpty()) return err;
     Booking holder = b;
     if (!rs.isEmpty()) {
@@ -120,7 +150,7 @@ QString changeyd(Session& s, const Booking& b) {
         const QString bbglhh = text(rs[0][0]);
         if (!bbglhh.isEmpty()) {
             QVector<QVariantList> h;
-            err = select(s, QStringLiteral("SELECT HH, DH FROM QRNYHZL WHERE GLHH = ?"), {bbglhh}, &h);
+            err = selectStable(s, QStringLiteral("SELECT HH, DH FROM QRNYHZL WHERE GLHH = ?"), {bbglhh}, &h);
             if (!err.isEmpty()) return err;
             if (!h.isEmpty()) {
                 holder.hh = text(h[0][0]);
@@ -192,13 +222,10 @@ QString changehxdate(Session& s, const Booking& b) {
 }
 
 QString changejf(Session& s, const QString& hh, const QString& jylx, double amount) {
-    static const QStringList kTypes{QStringLiteral("收款"), QStringLiteral("月结"), QStringLiteral("销售"),
-                                    QStringLiteral("售票"), QStringLiteral("预存")};
-    if (!kTypes.contains(jylx)) return kYes;
+    if (!pointTypes().contains(jylx)) return kYes;
     QVector<QVariantList> rs;
-    const double a = std::abs(amount);
-    const QString err = select(
-        s, QStringLiteral("SELECT SM FROM QRNBZDM WHERE BM = 'JF' AND DJ <= ? AND ? < SSTC"), {a, a}, &rs);
+    const db::Database::KeptRun read = pointsRead(amount);
+    const QString err = selectStable(s, read.sql, read.params, &rs);
     if (!err.isEmpty()) return err;
     if (rs.isEmpty()) return kYes;
     bool ok = false;

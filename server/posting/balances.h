@@ -3,6 +3,9 @@
 // prepaid water and tickets, works customers' buckets, filter-change dates, loyalty points.
 // Every routine runs inside the caller's transaction; "Y" or the first answer that was not "Y".
 #include <QString>
+#include <vector>
+
+#include "database.h"
 
 #include "booking.h"
 #include "session.h"
@@ -23,5 +26,9 @@ QString changesp(Session& s, const Booking& b);
 QString changehxdate(Session& s, const Booking& b);
 // Loyalty points for amount of a payment of type jylx.
 QString changejf(Session& s, const QString& hh, const QString& jylx, double amount);
+
+// The reads of codes and customer links that changewzzd makes for booking b, to be read ahead
+// with others (selectAll, then rememberStable).
+void stableReadsOf(const Booking& b, std::vector<db::Database::KeptRun>* out);
 
 }  // namespace qrn::server

@@ -1,8 +1,11 @@
 #include "changekc.h"
 
+#include <QHash>
 #include <QSet>
 #include <QTime>
+#include <algorithm>
 
+#include "balances.h"
 #include "booking.h"
 #include "bucketdaybook.h"
 #include "daybook.h"
@@ -92,24 +95,32 @@ bool exists(Session& s, const QString& sql, const QVariantList& params, QString*
     return error->isEmpty() && !rows.isEmpty();
 }
 
-// Initial days and locks of one day of the unit (M6 to M9); empty when the day is open.
-QString dayRefusal(Session& s, const QString& dh, const QString& day, bool works) {
-    QString err;
+// Initial days and locks of one day of the unit (M6 to M9): the read, then its answer, empty
+// when the day is open.
+db::Database::KeptRun dayCheckRead(const QString& dh, const QString& day, bool works) {
     const QString book = works ? QStringLiteral("BBGC_KHKTJCB") : QStringLiteral("QRNWZZDDATA");
-    if (exists(s, QStringLiteral("SELECT 1 FROM %1 WHERE PCDATA = ? AND DH = ? AND INITBZ = 1").arg(book),
-               {day, dh}, &err))
-        return day + QStringLiteral("为初始日,不能入账和取消入账...");
-    if (!err.isEmpty()) return err;
-    if (exists(s, QStringLiteral("SELECT 1 FROM %1 WHERE PCDATA = ? AND DH = ? AND LOCKED = 1").arg(book),
-               {day, dh}, &err))
+    // The three questions in one statement: an initial day, a locked day, a locked line of the
+    // day (by the index on LOCKED, DH and JYDATA: the locked lines of the day, not all of them).
+    QString sql = QStringLiteral(
+                      "SELECT (SELECT 1 FROM %1 WHERE PCDATA = ? AND DH = ? AND INITBZ = 1 LIMIT 1), "
+                      "(SELECT 1 FROM %1 WHERE PCDATA = ? AND DH = ? AND LOCKED = 1 LIMIT 1)")
+                      .arg(book);
+    QVariantList params{day, dh, day, dh};
+    if (!works) {
+        sql += QStringLiteral(", (SELECT 1 FROM QRNLDZL WHERE DH = ? AND JYDATA = ? AND LOCKED = 1 LIMIT 1)");
+        params << dh << dateParam(day);
+    }
+    return {sql, params, {}};
+}
+
+QString dayRefusal(const QVector<QVariantList>& rows, const QString& day, bool works) {
+    const auto found = [&](int i) { return !rows.isEmpty() && !rows[0][i].isNull(); };
+    if (found(0)) return day + QStringLiteral("为初始日,不能入账和取消入账...");
+    if (found(1))
         return day + (works ? QStringLiteral("客户日报表已经加锁,不能入帐或取消入帐...")
                             : QStringLiteral("日报表已经加锁,不能入帐或取消入帐..."));
-    if (!err.isEmpty() || works) return err;
-    // By the index on LOCKED, DH and JYDATA: the locked lines of the day, not all of them.
-    if (exists(s, QStringLiteral("SELECT 1 FROM QRNLDZL WHERE DH = ? AND JYDATA = ? AND LOCKED = 1 LIMIT 1"),
-               {dh, dateParam(day)}, &err))
-        return daytomdy(day) + QStringLiteral("交易记录已经加锁,不能入帐或取消入帐...");
-    return err;
+    if (!works && found(2)) return daytomdy(day) + QStringLiteral("交易记录已经加锁,不能入帐或取消入帐...");
+    return {};
 }
 
 // A single number of a one-row select; found is false when the select yields NULL or no row.
@@ -207,16 +218,40 @@ QString documentRows(Session& s, const QString& columns, const QString& djhm, co
     return err;
 }
 
+// Whether rows of a document, their day and unit at columns day and unit, lie on one day and in
+// one unit.
+bool onOneDay(const QVector<QVariantList>& rows, int day, int unit) {
+    QSet<QString> groups;
+    for (const QVariantList& r : rows) groups.insert(dayOf(r[day]) + u'|' + r[unit].toString());
+    return groups.size() <= 1;
+}
+
+QString notOneDay(const Row& row) {
+    return QStringLiteral("同一单据不能有不同日期交易:") + row.djhm + u':' + row.glhh;
+}
+
 // Step 7: a document lies on one day and in one unit (receipts and payments aside).
 QString oneDayRefusal(Session& s, const Row& row) {
     if (row.b.jylx == u"收款" || row.b.jylx == u"付款") return {};
     QVector<QVariantList> rows;
     const QString err = documentRows(s, QStringLiteral("A.JYDATA, A.DH"), row.djhm, row.b.hh, &rows);
     if (!err.isEmpty()) return err;
-    QSet<QString> groups;
-    for (const QVariantList& r : rows) groups.insert(dayOf(r[0]) + u'|' + r[1].toString());
-    return groups.size() > 1 ? QStringLiteral("同一单据不能有不同日期交易:") + row.djhm + u':' + row.glhh
-                             : QString();
+    return onOneDay(rows, 0, 1) ? QString() : notOneDay(row);
+}
+
+// The booking of a row as it is booked: a payment other than cash, a receipt or a debt moves no
+// money paid, and a cancel books every figure negated.
+Booking booked(const Row& row, bool posting) {
+    Booking b = row.b;
+    if (b.fkfs != u"现金" && b.fkfs != u"收款" && b.fkfs != u"欠款") b.ss = 0;
+    if (!posting) {
+        b.sl = -b.sl;
+        b.je = -b.je;
+        b.ss = -b.ss;
+        b.hts = -b.hts;
+        b.sl1 = -b.sl1;
+    }
+    return b;
 }
 
 QString book(Session& s, const Booking& b, bool works) {
@@ -227,53 +262,81 @@ QString book(Session& s, const Booking& b, bool works) {
 }
 
 QString mark(Session& s, const Row& row, bool posting) {
-    int rows = 0;
-    // An empty SS becomes 0 in the same statement.
-    const QString r =
-        posting
-            ? execute(s,
-                      QStringLiteral(
-                          "UPDATE QRNLDZL SET RZBZ = 3, DJLXSM = '已入账', SPHMTO = ?, SS = COALESCE(SS, 0) "
-                          "WHERE XH = ? AND RZBZ = 0 AND DH = ?"),
-                      {QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), row.xh, row.b.dh}, &rows)
-            : execute(s,
-                      QStringLiteral(
-                          "UPDATE QRNLDZL SET RZBZ = 0, SPHMTO = '0', DJLXSM = '入账取消', SS = COALESCE(SS, 0) "
-                          "WHERE XH = ? AND RZBZ = 3 AND DH = ?"),
-                      {row.xh, row.b.dh}, &rows);
-    if (r != kYes) return r;
     // Another client posted or cancelled the row since it was selected: booking it again would
     // count it twice.
-    if (rows == 0) return QStringLiteral("该单据已被其他用户入账或取消入账,请刷新后重试:") + row.djhm;
-    return kYes;
+    auto unchanged = [djhm = row.djhm](int rows) {
+        return rows == 0 ? QStringLiteral("该单据已被其他用户入账或取消入账,请刷新后重试:") + djhm : QString();
+    };
+    // An empty SS becomes 0 in the same statement.
+    return posting
+               ? executeChecked(s,
+                                QStringLiteral(
+                                    "UPDATE QRNLDZL SET RZBZ = 3, DJLXSM = '已入账', SPHMTO = ?, SS = COALESCE(SS, 0) "
+                                    "WHERE XH = ? AND RZBZ = 0 AND DH = ?"),
+                                {QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), row.xh, row.b.dh},
+                                unchanged)
+               : executeChecked(s,
+                                QStringLiteral(
+                                    "UPDATE QRNLDZL SET RZBZ = 0, SPHMTO = '0', DJLXSM = '入账取消', SS = COALESCE(SS, 0) "
+                                    "WHERE XH = ? AND RZBZ = 3 AND DH = ?"),
+                                {row.xh, row.b.dh}, unchanged);
 }
+
+// Documents ("DJHM|HH") whose rows were all read with the selection, and whether they lie on one
+// day and in one unit.
+using OneDay = QHash<QString, bool>;
 
 // Books every selected row; "Y" or the first refusal or error text.
 QString postRows(Session& s, const QVector<QVariantList>& selected, const QString& as_dh,
-                 const QString& as_qxrzbz) {
+                 const QString& as_qxrzbz, const OneDay& known) {
     const bool posting = as_qxrzbz != kCancel;
     const bool works = isWorks(as_dh);
     const QString safety = s.setting(QStringLiteral("安全库存"), QStringLiteral("0")).trimmed();
+    // The codes and customer links the rows' bookings read go with the first day's reads.
+    std::vector<db::Database::KeptRun> ahead;
+    for (const QVariantList& r : selected) {
+        std::vector<db::Database::KeptRun> reads;
+        stableReadsOf(booked(rowOf(r, as_dh, as_qxrzbz), posting), &reads);
+        for (auto& read : reads)
+            if (std::none_of(ahead.begin(), ahead.end(), [&](const auto& a) {
+                    return a.sql == read.sql && a.params == read.params;
+                }))
+                ahead.push_back(std::move(read));
+    }
     QSet<QString> checkedDays, preparedDays, oneDayDocuments;
     for (const QVariantList& r : selected) {
         Row row = rowOf(r, as_dh, as_qxrzbz);
         QString a = rowRefusal(s, row, posting);
         if (!a.isEmpty()) return a;
-        // Every day of the selection is checked and prepared, not only the first row's.
+        // Every day of the selection is checked and prepared, not only the first row's. The
+        // check, the preparation's reads and the reads ahead go in one round trip.
+        std::vector<db::Database::KeptRun> dayReads;
         if (!checkedDays.contains(row.b.day)) {
-            a = dayRefusal(s, as_dh, row.b.day, works);
+            dayReads.push_back(dayCheckRead(as_dh, row.b.day, works));
+            if (posting && !preparedDays.contains(row.b.day))
+                for (auto& read : initwzzddayReads(as_dh, row.b.day)) dayReads.push_back(std::move(read));
+            const size_t own = dayReads.size();
+            for (auto& read : ahead) dayReads.push_back(std::move(read));
+            ahead.clear();
+            if (QString err = selectAll(s, dayReads); !err.isEmpty()) return err;
+            for (size_t i = own; i < dayReads.size(); ++i) rememberStable(s, dayReads[i]);
+            dayReads.resize(own);
+            a = dayRefusal(dayReads.front().rows, row.b.day, works);
             if (!a.isEmpty()) return a;
             checkedDays.insert(row.b.day);
         }
         // A document found on one day stays so for its other rows.
         const QString document = row.djhm + u'|' + row.b.hh;
         if (!oneDayDocuments.contains(document)) {
-            a = oneDayRefusal(s, row);
+            const auto k = known.constFind(document);
+            const bool skip = row.b.jylx == u"收款" || row.b.jylx == u"付款";
+            a = k == known.constEnd() ? oneDayRefusal(s, row) : skip || k.value() ? QString() : notOneDay(row);
             if (!a.isEmpty()) return a;
             if (row.b.jylx != u"收款" && row.b.jylx != u"付款") oneDayDocuments.insert(document);
         }
         if (posting && !preparedDays.contains(row.b.day)) {
-            a = initwzzdday(s, as_dh, row.b.day);
+            a = dayReads.size() == 4 ? initwzzddayWith(s, as_dh, row.b.day, std::span(dayReads).subspan(1))
+                                     : initwzzdday(s, as_dh, row.b.day);
             if (a == kYes && works) a = initkhktjcb(s, row.b.hh, as_dh, row.b.day);
             if (a != kYes) return a;
             preparedDays.insert(row.b.day);
@@ -282,16 +345,7 @@ QString postRows(Session& s, const QVector<QVariantList>& selected, const QStrin
             a = stockRefusal(s, row, safety, works);
             if (!a.isEmpty()) return a;
         }
-        Booking& b = row.b;
-        if (b.fkfs != u"现金" && b.fkfs != u"收款" && b.fkfs != u"欠款") b.ss = 0;
-        if (!posting) {
-            b.sl = -b.sl;
-            b.je = -b.je;
-            b.ss = -b.ss;
-            b.hts = -b.hts;
-            b.sl1 = -b.sl1;
-        }
-        a = book(s, b, works);
+        a = book(s, booked(row, posting), works);
         if (a == kYes) a = mark(s, row, posting);
         if (a != kYes) return a;
     }
@@ -301,7 +355,8 @@ QString postRows(Session& s, const QVector<QVariantList>& selected, const QStrin
 // The rows of the call: the client's condition, or the document key; in the requested state
 // and unit.
 QString selectRows(Session& s, const QString& as_hh, const QString& as_djhm, const QString& as_dh,
-                   const QString& as_qxrzbz, const QString& as_where, QVector<QVariantList>* selected) {
+                   const QString& as_qxrzbz, const QString& as_where, QVector<QVariantList>* selected,
+                   OneDay* known) {
     const double state = as_qxrzbz == kCancel ? 3 : 0;
     QString err;
     if (as_where.trimmed().size() >= 6) {
@@ -316,6 +371,9 @@ QString selectRows(Session& s, const QString& as_hh, const QString& as_djhm, con
     // The document key: its rows of the unit in the requested state.
     QVector<QVariantList> rows;
     err = documentRows(s, kRowColumns + QStringLiteral(", A.RZBZ, A.DH"), as_djhm, as_hh, &rows);
+    // Every row of the document is here: its one-day check needs no read of its own.
+    const bool oneDay = onOneDay(rows, JYDATA, DRDH + 2);
+    for (const QVariantList& r : rows) known->insert(text(r[DJHM]) + u'|' + text(r[HH]), oneDay);
     for (QVariantList& r : rows)
         if (!r[DRDH + 1].isNull() && num(r[DRDH + 1]) == state && r[DRDH + 2].toString() == as_dh) {
             r.resize(DRDH + 1);
@@ -363,7 +421,8 @@ QString changekc(Session& s, const QString& as_hh, const QString& as_djhm, const
         PostingTransaction tx(s, units);
         if (!tx.error().isEmpty()) return tx.error();
         QVector<QVariantList> selected;
-        QString err = selectRows(s, as_hh, as_djhm, as_dh, as_qxrzbz, as_where, &selected);
+        OneDay known;
+        QString err = selectRows(s, as_hh, as_djhm, as_dh, as_qxrzbz, as_where, &selected, &known);
         if (!err.isEmpty()) return tx.finish(err, false);
         if (selected.isEmpty()) return tx.finish(QString(), true);
         QStringList receiving;
@@ -377,7 +436,7 @@ QString changekc(Session& s, const QString& as_hh, const QString& as_djhm, const
             units << receiving;
             continue;
         }
-        const QString r = postRows(s, selected, as_dh, as_qxrzbz);
+        const QString r = postRows(s, selected, as_dh, as_qxrzbz, known);
         return tx.finish(r, r == kYes);
     }
 }

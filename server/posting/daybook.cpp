@@ -83,16 +83,24 @@ const QString& insertStatement() {
     return sql;
 }
 
-QString addMissingRows(Session& s, const QString& dh, const QString& day, const QString& prev) {
-    QVector<QVariantList> goods;
-    QString err =
-        select(s,
-               QStringLiteral("SELECT M.SPCODE FROM QRNWZZDMODEL M WHERE M.LB IN (%1) AND M.SPCODE > '0000' "
-                              "AND M.SPNAME > '0000' AND NOT EXISTS (SELECT 1 FROM QRNWZZDDATA D "
-                              "WHERE D.DH = ? AND D.PCDATA = ? AND D.SPCODE = M.SPCODE) ORDER BY M.SPCODE")
-                   .arg(categories(dh)),
-               {dh, day}, &goods);
-    if (!err.isEmpty()) return err;
+// The goods of the unit's categories that have no row of the day yet.
+QString missingRowsQuery(const QString& dh) {
+    return QStringLiteral("SELECT M.SPCODE FROM QRNWZZDMODEL M WHERE M.LB IN (%1) AND M.SPCODE > '0000' "
+                          "AND M.SPNAME > '0000' AND NOT EXISTS (SELECT 1 FROM QRNWZZDDATA D "
+                          "WHERE D.DH = ? AND D.PCDATA = ? AND D.SPCODE = M.SPCODE) ORDER BY M.SPCODE")
+        .arg(categories(dh));
+}
+
+// The day's rows whose product data differ from the goods table's.
+const QString kStaleProductData = QStringLiteral(
+    "SELECT D.SPCODE, M.SPNAME, M.UNIT, M.LB FROM QRNWZZDDATA D, QRNWZZDMODEL M "
+    "WHERE D.DH = ? AND D.PCDATA = ? AND M.SPCODE = D.SPCODE AND "
+    "(COALESCE(D.SPNAME, '') <> COALESCE(M.SPNAME, '') OR COALESCE(D.UNIT, '') <> "
+    "COALESCE(M.UNIT, '') OR COALESCE(D.LB, '') <> COALESCE(M.LB, ''))");
+
+QString addMissingRows(Session& s, const QString& dh, const QString& day, const QString& prev,
+                       const QVector<QVariantList>& goods) {
+    QString err;
     for (const QVariantList& g : goods) {
         const QVariant spcode = g[0];
         const QString xh = getnextvalser(s, QStringLiteral("genxh"));
@@ -119,16 +127,8 @@ QString addMissingRows(Session& s, const QString& dh, const QString& day, const 
     return kYes;
 }
 
-QString refreshProductData(Session& s, const QString& dh, const QString& day) {
-    QVector<QVariantList> rows;
-    const QString err =
-        select(s,
-               QStringLiteral("SELECT D.SPCODE, M.SPNAME, M.UNIT, M.LB FROM QRNWZZDDATA D, QRNWZZDMODEL M "
-                              "WHERE D.DH = ? AND D.PCDATA = ? AND M.SPCODE = D.SPCODE AND "
-                              "(COALESCE(D.SPNAME, '') <> COALESCE(M.SPNAME, '') OR COALESCE(D.UNIT, '') <> "
-                              "COALESCE(M.UNIT, '') OR COALESCE(D.LB, '') <> COALESCE(M.LB, ''))"),
-               {dh, day}, &rows);
-    if (!err.isEmpty()) return err;
+// A row made by addMissingRows has the goods table's data already.
+QString refreshProductData(Session& s, const QString& dh, const QString& day, const QVector<QVariantList>& rows) {
     for (const QVariantList& r : rows) {
         s.sqlstr = QStringLiteral(
             "UPDATE QRNWZZDDATA SET SPNAME = ?, UNIT = ?, LB = ? WHERE PCDATA = ? AND SPCODE = ? "
@@ -181,11 +181,26 @@ QString getpredate(Session& s, const QString& dh, const QString& day, const QStr
     return text(rs[0][0]);
 }
 
+std::vector<db::Database::KeptRun> initwzzddayReads(const QString& dh, const QString& day) {
+    // The previous day, the missing rows and the stale product data.
+    return {
+        {QStringLiteral("SELECT MAX(PCDATA) FROM QRNWZZDDATA WHERE PCDATA < ? AND DH = ?"), {day, dh}, {}},
+        {missingRowsQuery(dh), {dh, day}, {}},
+        {kStaleProductData, {dh, day}, {}},
+    };
+}
+
 QString initwzzdday(Session& s, const QString& dh, const QString& day) {
-    QString err;
-    const QString prev = getpredate(s, dh, day, QStringLiteral("qrnwzzddata"), &err);
-    QString r = err.isEmpty() ? addMissingRows(s, dh, day, prev) : err;
-    if (r == kYes) r = refreshProductData(s, dh, day);
+    std::vector<db::Database::KeptRun> reads = initwzzddayReads(dh, day);
+    if (QString err = selectAll(s, reads); !err.isEmpty()) return err;
+    return initwzzddayWith(s, dh, day, reads);
+}
+
+QString initwzzddayWith(Session& s, const QString& dh, const QString& day,
+                        std::span<const db::Database::KeptRun> reads) {
+    const QString prev = reads[0].rows.isEmpty() ? QString() : text(reads[0].rows[0][0]);
+    QString r = addMissingRows(s, dh, day, prev, reads[1].rows);
+    if (r == kYes) r = refreshProductData(s, dh, day, reads[2].rows);
     // A failed statement or lookup has already logged its text.
     if (r == kYes && !prev.isEmpty()) r = alignWithPrevious(s, dh, day, prev);
     return r;

@@ -2,6 +2,10 @@
 // The stock day book QRNWZZDDATA: creating a unit's rows of a day and carrying the previous
 // day's closing figures into them.
 #include <QString>
+#include <span>
+#include <vector>
+
+#include "database.h"
 
 #include "session.h"
 
@@ -15,5 +19,10 @@ QString getpredate(Session& s, const QString& dh, const QString& day, const QStr
 // openings with the previous day's closings. Runs inside the caller's transaction. "Y" or the
 // first error text (the last statement built is then in the error log).
 QString initwzzdday(Session& s, const QString& dh, const QString& day);
+// The same in two halves, so that its reads can go with others in one round trip (selectAll):
+// the reads, then the work from their rows.
+std::vector<db::Database::KeptRun> initwzzddayReads(const QString& dh, const QString& day);
+QString initwzzddayWith(Session& s, const QString& dh, const QString& day,
+                        std::span<const db::Database::KeptRun> reads);
 
 }  // namespace qrn::server

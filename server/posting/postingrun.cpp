@@ -17,6 +17,7 @@ struct PostingRun::Statements {
     Session* session;
     db::Database* db;
     QHash<QString, std::shared_ptr<QSqlQuery>> prepared;
+    QHash<QString, QVector<QVariantList>> stable;  // selectStable's reads
 };
 
 namespace {
@@ -48,6 +49,12 @@ std::shared_ptr<QSqlQuery> preparedFor(Session& s, const QString& sql, QString* 
 db::Database* keptOn(Session& s) {
     db::Database* d = s.db();
     return d && d->isOpen() && d->engine() == db::Engine::PostgreSQL ? d : nullptr;
+}
+
+// Inside a run of s on PostgreSQL: its statements may wait for the next round trip.
+db::Database* deferring(Session& s) {
+    db::Database* d = keptOn(s);
+    return d && current && current->session == &s && current->db == d && d->inTransaction() ? d : nullptr;
 }
 
 bool run(Session& s, QSqlQuery& q, const QVariantList& params, QString* error) {
@@ -88,11 +95,16 @@ QString PostingTransaction::lockUnit(const QString& unit, bool wait, bool* taken
     constexpr int kUnitLocks = 0x51524E31;
     quint32 h = 2166136261u;
     for (const char c : unit.toUtf8()) h = (h ^ quint8(c)) * 16777619u;
+    if (wait) {
+        // The wait is the server's: the lock goes with the transaction's first read.
+        const QString err = db_->deferKept(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"), {kUnitLocks, qint32(h)});
+        *taken = err.isEmpty();
+        return err;
+    }
     QVector<QVariantList> rows;
-    const QString err = db_->runKept(wait ? QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)")
-                                          : QStringLiteral("SELECT pg_try_advisory_xact_lock(?, ?)"),
-                                     {kUnitLocks, qint32(h)}, &rows);
-    *taken = err.isEmpty() && (wait || (!rows.isEmpty() && rows[0][0].toBool()));
+    const QString err =
+        db_->runKept(QStringLiteral("SELECT pg_try_advisory_xact_lock(?, ?)"), {kUnitLocks, qint32(h)}, &rows);
+    *taken = err.isEmpty() && !rows.isEmpty() && rows[0][0].toBool();
     return err;
 }
 
@@ -122,8 +134,10 @@ QString PostingTransaction::lockUnits(const QStringList& units, bool* outOfOrder
 QString PostingTransaction::finish(const QString& r, bool keep) {
     if (!tx_ || !tx_->ok()) return error_;
     if (!keep) {
+        // A statement still queued may have failed before the refusal: its answer comes first.
+        const QString first = r.isEmpty() ? QString() : db_->settle();
         tx_->rollback();
-        return r;
+        return first.isEmpty() ? r : first;
     }
     const QString c = tx_->commit();
     return c.isEmpty() ? r : c;
@@ -131,6 +145,10 @@ QString PostingTransaction::finish(const QString& r, bool keep) {
 
 QString execute(Session& s, const QString& sql, const QVariantList& params, int* rowsAffected) {
     s.sqlstr = sql;
+    if (db::Database* d = rowsAffected ? nullptr : deferring(s)) {
+        const QString err = d->deferKept(sql, params, {}, [&s, sql] { s.log().write(sql); });
+        return err.isEmpty() ? kYes : err;
+    }
     if (db::Database* d = keptOn(s)) {
         const QString err = d->runKept(sql, params, nullptr, rowsAffected);
         if (err.isEmpty()) return kYes;
@@ -147,6 +165,60 @@ QString execute(Session& s, const QString& sql, const QVariantList& params, int*
     if (rowsAffected) *rowsAffected = q->numRowsAffected();
     q->finish();
     return kYes;
+}
+
+QString executeChecked(Session& s, const QString& sql, const QVariantList& params,
+                       std::function<QString(int rows)> check) {
+    if (db::Database* d = deferring(s)) {
+        s.sqlstr = sql;
+        const QString err = d->deferKept(sql, params, std::move(check), [&s, sql] { s.log().write(sql); });
+        return err.isEmpty() ? kYes : err;
+    }
+    int rows = 0;
+    const QString r = execute(s, sql, params, &rows);
+    if (r != kYes) return r;
+    const QString refusal = check(rows);
+    return refusal.isEmpty() ? kYes : refusal;
+}
+
+QString selectAll(Session& s, std::span<db::Database::KeptRun> runs) {
+    if (db::Database* d = keptOn(s)) {
+        const QString err = d->runKeptAll(runs);
+        if (!err.isEmpty()) {
+            s.sqlstr = runs.empty() ? QString() : runs.front().sql;
+            for (const auto& r : runs) s.log().write(r.sql);
+        }
+        return err;
+    }
+    for (auto& r : runs)
+        if (QString err = select(s, r.sql, r.params, &r.rows); !err.isEmpty()) return err;
+    return {};
+}
+
+namespace {
+
+QString stableKey(const QString& sql, const QVariantList& params) {
+    QString key = sql;
+    for (const QVariant& v : params) key += QChar(0x1f) + QString::fromLatin1(v.typeName()) + u':' + v.toString();
+    return key;
+}
+
+}  // namespace
+
+void rememberStable(Session& s, const db::Database::KeptRun& read) {
+    if (current && current->session == &s) current->stable.insert(stableKey(read.sql, read.params), read.rows);
+}
+
+QString selectStable(Session& s, const QString& sql, const QVariantList& params, QVector<QVariantList>* rows) {
+    if (!current || current->session != &s) return select(s, sql, params, rows);
+    const QString key = stableKey(sql, params);
+    if (auto it = current->stable.constFind(key); it != current->stable.constEnd()) {
+        *rows = it.value();
+        return {};
+    }
+    const QString err = select(s, sql, params, rows);
+    if (err.isEmpty()) current->stable.insert(key, *rows);
+    return err;
 }
 
 QString select(Session& s, const QString& sql, const QVariantList& params, QVector<QVariantList>* rows) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "database.h"
 #include "session.h"
@@ -62,10 +63,25 @@ class PostingTransaction {
 QString retriedWhole(Session& s, const std::function<QString()>& body);
 
 // Runs a statement without rows (through the run's prepared statements when a run is on).
-// "Y" or the database's message; a failed statement is written to the error log.
+// "Y" or the database's message; a failed statement is written to the error log. Inside a run on
+// PostgreSQL a statement whose rows are not asked for waits for the run's next round trip, and
+// its failure is the answer of a later call.
 QString execute(Session& s, const QString& sql, const QVariantList& params, int* rowsAffected = nullptr);
+// Runs a statement without rows whose changed rows check decides on: check answers "" when they
+// are right, else the refusal. Inside a run on PostgreSQL both may wait for the run's next round
+// trip (the statement's failure or refusal is then the answer of a later call).
+QString executeChecked(Session& s, const QString& sql, const QVariantList& params,
+                       std::function<QString(int rows)> check);
 // Runs a select and reads its rows (values as the driver gives them). Empty text on success,
 // else the database's message (the statement is logged).
 QString select(Session& s, const QString& sql, const QVariantList& params, QVector<QVariantList>* rows);
+// Several selects, on PostgreSQL in one round trip; each run's rows as select reads them. Empty
+// text on success, else the first failure (its statement is logged).
+QString selectAll(Session& s, std::span<db::Database::KeptRun> runs);
+// The same for rows that no posting writes (codes, a customer's links): inside a run each
+// statement and values is read once.
+QString selectStable(Session& s, const QString& sql, const QVariantList& params, QVector<QVariantList>* rows);
+// Keeps the rows of a read made ahead for selectStable's later reads in the run.
+void rememberStable(Session& s, const db::Database::KeptRun& read);
 
 }  // namespace qrn::server

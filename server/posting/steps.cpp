@@ -238,12 +238,19 @@ QString StepTable::exec(StepCtx& c, const CompiledStmt& cs) const {
             break;
     }
     c.s.sqlstr = sql;
-    int rows = 0;
-    QString r = execute(c.s, sql, p, &rows);
+    QString r;
+    if (t == Target::DayBook || t == Target::Receiving) {
+        Session& s = c.s;
+        r = executeChecked(s, sql, p,
+                           [&s, dh = t == Target::Receiving ? b.drdh : b.dh, day = b.day,
+                            code = productOf(b, cs.stmt->of).trimmed(), jylx = b.jylx](int rows) {
+                               if (rows == 0) logMissingDayRow(s, dh, day, code, jylx);
+                               return QString();
+                           });
+    } else {
+        r = execute(c.s, sql, p);
+    }
     if (r != kYes) return r;
-    if (rows == 0 && (t == Target::DayBook || t == Target::Receiving))
-        logMissingDayRow(c.s, t == Target::Receiving ? b.drdh : b.dh, b.day,
-                         productOf(b, cs.stmt->of).trimmed(), b.jylx);
     if (t == Target::Balancing) {
         // Stored buckets of the customer move with the balancing row, same sign and value.
         const Change& first = cs.changes.front();

@@ -190,6 +190,69 @@ TEST_P(DatabaseTest, ErrorsAreTextAndTransactionsRollBack) {
     EXPECT_EQ(rs.rows[0][0].toInt(), 1);
 }
 
+// PostgreSQL: statements queued for the next round trip run in their order before it, and one
+// that fails or whose changed rows are refused fails its transaction: the next call or the
+// commit says so, the statements after it do not run and nothing of the transaction stays, also
+// when only a call that cannot answer (the Qt handle) sent it.
+TEST(QueuedStatements, RunInOrderAndAFailureFailsTheTransaction) {
+    qrn::test::TestDb t(Engine::PostgreSQL);
+    QRN_SKIP_NO_DB(t);
+    Database* d = t.db();
+    makeTables(d);
+    ASSERT_EQ(d->exec("CREATE UNIQUE INDEX T_XH ON T (XH)"), "");
+    ASSERT_EQ(d->exec("INSERT INTO T (XH, SL) VALUES (1, 0)"), "");
+    const auto count = [&](const QString& where) {
+        ResultSet rs;
+        EXPECT_EQ(d->select("SELECT COUNT(*) FROM T WHERE " + where, {}, &rs), "");
+        return rs.rows.isEmpty() ? -1 : rs.rows[0][0].toInt();
+    };
+    const QString update = "UPDATE T SET SL = SL + 1 WHERE XH = ?", insert = "INSERT INTO T (XH) VALUES (?)";
+
+    ASSERT_EQ(d->begin(), "");
+    int changed = -1;
+    ASSERT_EQ(d->deferKept(update, {1}, [&](int rows) { changed = rows; return QString(); }), "");
+    ASSERT_EQ(d->deferKept(insert, {2}), "");
+    EXPECT_EQ(changed, -1) << "nothing is sent before the next call";
+    EXPECT_EQ(count("XH = 2 OR (XH = 1 AND SL = 1)"), 2) << "the next read sees both writes";
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(d->commit(), "");
+    EXPECT_EQ(count("XH = 2"), 1);
+
+    struct Case {
+        const char* what;
+        bool duplicate;      // the failing statement: a duplicate key, else a refused count of rows
+        bool handleOnly;     // only the Qt handle sends it, and the commit must still refuse
+    };
+    for (const Case& c : {Case{"duplicate key, next read", true, false}, Case{"refused rows, commit", false, false},
+                          Case{"duplicate key, sent by the handle", true, true}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(d->begin(), "");
+        bool failed = false;
+        ASSERT_EQ(d->deferKept(update, {1}), "");
+        if (c.duplicate)
+            ASSERT_EQ(d->deferKept(insert, {2}, {}, [&] { failed = true; }), "");
+        else
+            ASSERT_EQ(d->deferKept(update, {99}, [](int rows) { return rows == 0 ? QStringLiteral("gone") : QString(); }),
+                      "");
+        ASSERT_EQ(d->deferKept(insert, {3}), "");
+        if (c.handleOnly) {
+            d->handle();
+        } else if (c.duplicate) {
+            ResultSet rs;
+            EXPECT_NE(d->select("SELECT 1", {}, &rs), "");
+        }
+        EXPECT_EQ(failed, c.duplicate);
+        const QString r = d->commit();
+        if (c.duplicate)
+            EXPECT_NE(r, "");
+        else
+            EXPECT_EQ(r, "gone");
+        EXPECT_FALSE(d->inTransaction());
+        EXPECT_EQ(count("XH = 1 AND SL = 1"), 1) << "the transaction's update is undone";
+        EXPECT_EQ(count("XH = 3"), 0) << "a statement after the failure never ran";
+    }
+}
+
 TEST_P(DatabaseTest, CursorReadsInPackets) {
     QRN_OPEN_TEST_DB(t);
     Database* d = t.db();

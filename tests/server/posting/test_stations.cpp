@@ -194,42 +194,52 @@ INSTANTIATE_TEST_SUITE_P(Engines, Stations, ::testing::ValuesIn(qrn::test::engin
                          qrn::test::engineParamName);
 
 // A posting transaction that the engine breaks off in a deadlock is run again whole, and only
-// the last attempt's answer reaches the station.
+// the last attempt's answer reaches the station: with its writes sent one by one, and with them
+// queued for the next round trip (the deadlock then comes back from the commit).
 TEST(StationsRetry, ADeadlockedPostingIsRunAgain) {
-    qrn::test::TestDb t(qrn::db::Engine::PostgreSQL);
-    QRN_SKIP_NO_DB(t);
-    ASSERT_EQ(t.db()->exec("CREATE TABLE PAIR (K INTEGER PRIMARY KEY, V INTEGER)"), "");
-    ASSERT_EQ(t.db()->exec("INSERT INTO PAIR VALUES (1, 0), (2, 0)"), "");
-    qrn::server::Session s(t.dir().path(), t.connectAgain());
-    auto other = t.connectAgain();
-    std::barrier holds(2);
-    std::thread rival;
-    int attempts = 0;
-    const QString r = qrn::server::retriedWhole(s, [&] {
-        qrn::server::PostingTransaction tx(s, {"01"});
-        if (++attempts == 1) {
-            // The rival holds row 2 and then waits for row 1, which this attempt holds: the engine
-            // ends this attempt (it waited first) to resolve the cycle.
-            rival = std::thread([&] {
-                qrn::db::Transaction o(*other);
-                other->exec("UPDATE PAIR SET V = V + 10 WHERE K = 2");
+    for (const bool queued : {false, true}) {
+        SCOPED_TRACE(queued ? "queued writes" : "writes one by one");
+        qrn::test::TestDb t(qrn::db::Engine::PostgreSQL);
+        QRN_SKIP_NO_DB(t);
+        ASSERT_EQ(t.db()->exec("CREATE TABLE PAIR (K INTEGER PRIMARY KEY, V INTEGER)"), "");
+        ASSERT_EQ(t.db()->exec("INSERT INTO PAIR VALUES (1, 0), (2, 0)"), "");
+        qrn::server::Session s(t.dir().path(), t.connectAgain());
+        auto other = t.connectAgain();
+        const auto write = [&](const QString& sql) {
+            if (!queued) return s.db()->exec(sql);
+            const QString r = qrn::server::execute(s, sql, {});
+            return r == "Y" ? QString() : r;
+        };
+        std::barrier holds(2);
+        std::thread rival;
+        int attempts = 0;
+        const QString r = qrn::server::retriedWhole(s, [&] {
+            qrn::server::PostingTransaction tx(s, {"01"});
+            if (++attempts == 1) {
+                // The rival holds row 2 and then waits for row 1, which this attempt holds: the
+                // engine ends this attempt (it waited first) to resolve the cycle.
+                rival = std::thread([&] {
+                    qrn::db::Transaction o(*other);
+                    other->exec("UPDATE PAIR SET V = V + 10 WHERE K = 2");
+                    holds.arrive_and_wait();
+                    QThread::msleep(300);
+                    other->exec("UPDATE PAIR SET V = V + 10 WHERE K = 1");
+                    o.commit();
+                });
+                write("UPDATE PAIR SET V = V + 1 WHERE K = 1");
+                s.db()->settle();  // row 1 is held before the rival goes on
                 holds.arrive_and_wait();
-                QThread::msleep(300);
-                other->exec("UPDATE PAIR SET V = V + 10 WHERE K = 1");
-                o.commit();
-            });
-            s.db()->exec("UPDATE PAIR SET V = V + 1 WHERE K = 1");
-            holds.arrive_and_wait();
-        } else {
-            s.db()->exec("UPDATE PAIR SET V = V + 1 WHERE K = 1");
-        }
-        const QString e = s.db()->exec("UPDATE PAIR SET V = V + 1 WHERE K = 2");
-        return tx.finish(e.isEmpty() ? QStringLiteral("Y") : e, e.isEmpty());
-    });
-    rival.join();
-    EXPECT_EQ(r, "Y");
-    EXPECT_EQ(attempts, 2);
-    qrn::db::ResultSet rs;
-    ASSERT_EQ(t.db()->select("SELECT SUM(V) FROM PAIR", {}, &rs), "");
-    EXPECT_EQ(rs.rows[0][0].toInt(), 22);
+            } else {
+                write("UPDATE PAIR SET V = V + 1 WHERE K = 1");
+            }
+            const QString e = write("UPDATE PAIR SET V = V + 1 WHERE K = 2");
+            return tx.finish(e.isEmpty() ? QStringLiteral("Y") : e, e.isEmpty());
+        });
+        rival.join();
+        EXPECT_EQ(r, "Y");
+        EXPECT_EQ(attempts, 2);
+        qrn::db::ResultSet rs;
+        ASSERT_EQ(t.db()->select("SELECT SUM(V) FROM PAIR", {}, &rs), "");
+        EXPECT_EQ(rs.rows[0][0].toInt(), 22);
+    }
 }
