@@ -1,5 +1,15 @@
 #include "serverfixture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCborMap>
+#include <QCborValue>
+#include <QtEndian>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
@@ -23,6 +33,41 @@ QString binDir() {
 }
 
 }  // namespace
+
+int rawConnect(const char* from, quint16 port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &a.sin_addr);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return close(fd), -1;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return close(fd), -1;
+    return fd;
+}
+
+QByteArray readToClose(int fd, int timeoutMs) {
+    QByteArray got;
+    char buf[65536];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) <= 0) break;
+        const ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        got.append(buf, n);
+    }
+    return got;
+}
+
+QString frameError(const QByteArray& bytes) {
+    if (bytes.size() < 4) return {};
+    return QCborValue::fromCbor(bytes.mid(4, qFromBigEndian<quint32>(bytes.constData())))
+        .toMap()
+        .value(QStringLiteral("error"))
+        .toString();
+}
 
 quint16 unassignedPort() {
     for (int i = 0; i < 500; ++i) {

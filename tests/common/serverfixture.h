@@ -67,6 +67,14 @@ private:
     QString problem_;
 };
 
+// A raw TCP connection to 127.0.0.1:port from the loopback address from (the socket server counts
+// per address); -1 when it fails.
+int rawConnect(const char* from, quint16 port);
+// Everything the peer sends until it closes, or until timeoutMs pass with nothing more.
+QByteArray readToClose(int fd, int timeoutMs);
+// The error text of the frame that bytes begin with; empty when there is none.
+QString frameError(const QByteArray& bytes);
+
 // Makes sure a QCoreApplication exists (the wire client needs one).
 void ensureCoreApplication();
 

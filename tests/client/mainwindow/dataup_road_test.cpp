@@ -22,6 +22,7 @@
 #include "olddbfixture.h"
 #include "qrndbold.h"
 #include "qrngrid.h"
+#include "filedialog.h"
 #include "settings.h"
 #include "widgetpick.h"
 
@@ -32,7 +33,8 @@ namespace {
 
 class DataupRoad : public ::testing::TestWithParam<qrn::db::Engine> {};
 
-void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
+QPoint clickPoint(const QAbstractButton* b) { return QPoint(6, b->height() / 2); }
+void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, clickPoint(b)); }
 
 void showPage(QTabWidget* pc, int i) {
     QTest::mouseClick(pc->tabBar(), Qt::LeftButton, {}, pc->tabBar()->tabRect(i).center());
@@ -81,21 +83,7 @@ TEST_P(DataupRoad, MenuItemOpensTheUploadAndEveryPageUploadsThroughItsButtons) {
         click(p.btnldzldataupcx);
         EXPECT_EQ(rows(p.DBG_Ldzldataup), 0);
 
-        // The file dialog runs its own loop, inside this timer's callback: a timer of its own answers it.
-        QTimer pickFile;
-        QObject::connect(&pickFile, &QTimer::timeout, [&] {
-            // The path typed into the name box and Enter, as an operator does. (selectFile leaves
-            // the box alone once it has the focus, and the dialog then opens its folder forever.)
-            if (auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                if (!name) return;
-                name->setText(file);
-                QTest::keyClick(name, Qt::Key_Return);
-            }
-        });
-        pickFile.start(10);
-        click(p.BitBtn9);
-        pickFile.stop();
+        qrn::test::chooseFile(p.BitBtn9, file, clickPoint(p.BitBtn9));
         EXPECT_EQ(p.ed_dataupfile->text(), file);
         ASSERT_TRUE(qrndbold().isOpen()) << p.lab_dataup->text().toStdString();
         ASSERT_GT(p.DBL_dataupold->count(), 0);
@@ -178,18 +166,7 @@ TEST_P(DataupRoad, TwoOlderFilesWithTheSameKeysAreToldApart) {
         LdzlDataupPanel& p = *form->pan_dataup;
         for (const QString& file : {first, second}) {
             SCOPED_TRACE(file.toStdString());
-            QTimer pickFile;
-            QObject::connect(&pickFile, &QTimer::timeout, [&] {
-                if (auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                    auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                    if (!name) return;
-                    name->setText(file);
-                    QTest::keyClick(name, Qt::Key_Return);
-                }
-            });
-            pickFile.start(10);
-            click(p.BitBtn9);
-            pickFile.stop();
+            qrn::test::chooseFile(p.BitBtn9, file, clickPoint(p.BitBtn9));
             ASSERT_EQ(p.ed_dataupfile->text(), file);
             ASSERT_TRUE(pickFromList(p.DBL_dataupold, p.DBL_dataupold->itemText(0)));
             run.ui.m.shown.clear();

@@ -20,6 +20,7 @@
 #include "dataaccess.h"
 #include "dataconvert.h"
 #include "dbftable.h"
+#include "filedialog.h"
 #include "qrndm.h"
 #include "qrngrid.h"
 #include "serverfixture.h"
@@ -188,10 +189,6 @@ TEST_P(DataConvertE2E, WorkbookRefusedRowsAreCountedAndAMissingColumnStopsTheFil
     EXPECT_EQ(customers(""), 0);
 }
 
-namespace {
-void pickWith(QPushButton* picker, const QString& path);
-}  // namespace
-
 TEST_P(DataConvertE2E, PanelImportsAWorkbookPickedThroughItsWidgets) {
     QRN_START_SERVER(sys);
     ClientSession s(sys);
@@ -216,13 +213,13 @@ TEST_P(DataConvertE2E, PanelImportsAWorkbookPickedThroughItsWidgets) {
 
     // A wrong sheet name: the message names it, the grid stays empty.
     f.edit_sheet->setText("sheet9");
-    pickWith(f.BitBtn11, s.dir.file("客户.xls"));
+    qrn::test::chooseFile(f.BitBtn11, s.dir.file("客户.xls"));
     EXPECT_TRUE(f.lab_dataconvert->text().contains("没有工作表 sheet9"))
         << f.lab_dataconvert->text().toStdString();
     EXPECT_EQ(f.DBG_dataconvert->model()->rowCount(), 0);
 
     f.edit_sheet->setText("sheet1");
-    pickWith(f.BitBtn11, s.dir.file("客户.xls"));
+    qrn::test::chooseFile(f.BitBtn11, s.dir.file("客户.xls"));
     EXPECT_EQ(f.edit_xlsfile->text(), s.dir.file("客户.xls"));
     EXPECT_EQ(f.edit_hs->text(), "4");
     ASSERT_EQ(f.DBG_dataconvert->model()->rowCount(), 4);
@@ -251,7 +248,7 @@ TEST_P(DataConvertE2E, PanelImportsAWorkbookPickedThroughItsWidgets) {
     // A dBase table through its own picker and radio button.
     writeDbf(s.dir.file("yh.dbf"), {"glhh", "mc", "dz", "dhhm1", "dhhm2", "bz1"},
              {{"D7", "王五", "", "", "", ""}});
-    pickWith(f.BitBtn9, s.dir.file("yh.dbf"));
+    qrn::test::chooseFile(f.BitBtn9, s.dir.file("yh.dbf"));
     EXPECT_EQ(f.edit_hs->text(), "1");
     QTest::mouseClick(f.rb_dbf, Qt::LeftButton, {}, QPoint(5, f.rb_dbf->height() / 2));
     QTest::mouseClick(f.BitBtn10, Qt::LeftButton);
@@ -283,24 +280,6 @@ void pickEntry(QComboBox* box, const QString& text) {
     ASSERT_EQ(box->currentText(), text);
 }
 
-// Opens the picker with a click and chooses path in its dialog as the operator does: the name
-// typed into the dialog's box and Enter pressed there, again on every tick while the dialog is
-// still up. The first ticks only look: a dialog opened at a file selects that file once it has
-// read its folder, which would overwrite a name typed before.
-void pickWith(QPushButton* picker, const QString& path) {
-    QTimer poll;
-    int seen = 0;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        auto* name = d ? d->findChild<QLineEdit*>("fileNameEdit") : nullptr;
-        if (!name || ++seen < 10) return;
-        name->setText(path);
-        QTest::keyClick(name, Qt::Key_Return);
-    });
-    poll.start(10);
-    QTest::mouseClick(picker, Qt::LeftButton);
-}
-
 QString gridText(qrn::grid::QrnGrid* g, int row, const QString& field) {
     for (int c = 0; c < g->model()->columnCount(); ++c)
         if (g->model()->headerData(c, Qt::Horizontal).toString().compare(field, Qt::CaseInsensitive) == 0)
@@ -325,7 +304,7 @@ TEST_P(DataConvertE2E, PanelReadsOutsideFilesByTheirCodePageDatesAndStops) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
     f.edit_dh->setText("21");
 
-    pickWith(f.BitBtn9, s.dir.file("gbk_ldid.dbf"));
+    qrn::test::chooseFile(f.BitBtn9, s.dir.file("gbk_ldid.dbf"));
     EXPECT_TRUE(f.lab_dataconvert->text().startsWith("代码页 CP936 (LDID 0x4D)\n1个单元无法读取"))
         << f.lab_dataconvert->text().toStdString();
     EXPECT_EQ(gridText(f.DBG_dataconvert, 0, "MC"), "桶装水");
@@ -343,7 +322,7 @@ TEST_P(DataConvertE2E, PanelReadsOutsideFilesByTheirCodePageDatesAndStops) {
     EXPECT_EQ(c.text("MC"), QString(30, u'水'));
 
     // A table that names no code page is read by the one picked, again when another is picked.
-    pickWith(f.BitBtn9, s.dir.file("nocodepage.dbf"));
+    qrn::test::chooseFile(f.BitBtn9, s.dir.file("nocodepage.dbf"));
     ASSERT_EQ(f.edit_dbffile->text(), s.dir.file("nocodepage.dbf")) << f.lab_dataconvert->text().toStdString();
     EXPECT_EQ(gridText(f.DBG_dataconvert, 0, "MC"), "桶装水");
     pickEntry(f.cb_dbfcodepage, "UTF-8");
@@ -355,7 +334,7 @@ TEST_P(DataConvertE2E, PanelReadsOutsideFilesByTheirCodePageDatesAndStops) {
 
     // Dates of the workbook as dates; the formula's row is reported, not imported without a name.
     f.edit_sheet->setText("Sheet1");
-    pickWith(f.BitBtn11, s.dir.file("dates.xlsx"));
+    qrn::test::chooseFile(f.BitBtn11, s.dir.file("dates.xlsx"));
     EXPECT_EQ(gridText(f.DBG_dataconvert, 0, "bz6"), "2024-03-05");
     QTest::mouseClick(f.rb_xls, Qt::LeftButton, {}, QPoint(5, f.rb_xls->height() / 2));
     f.edit_dh->setText("22");
@@ -373,7 +352,7 @@ TEST_P(DataConvertE2E, PanelReadsOutsideFilesByTheirCodePageDatesAndStops) {
     for (int i = 0; i < 1200; ++i) rows << QStringList{QString("S%1").arg(i), "客户", "", "", "5550001"};
     QStringList head = kWorkbookColumns;
     writeXlsx(s.dir.file("long.xlsx"), head, rows);
-    pickWith(f.BitBtn11, s.dir.file("long.xlsx"));
+    qrn::test::chooseFile(f.BitBtn11, s.dir.file("long.xlsx"));
     ASSERT_EQ(f.edit_hs->text(), "1200");
     f.edit_dh->setText("23");
     bool stopSeen = false;

@@ -108,33 +108,6 @@ bool run(Client& c, const Attempt& a, QString* answer) {
     return result == QLatin1String("Y");
 }
 
-// A raw TCP connection from a loopback address of its own (the socket server counts per address).
-int rawConnect(const char* from, quint16 port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    inet_pton(AF_INET, from, &a.sin_addr);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return close(fd), -1;
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return close(fd), -1;
-    return fd;
-}
-
-// The error text of the one frame the peer sends before it closes; empty when none comes in time.
-QString errorFrame(int fd, int timeoutMs) {
-    timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    QByteArray got;
-    char buf[4096];
-    for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;) got.append(buf, n);
-    if (got.size() < 4) return {};
-    const quint32 len = qFromBigEndian<quint32>(got.constData());
-    return QCborValue::fromCbor(got.mid(4, len)).toMap().value(QStringLiteral("error")).toString();
-}
-
 int mode(const QString& path) {
     struct stat st {};
     return stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
@@ -349,7 +322,7 @@ TEST_P(Guard, IdleConnectionsAreHeldToTheLimitWhileALoginSucceeds) {
     qrn::writeinistr(sys.apppath(), "登录超时秒数", "8");
     std::vector<int> idle;
     for (int i = 0; i < 300; ++i) {
-        const int fd = rawConnect("127.0.0.3", sys.port());
+        const int fd = qrn::test::rawConnect("127.0.0.3", sys.port());
         ASSERT_GE(fd, 0) << i;
         idle.push_back(fd);
     }
@@ -359,7 +332,7 @@ TEST_P(Guard, IdleConnectionsAreHeldToTheLimitWhileALoginSucceeds) {
     // are closed by their server once the time-out passes without a login.
     int refused = 0, timedOut = 0;
     for (int fd : idle) {
-        const QString e = errorFrame(fd, 20000);
+        const QString e = qrn::test::frameError(qrn::test::readToClose(fd, 20000));
         refused += e.contains("127.0.0.3");
         timedOut += e.contains("登录");
     }

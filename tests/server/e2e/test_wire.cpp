@@ -70,43 +70,6 @@ qint64 statusKb(int pid, const char* field) {
     return -1;
 }
 
-// A raw TCP connection from a loopback address of its own (the socket server counts per address).
-int rawConnect(const char* from, quint16 port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    inet_pton(AF_INET, from, &a.sin_addr);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return close(fd), -1;
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return close(fd), -1;
-    return fd;
-}
-
-// Everything the peer sends until it closes (or timeoutMs passes).
-QByteArray readToClose(int fd, int timeoutMs) {
-    QByteArray got;
-    char buf[65536];
-    for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) <= 0) break;
-        const ssize_t n = recv(fd, buf, sizeof buf, 0);
-        if (n <= 0) break;
-        got.append(buf, n);
-    }
-    return got;
-}
-
-QString errorOf(const QByteArray& frame) {
-    if (frame.size() < 4) return {};
-    return QCborValue::fromCbor(frame.mid(4, qFromBigEndian<quint32>(frame.constData())))
-        .toMap()
-        .value(QStringLiteral("error"))
-        .toString();
-}
-
 // A relay between one client and the system that keeps what the client sent.
 class Recorder {
   public:
@@ -136,7 +99,7 @@ class Recorder {
   private:
     void relay(quint16 target) {
         const int c = accept(listen_, nullptr, nullptr);
-        const int s = rawConnect("127.0.0.1", target);
+        const int s = qrn::test::rawConnect("127.0.0.1", target);
         pollfd p[2] = {{c, POLLIN, 0}, {s, POLLIN, 0}};
         char buf[65536];
         for (bool open = true; open && poll(p, 2, 10000) > 0;) {
@@ -228,7 +191,7 @@ TEST_P(Wire, GuessesForgedCodesAndDenseFramesAreRefusedAndChangeNothing) {
         done = true;
         watch.join();
         *peakKb = peak;
-        return errorOf(got);
+        return qrn::test::frameError(got);
     };
 
     // Six failures of ADMIN just now: its delay (8 s) runs.
@@ -327,12 +290,12 @@ TEST_P(Wire, SilentConnectionsCannotTakeTheProcessesOfALogin) {
     std::vector<int> silent;
     for (int a = 1; a <= 12; ++a)
         for (int i = 0; i < 20; ++i) {
-            const int fd = rawConnect(qPrintable(QStringLiteral("127.0.1.%1").arg(a)), sys.port());
+            const int fd = qrn::test::rawConnect(qPrintable(QStringLiteral("127.0.1.%1").arg(a)), sys.port());
             ASSERT_GE(fd, 0);
             silent.push_back(fd);
         }
     int refused = 0;
-    for (int fd : silent) refused += errorOf(readToClose(fd, 100)).contains("未登录连接过多");
+    for (int fd : silent) refused += qrn::test::frameError(qrn::test::readToClose(fd, 100)).contains("未登录连接过多");
     EXPECT_EQ(refused, 12 * 16) << "four of each address wait";
     // They hold no database connection, and a waiting process's data is capped.
     const QList<int> waiting = serverProcesses(sys);
@@ -379,10 +342,10 @@ TEST_P(Wire, TheLoginCrossesEncryptedAndARecordingLogsNobodyIn) {
     // The same bytes again on a new connection: the handshake cannot be replayed, so neither the
     // login nor the key drawn after it happen again.
     const QVariant counter = keyCounter(sys);
-    const int fd = rawConnect("127.0.0.1", sys.port());
+    const int fd = qrn::test::rawConnect("127.0.0.1", sys.port());
     ASSERT_GE(fd, 0);
     send(fd, recorded.constData(), size_t(recorded.size()), MSG_NOSIGNAL);
-    const QByteArray answer = readToClose(fd, 5000);
+    const QByteArray answer = qrn::test::readToClose(fd, 5000);
     close(fd);
     EXPECT_FALSE(answer.contains("ADMIN"));
     EXPECT_EQ(keyCounter(sys), counter);
