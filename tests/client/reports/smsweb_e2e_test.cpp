@@ -89,6 +89,15 @@ QStringList column(ClientDataSet& ds, const QString& field) {
     return v;
 }
 
+// The gateway settings that reach the stand-in with the test account.
+SmsGatewayConfig standInGateway(const SmsStandIn& in) {
+    SmsGatewayConfig c;
+    c.url = QUrl(in.sendUrl());
+    c.account = qrn::test::kSmsUser;
+    c.password = qrn::test::kSmsPassword;
+    return c;
+}
+
 }  // namespace
 
 TEST_P(SmsWebTest, TheQueueSendsRecordsEachReplyAndARerunSendsOnlyWhatFailed) {
@@ -210,10 +219,7 @@ TEST_P(SmsWebTest, TheQueueSendsRecordsEachReplyAndARerunSendsOnlyWhatFailed) {
 TEST_P(SmsWebTest, AnUnansweredSendIsNotSentAgainAndPendingRowsAreRemoved) {
     QRN_START_CLIENT(sys, run);
     SmsStandIn in;
-    SmsGatewayConfig c;
-    c.url = QUrl(in.sendUrl());
-    c.account = qrn::test::kSmsUser;
-    c.password = qrn::test::kSmsPassword;
+    SmsGatewayConfig c = standInGateway(in);
     c.timeoutMs = 500;
     smsobj = std::make_shared<HttpSmsGateway>(c);
     customer(run, 301, "赵六", "13911113333");
@@ -470,10 +476,7 @@ class SmsQueueTest : public ::testing::TestWithParam<Engine> {
 TEST_P(SmsQueueTest, NumbersFitTheColumnRefusedSavesAreUndoneAndNoSendGoesUnrecorded) {
     QRN_START_CLIENT(sys, run);
     SmsStandIn in;
-    SmsGatewayConfig c;
-    c.url = QUrl(in.sendUrl());
-    c.account = qrn::test::kSmsUser;
-    c.password = qrn::test::kSmsPassword;
+    SmsGatewayConfig c = standInGateway(in);
     smsobj = std::make_shared<HttpSmsGateway>(c);
     customer(run, 401, "甲", "1065700001234567");  // 16 digits: QRNLDZL.DHHM holds 15
     customer(run, 402, "乙", "13911114444");
@@ -528,10 +531,7 @@ TEST_P(SmsQueueTest, NumbersFitTheColumnRefusedSavesAreUndoneAndNoSendGoesUnreco
 TEST_P(SmsQueueTest, ASlowGatewayLeavesTheConsoleAnsweringAndStopEndsTheBatch) {
     QRN_START_CLIENT(sys, run);
     SmsStandIn in;
-    SmsGatewayConfig c;
-    c.url = QUrl(in.sendUrl());
-    c.account = qrn::test::kSmsUser;
-    c.password = qrn::test::kSmsPassword;
+    SmsGatewayConfig c = standInGateway(in);
     c.timeoutMs = 1000;
     c.retries = 0;
     smsobj = std::make_shared<HttpSmsGateway>(c);
