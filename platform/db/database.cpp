@@ -1023,12 +1023,16 @@ bool writable(const QByteArray& path, const struct stat& st) {
     return access(path.constData(), R_OK | W_OK) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
+QString readOnlyDatabase(const QString& file) {
+    return QStringLiteral("数据库文件只读,服务器不能写入: %1 (请检查文件的权限和属主)").arg(file);
+}
+
 QString sqliteWritable(const QString& file, QStringList* repaired) {
     const QFileInfo fi(file);
     const QByteArray path = QFile::encodeName(fi.absoluteFilePath());
     struct stat own {};
     if (stat(path.constData(), &own) == 0 && !writable(path, own))
-        return QStringLiteral("数据库文件只读,服务器不能写入: %1 (请检查文件的权限和属主)").arg(fi.absoluteFilePath());
+        return readOnlyDatabase(fi.absoluteFilePath());
     bool missing = !QFileInfo::exists(fi.absoluteFilePath());
     for (const char* suffix : {"-wal", "-shm"}) {
         const QByteArray side = path + suffix;
@@ -1172,6 +1176,14 @@ struct Database::KeptStatements {
     // A client's condition makes a text of its own each time: beyond this many texts a statement
     // runs unnamed (prepared for that one run).
     static constexpr int kMax = 500;
+
+    // Prepares sql on c into *e, under a fresh name when keep, else unnamed. Each value goes in
+    // the type PostgreSQL infers for its place, as with Qt's own prepared statements (a fraction
+    // bound to an integer column is rounded first, as there). Empty text, or the error.
+    QString prepare(pg_conn* c, const QString& sql, bool keep, Entry* e) {
+        if (keep) e->name = "qrn_kept_" + QByteArray::number(++counter);
+        return pgPrepareTyped(c, e->name.constData(), pgSentText(sql, false).toUtf8(), &e->integer);
+    }
 };
 
 struct Database::Deferred {
@@ -1182,12 +1194,16 @@ struct Database::Deferred {
     std::function<void()> failed;
 };
 
+// A kept statement with the values of one run.
 struct Database::Tail {
-    const char* name = nullptr;  // a kept statement, or
-    const char* text = nullptr;  // a statement's text without values
+    const char* name = nullptr;
     const QVariant* values = nullptr;
     int n = 0;
     const QVector<bool>* integer = nullptr;
+
+    static Tail of(const KeptStatements::Entry& e, const QVariantList& params) {
+        return {e.name.constData(), params.constData(), int(params.size()), &e.integer};
+    }
 };
 
 QString Database::pipeline(const Tail* tails, int nTails, PGresult** tailResults) {
@@ -1211,15 +1227,10 @@ QString Database::pipeline(const Tail* tails, int nTails, PGresult** tailResults
     int tailsSent = 0;
     for (int i = 0; i < nTails && sent == int(queued.size()); ++i, ++tailsSent) {
         const Tail* tail = &tails[i];
-        bool ok;
-        if (tail->name) {
-            const PgValues v(tail->values, tail->n, *tail->integer, &texts);
-            ok = PQsendQueryPrepared(c, tail->name, tail->n, v.params.constData(), v.lengths.constData(),
-                                     v.formats.constData(), 0);
-        } else {
-            ok = PQsendQueryParams(c, tail->text, 0, nullptr, nullptr, nullptr, nullptr, 0);
-        }
-        if (!ok) break;
+        const PgValues v(tail->values, tail->n, *tail->integer, &texts);
+        if (!PQsendQueryPrepared(c, tail->name, tail->n, v.params.constData(), v.lengths.constData(),
+                                 v.formats.constData(), 0))
+            break;
     }
     if (sent < int(queued.size()) || tailsSent < nTails) failure = pgResultError(c, nullptr);
     const bool synced = PQpipelineSync(c) == 1;
@@ -1290,9 +1301,7 @@ QString Database::deferKept(const QString& sql, const QVariantList& params, std:
         // A new text is prepared now (its run waits); beyond the kept texts' bound it runs at once.
         if (kept_->entries.size() >= KeptStatements::kMax) return atOnce();
         KeptStatements::Entry fresh;
-        fresh.name = "qrn_kept_" + QByteArray::number(++kept_->counter);
-        if (QString err = pgPrepareTyped(c, fresh.name.constData(), pgSentText(sql, false).toUtf8(), &fresh.integer);
-            !err.isEmpty()) {
+        if (QString err = kept_->prepare(c, sql, true, &fresh); !err.isEmpty()) {
             if (failed) failed();
             return err;
         }
@@ -1339,6 +1348,19 @@ QVariant pgCell(const PGresult* r, int row, int col) {
     }
 }
 
+// The rows of a result, in place of what *rows held.
+void pgRows(const PGresult* r, QVector<QVariantList>* rows) {
+    rows->clear();
+    const int n = PQntuples(r), cols = PQnfields(r);
+    rows->reserve(n);
+    for (int i = 0; i < n; ++i) {
+        QVariantList row;
+        row.reserve(cols);
+        for (int j = 0; j < cols; ++j) row.append(pgCell(r, i, j));
+        rows->append(std::move(row));
+    }
+}
+
 }  // namespace
 
 QString Database::runKept(const QString& sql, const QVariantList& params, QVector<QVariantList>* rows,
@@ -1359,11 +1381,7 @@ QString Database::runKept(const QString& sql, const QVariantList& params, QVecto
     } else {
         const bool keep = kept_->entries.size() < KeptStatements::kMax;
         KeptStatements::Entry fresh;
-        if (keep) fresh.name = "qrn_kept_" + QByteArray::number(++kept_->counter);
-        // Each value goes in the type PostgreSQL infers for its place, as with Qt's own prepared
-        // statements (a fraction bound to an integer column is rounded first, as there).
-        if (QString err = pgPrepareTyped(c, fresh.name.constData(), pgSentText(sql, false).toUtf8(), &fresh.integer);
-            !err.isEmpty()) {
+        if (QString err = kept_->prepare(c, sql, keep, &fresh); !err.isEmpty()) {
             // PQprepare's own result carries no SQLSTATE here; a conflict shows at the run.
             return err;
         }
@@ -1380,11 +1398,7 @@ QString Database::runKept(const QString& sql, const QVariantList& params, QVecto
     PGresult* r = nullptr;
     if (!deferred_.empty() && !e->name.isEmpty()) {
         // The queued statements go first, in the same round trip.
-        Tail t;
-        t.name = e->name.constData();
-        t.values = params.constData();
-        t.n = int(params.size());
-        t.integer = &e->integer;
+        const Tail t = Tail::of(*e, params);
         if (err = pipeline(&t, 1, &r); !err.isEmpty()) return err;
     } else {
         if (err = settle(); !err.isEmpty()) return err;
@@ -1393,17 +1407,7 @@ QString Database::runKept(const QString& sql, const QVariantList& params, QVecto
     }
     if (!r) return err;
     if (rowsAffected) *rowsAffected = QByteArray(PQcmdTuples(r)).toInt();
-    if (rows) {
-        rows->clear();
-        const int n = PQntuples(r), cols = PQnfields(r);
-        rows->reserve(n);
-        for (int i = 0; i < n; ++i) {
-            QVariantList row;
-            row.reserve(cols);
-            for (int j = 0; j < cols; ++j) row.append(pgCell(r, i, j));
-            rows->append(std::move(row));
-        }
-    }
+    if (rows) pgRows(r, rows);
     PQclear(r);
     return {};
 }
@@ -1422,11 +1426,7 @@ QString Database::runKeptAll(std::span<KeptRun> runs) {
                 break;
             }
             KeptStatements::Entry fresh;
-            fresh.name = "qrn_kept_" + QByteArray::number(++kept_->counter);
-            if (QString err =
-                    pgPrepareTyped(c, fresh.name.constData(), pgSentText(run.sql, false).toUtf8(), &fresh.integer);
-                !err.isEmpty())
-                return err;
+            if (QString err = kept_->prepare(c, run.sql, true, &fresh); !err.isEmpty()) return err;
             kept_->entries.insert(run.sql, std::move(fresh));
         }
         for (KeptRun& run : runs) {
@@ -1434,12 +1434,7 @@ QString Database::runKeptAll(std::span<KeptRun> runs) {
             const auto it = kept_->entries.constFind(run.sql);
             if (run.params.size() != it->integer.size())
                 return countMismatch(int(run.params.size()), int(it->integer.size()));
-            Tail t;
-            t.name = it->name.constData();
-            t.values = run.params.constData();
-            t.n = int(run.params.size());
-            t.integer = &it->integer;
-            tails.push_back(t);
+            tails.push_back(Tail::of(*it, run.params));
         }
     }
     if (!c || tails.size() != runs.size()) {
@@ -1451,18 +1446,8 @@ QString Database::runKeptAll(std::span<KeptRun> runs) {
     std::vector<PGresult*> results(runs.size(), nullptr);
     if (QString err = pipeline(tails.data(), int(tails.size()), results.data()); !err.isEmpty()) return err;
     for (size_t k = 0; k < runs.size(); ++k) {
-        PGresult* r = results[k];
-        QVector<QVariantList>& rows = runs[k].rows;
-        rows.clear();
-        const int n = PQntuples(r), cols = PQnfields(r);
-        rows.reserve(n);
-        for (int i = 0; i < n; ++i) {
-            QVariantList row;
-            row.reserve(cols);
-            for (int j = 0; j < cols; ++j) row.append(pgCell(r, i, j));
-            rows.append(std::move(row));
-        }
-        PQclear(r);
+        pgRows(results[k], &runs[k].rows);
+        PQclear(results[k]);
     }
     return {};
 }
@@ -1533,7 +1518,7 @@ std::unique_ptr<Database> Database::open(const AliasConfig& cfg, QString* error)
         // Opened read-only all the same (a read-only file system, a file that changed meanwhile):
         // refused here rather than at the first write of a logged-in client.
         if (sqlite3_db_readonly(sqliteHandle(d->db_), "main") == 1)
-            r = QStringLiteral("数据库文件只读,服务器不能写入: %1 (请检查文件的权限和属主)").arg(cfg.file);
+            r = readOnlyDatabase(cfg.file);
         if (r.isEmpty()) r = d->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         if (r.isEmpty()) r = d->exec(QStringLiteral("PRAGMA synchronous=FULL"));
         if (r.isEmpty()) r = d->tuneSqlite();
@@ -1599,8 +1584,7 @@ QString Database::refused(const QSqlError& e) const {
 QString Database::exec(const QString& sql, const QVariantList& params, int* rowsAffected) {
     if (QString e = settle(); !e.isEmpty()) return e;
     QSqlQuery q(db_);
-    guard_->refusal.clear();
-    guard_->indexingStaff = false;
+    guard_->startStatement();
     if (!prepareAndRun(q, *this, sql, params)) {
         noteError(q.lastError());
         return refused(q.lastError());
@@ -1614,8 +1598,7 @@ QString Database::select(const QString& sql, const QVariantList& params, ResultS
     out->rows.clear();
     if (QString e = settle(); !e.isEmpty()) return e;
     QueryCursor c(db_, engine_);
-    guard_->refusal.clear();
-    guard_->indexingStaff = false;
+    guard_->startStatement();
     if (!prepareAndRun(c.query(), *this, sql, params)) {
         noteError(c.query().lastError());
         return refused(c.query().lastError());
@@ -1674,8 +1657,7 @@ std::unique_ptr<Cursor> Database::openQuery(const QString& sql, const QVariantMa
     if (engine_ == Engine::SQLite) {
         auto c = std::make_unique<QueryCursor>(db_, engine_);
         QSqlQuery& q = c->query();
-        guard_->refusal.clear();
-    guard_->indexingStaff = false;
+        guard_->startStatement();
         if (!q.prepare(sql)) {
             *error = refused(q.lastError());
             return nullptr;

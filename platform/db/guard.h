@@ -31,6 +31,12 @@ struct GuardState {
     QString refusal;
     // An index of the staff table is being prepared (its columns are being resolved).
     bool indexingStaff = false;
+
+    // Before each statement: no refusal yet, no index being made.
+    void startStatement() {
+        refusal.clear();
+        indexingStaff = false;
+    }
 };
 
 // Installs the authorizer (and turns extension loading off, defensive mode on). st must outlive

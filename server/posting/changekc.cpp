@@ -230,9 +230,12 @@ QString notOneDay(const Row& row) {
     return QStringLiteral("同一单据不能有不同日期交易:") + row.djhm + u':' + row.glhh;
 }
 
+// Receipts and payments may span days and units.
+bool anyDay(const Row& row) { return row.b.jylx == u"收款" || row.b.jylx == u"付款"; }
+
 // Step 7: a document lies on one day and in one unit (receipts and payments aside).
 QString oneDayRefusal(Session& s, const Row& row) {
-    if (row.b.jylx == u"收款" || row.b.jylx == u"付款") return {};
+    if (anyDay(row)) return {};
     QVector<QVariantList> rows;
     const QString err = documentRows(s, QStringLiteral("A.JYDATA, A.DH"), row.djhm, row.b.hh, &rows);
     if (!err.isEmpty()) return err;
@@ -327,12 +330,11 @@ QString postRows(Session& s, const QVector<QVariantList>& selected, const QStrin
         }
         // A document found on one day stays so for its other rows.
         const QString document = row.djhm + u'|' + row.b.hh;
-        if (!oneDayDocuments.contains(document)) {
+        if (!anyDay(row) && !oneDayDocuments.contains(document)) {
             const auto k = known.constFind(document);
-            const bool skip = row.b.jylx == u"收款" || row.b.jylx == u"付款";
-            a = k == known.constEnd() ? oneDayRefusal(s, row) : skip || k.value() ? QString() : notOneDay(row);
+            a = k == known.constEnd() ? oneDayRefusal(s, row) : k.value() ? QString() : notOneDay(row);
             if (!a.isEmpty()) return a;
-            if (row.b.jylx != u"收款" && row.b.jylx != u"付款") oneDayDocuments.insert(document);
+            oneDayDocuments.insert(document);
         }
         if (posting && !preparedDays.contains(row.b.day)) {
             a = dayReads.size() == 4 ? initwzzddayWith(s, as_dh, row.b.day, std::span(dayReads).subspan(1))
