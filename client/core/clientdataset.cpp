@@ -87,6 +87,16 @@ void ClientDataSet::setColumns(const QVector<wire::Column>& cols) {
         if (dataFieldIndex(l.name) < 0) fields_.push_back(l);
 }
 
+QVector<wire::Column> ClientDataSet::dataColumns() const {
+    QVector<wire::Column> cols;
+    cols.reserve(dataFields_);
+    for (int i = 0; i < dataFields_; ++i) {
+        const FieldDef& f = fields_[size_t(i)];
+        cols.append({f.name, f.type, f.size});
+    }
+    return cols;
+}
+
 std::vector<ClientDataSet::Row> ClientDataSet::packRows(const QVector<QVariantList>& rows, qint64 firstId,
                                                         int fields) {
     std::vector<Row> out;

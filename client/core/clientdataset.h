@@ -266,6 +266,8 @@ class ClientDataSet : public QObject {
 
     bool newRow(bool atEnd);
     void setColumns(const QVector<wire::Column>& cols);
+    // The columns of the data fields (lookup fields left out), as setColumns takes them.
+    QVector<wire::Column> dataColumns() const;
     void appendRows(const QVector<QVariantList>& rows);
     // The rows of values as unchanged rows with keys from firstId on, each of fields values.
     static std::vector<Row> packRows(const QVector<QVariantList>& rows, qint64 firstId, int fields);

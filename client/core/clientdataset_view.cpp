@@ -355,12 +355,7 @@ bool ClientDataSet::copyRows(const ClientDataSet& master, FilterExpr* condition,
         return false;
     }
     close();
-    QVector<wire::Column> cols;
-    for (int i = 0; i < master.dataFields_; ++i) {
-        const FieldDef& f = master.fields_[size_t(i)];
-        cols.append({f.name, f.type, f.size});
-    }
-    setColumns(cols);
+    setColumns(master.dataColumns());
     if (condition) condition->bind([this](const QString& name) { return fieldIndex(name); });
     if (!condition) rows_.reserve(master.rows_.size());
     // The master's rows as they stand (its pending edit included), in its natural order: those
@@ -400,12 +395,7 @@ bool ClientDataSet::takeDataFrom(ClientDataSet& master) {
         return false;
     }
     close();
-    QVector<wire::Column> cols;
-    for (int i = 0; i < master.dataFields_; ++i) {
-        const FieldDef& f = master.fields_[size_t(i)];
-        cols.append({f.name, f.type, f.size});
-    }
-    setColumns(cols);
+    setColumns(master.dataColumns());
     master.closeCursor();
     rows_ = std::move(master.rows_);
     nextId_ = master.nextId_;

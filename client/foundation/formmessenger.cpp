@@ -1,6 +1,5 @@
 #include "formmessenger.h"
 
-#include <QPushButton>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>

@@ -243,13 +243,16 @@ void Tfrmxtcs::BitBtn10Click() {
     }
     // The import saves batch by batch; between them the window answers, the bar moves and 停止
     // can end it. Everything but 停止 waits meanwhile.
-    converting_ = true;
+    const auto hold = [this](bool busy) {
+        converting_ = busy;
+        for (QWidget* w : {static_cast<QWidget*>(BitBtn10), static_cast<QWidget*>(BitBtn9),
+                           static_cast<QWidget*>(BitBtn11), static_cast<QWidget*>(DBG_dataconvert),
+                           static_cast<QWidget*>(cb_dbfcodepage)})
+            w->setEnabled(!busy);
+        btnconvertstop->setEnabled(busy);
+    };
     convertStop_ = false;
-    for (QWidget* w : {static_cast<QWidget*>(BitBtn10), static_cast<QWidget*>(BitBtn9),
-                       static_cast<QWidget*>(BitBtn11), static_cast<QWidget*>(DBG_dataconvert),
-                       static_cast<QWidget*>(cb_dbfcodepage)})
-        w->setEnabled(false);
-    btnconvertstop->setEnabled(true);
+    hold(true);
     pb_dataconvert->setRange(0, 1);
     pb_dataconvert->setValue(0);
     setCursor(Qt::BusyCursor);
@@ -263,12 +266,7 @@ void Tfrmxtcs::BitBtn10Click() {
             return !convertStop_;
         });
     unsetCursor();
-    for (QWidget* w : {static_cast<QWidget*>(BitBtn10), static_cast<QWidget*>(BitBtn9),
-                       static_cast<QWidget*>(BitBtn11), static_cast<QWidget*>(DBG_dataconvert),
-                       static_cast<QWidget*>(cb_dbfcodepage)})
-        w->setEnabled(true);
-    btnconvertstop->setEnabled(false);
-    converting_ = false;
+    hold(false);
     if (error.isEmpty()) {
         lab_dataconvert->setText(importSummary(n));
         return;

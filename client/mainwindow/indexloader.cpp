@@ -53,6 +53,19 @@ QString sliceSql(const IndexQuery& q, const QStringList& bounds, int k, QVariant
     return head + QStringLiteral("(") + q.where + QStringLiteral(") AND ") + cut + q.order;
 }
 
+// Reads slice k of the slices that bounds make into ds over conn; read counts the rows of each
+// page as it comes.
+bool readSlice(ClientDataSet& ds, Midas& conn, const IndexQuery& q, const QStringList& bounds, int k,
+               std::atomic<qint64>& read) {
+    ds.setRemote(&conn);
+    ds.setProviderName(q.provider);
+    ds.setPacketRecords(q.packet);
+    QVariantMap params;
+    ds.setCommandText(sliceSql(q, bounds, k, &params));
+    ds.params() = params;
+    return ds.open() && ds.fetchAll([&read, &q] { read += q.packet; });
+}
+
 }  // namespace
 
 struct IndexLoader::Load {
@@ -86,44 +99,29 @@ void IndexLoader::start(const Midas& from, const IndexQuery& query) {
         const int n = int(l->connections.size());
         std::vector<std::unique_ptr<ClientDataSet>> parts;
         for (int k = 0; k < n; ++k) parts.push_back(std::make_unique<ClientDataSet>());
-        std::vector<bool> ok(size_t(n), false);
+        // One byte each, not std::vector<bool>'s shared bits: the slices' threads write them at once.
+        std::vector<char> ok(size_t(n), false);
         std::promise<QStringList> cut;
         const std::shared_future<QStringList> bounds = cut.get_future().share();
         // Slice k over connection k; the others log in while the bounds are asked for.
-        const auto readSlice = [&, l](int k) {
+        const auto readOther = [&, l](int k) {
             Midas& conn = *l->connections[size_t(k)];
             const bool up = conn.connect();
-            const QStringList b = k == 0 ? QStringList() : bounds.get();
+            const QStringList b = bounds.get();
             if (k > int(b.size())) {
                 ok[size_t(k)] = true;  // not needed: the index is read in fewer slices
                 return;
             }
-            ClientDataSet& ds = *parts[size_t(k)];
-            ds.setRemote(&conn);
-            ds.setProviderName(query.provider);
-            ds.setPacketRecords(query.packet);
-            QVariantMap params;
-            ds.setCommandText(sliceSql(query, b, k, &params));
-            ds.params() = params;
-            ok[size_t(k)] = up && ds.open() && ds.fetchAll([l, &query] { l->read += query.packet; });
+            ok[size_t(k)] = up && readSlice(*parts[size_t(k)], conn, query, b, k, l->read);
         };
         std::vector<std::thread> others;
-        for (int k = 1; k < n; ++k) others.emplace_back(readSlice, k);
+        for (int k = 1; k < n; ++k) others.emplace_back(readOther, k);
         Midas& first = *l->connections[0];
         QStringList b;
         if (n > 1 && first.connect()) b = sliceBounds(first, query);
         cut.set_value(b);
         // Slice 0 waits for nothing: its bounds are those just found.
-        {
-            ClientDataSet& ds = *parts[0];
-            ds.setRemote(&first);
-            ds.setProviderName(query.provider);
-            ds.setPacketRecords(query.packet);
-            QVariantMap params;
-            ds.setCommandText(sliceSql(query, b, 0, &params));
-            ds.params() = params;
-            ok[0] = ds.open() && ds.fetchAll([l, &query] { l->read += query.packet; });
-        }
+        ok[0] = readSlice(*parts[0], first, query, b, 0, l->read);
         for (auto& t : others) t.join();
         l->ok = ok[0];
         l->error = parts[0]->lastError();

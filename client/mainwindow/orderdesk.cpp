@@ -146,8 +146,6 @@ OrderDesk::OrderDesk(Tfrmqrndm& dm, DeskView& view)
             loaded_ = false;
             indexTimer_->stop();
             loadInForeground(loadSql_, loadParams_);
-            takeLoadedIndex();
-            return;
         }
         takeLoadedIndex();
     });
