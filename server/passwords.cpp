@@ -43,12 +43,18 @@ QString storedHash(const QVariant& v) {
     return isPasswordHash(t) ? t : QString();
 }
 
-bool verifyHash(const QString& typed, const QString& hash) {
+PasswordCheck verifyHash(const QString& typed, const QString& hash) {
     if (hash.isEmpty()) {
-        verifyPassword(typed, dummyHash());
-        return false;
+        const PasswordCheck c = checkPassword(typed, dummyHash());
+        return c == PasswordCheck::Unchecked ? c : PasswordCheck::Mismatch;
     }
-    return verifyPassword(typed, hash);
+    return checkPassword(typed, hash);
+}
+
+// A check that could not run is logged and answered as such, never as a wrong password.
+QString uncheckedRefusal(Session& s, const QString& who) {
+    s.log().write(QStringLiteral("密码无法验证 (内存不足): %1, 地址 %2").arg(who, s.peer));
+    return kVerifyNoMemory;
 }
 
 // Begins a guarded check (LoginGuard) and takes a verification slot: empty text when the check may
@@ -88,16 +94,15 @@ QString verifyAdmin(Session& s, db::Database& d, const QString& typed) {
     const QString key = QStringLiteral("*admin*");
     std::unique_ptr<VerifySlot> slot;
     if (QString r = beginCheck(s, guard, key, &slot); !r.isEmpty()) return r;
-    bool ok = false;
+    PasswordCheck c = PasswordCheck::Mismatch;
     for (const auto& row : rs.rows)
-        if (verifyHash(typed, storedHash(row[1]))) {
-            ok = true;
-            break;
-        }
-    if (rs.rows.isEmpty()) verifyHash(typed, {});
+        if (c = verifyHash(typed, storedHash(row[1])); c != PasswordCheck::Mismatch) break;
+    if (rs.rows.isEmpty()) c = verifyHash(typed, {});
     slot.reset();
+    const bool ok = c == PasswordCheck::Match;
     guard.end(key, s.peer, ok);
     if (ok) return QStringLiteral("Y");
+    if (c == PasswordCheck::Unchecked) return uncheckedRefusal(s, QStringLiteral("用户 ") + s.userDm());
     s.log().write(QStringLiteral("管理员密码错误: 用户 %1, 地址 %2").arg(s.userDm(), s.peer));
     return QStringLiteral("N");
 }
@@ -114,8 +119,10 @@ QString change(Session& s, db::Database& d, const QString& oldText, const QStrin
     LoginGuard guard(s.apppath());
     std::unique_ptr<VerifySlot> slot;
     if (QString r = beginCheck(s, guard, s.userDm(), &slot); !r.isEmpty()) return r;
-    const bool ok = verifyHash(oldText, storedHash(rs.rows[0][1]));
+    const PasswordCheck c = verifyHash(oldText, storedHash(rs.rows[0][1]));
+    const bool ok = c == PasswordCheck::Match;
     guard.end(s.userDm(), s.peer, ok);
+    if (c == PasswordCheck::Unchecked) return uncheckedRefusal(s, QStringLiteral("用户 ") + s.userDm());
     if (!ok) {
         s.log().write(QStringLiteral("修改密码: 旧密码错误, 用户 %1, 地址 %2").arg(s.userDm(), s.peer));
         return kOldPasswordWrong;
@@ -178,20 +185,23 @@ QString loginStaff(Session& s, const QString& dm, const QString& typed, db::Resu
     }
     const int mmCol = rows->indexOf(QStringLiteral("MM"));
     bool tried = false;
+    PasswordCheck c = PasswordCheck::Mismatch;
     for (int i = 0; err.isEmpty() && i < rows->rows.size() && mmCol >= 0 && !dm.isEmpty(); ++i) {
         // A row without a hash (a guarantor's, or an older plain value) is never a login.
         const QString h = storedHash(rows->rows[i][mmCol]);
         if (h.isEmpty()) continue;
         tried = true;
-        if (verifyHash(typed, h)) {
+        if (c = verifyHash(typed, h); c == PasswordCheck::Match) {
             *matched = i;
             break;
         }
+        if (c == PasswordCheck::Unchecked) break;
     }
-    if (!tried) verifyHash(typed, {});
+    if (!tried) c = verifyHash(typed, {});
     slot.reset();
     guard.end(dm, s.peer, *matched >= 0);
     if (!err.isEmpty()) return err;
+    if (c == PasswordCheck::Unchecked) return uncheckedRefusal(s, QStringLiteral("代码 ") + dm);
     if (*matched < 0) s.log().write(QStringLiteral("登录失败: 代码 %1, 地址 %2").arg(dm, s.peer));
     return {};
 }

@@ -6,6 +6,13 @@
 
 #include "qrnmains.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// In a sanitizer build: freed blocks wait in a quarantine of 256 MiB by default before they are
+// used again, so each refused login attempt of a connection would grow the process's data until
+// the limit before login ("登录前内存上限") leaves no room for the password check.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+#endif
+
 int main(int argc, char** argv) {
     // Everything the server writes (database, -wal/-shm, backups, logs) is its owner's alone.
     umask(077);

@@ -321,6 +321,31 @@ TEST_P(Wire, SilentConnectionsCannotTakeTheProcessesOfALogin) {
     for (int fd : silent) close(fd);
 }
 
+// A password check that finds no memory says so: it is no wrong password. And the attempts that
+// one connection has refused leave the memory for its next check (the engine does not matter).
+TEST(WireMemory, ACheckWithoutMemoryIsSaidSoAndRefusalsLeaveRoomForTheNext) {
+    ServerFixture sys(Engine::SQLite);
+    ASSERT_EQ(sys.problem().toStdString(), "");
+    // Less than the 64 MiB of one check before the login.
+    ASSERT_TRUE(qrn::writeinistr(sys.apppath(), "登录前内存上限", "40"));
+    OpenResult out;
+    {
+        auto c = sys.connect(false);
+        ASSERT_TRUE(c);
+        EXPECT_FALSE(c->login("ADMIN", ServerFixture::kAdminPassword, &out));
+        EXPECT_EQ(c->error().toStdString(), qrn::kVerifyNoMemory.toStdString());
+        const QString log = QString::fromUtf8(fileBytes(sys.apppath() + "PCERRORLOG.INI"));
+        EXPECT_TRUE(log.contains("密码无法验证")) << log.toStdString();
+        EXPECT_FALSE(log.contains("登录失败")) << log.toStdString();
+    }
+    ASSERT_TRUE(qrn::writeinistr(sys.apppath(), "登录前内存上限", "256"));
+    auto c = sys.connect(false);
+    ASSERT_TRUE(c);
+    for (int i = 0; i < 200; ++i) c->login("C99", "guess", &out);  // refused while the delay runs
+    EXPECT_TRUE(ServerFixture::tryLogin(*c, "ADMIN", ServerFixture::kAdminPassword, &out)) << c->error().toStdString();
+    EXPECT_EQ(out.rows.size(), 1);
+}
+
 TEST_P(Wire, TheLoginCrossesEncryptedAndARecordingLogsNobodyIn) {
     QRN_START_SERVER(sys);
     const QByteArray pw = ServerFixture::kAdminPassword.toUtf8();
