@@ -314,10 +314,13 @@ QString postRows(Session& s, const QVector<QVariantList>& selected, const QStrin
         // Every day of the selection is checked and prepared, not only the first row's. The
         // check, the preparation's reads and the reads ahead go in one round trip.
         std::vector<db::Database::KeptRun> dayReads;
+        bool preparationRead = false;  // dayReads holds the preparation's reads after the check
         if (!checkedDays.contains(row.b.day)) {
             dayReads.push_back(dayCheckRead(as_dh, row.b.day, works));
-            if (posting && !preparedDays.contains(row.b.day))
+            if (posting && !preparedDays.contains(row.b.day)) {
                 for (auto& read : initwzzddayReads(as_dh, row.b.day)) dayReads.push_back(std::move(read));
+                preparationRead = true;
+            }
             const size_t own = dayReads.size();
             for (auto& read : ahead) dayReads.push_back(std::move(read));
             ahead.clear();
@@ -337,8 +340,8 @@ QString postRows(Session& s, const QVector<QVariantList>& selected, const QStrin
             oneDayDocuments.insert(document);
         }
         if (posting && !preparedDays.contains(row.b.day)) {
-            a = dayReads.size() == 4 ? initwzzddayWith(s, as_dh, row.b.day, std::span(dayReads).subspan(1))
-                                     : initwzzdday(s, as_dh, row.b.day);
+            a = preparationRead ? initwzzddayWith(s, as_dh, row.b.day, std::span(dayReads).subspan(1))
+                                : initwzzdday(s, as_dh, row.b.day);
             if (a == kYes && works) a = initkhktjcb(s, row.b.hh, as_dh, row.b.day);
             if (a != kYes) return a;
             preparedDays.insert(row.b.day);
