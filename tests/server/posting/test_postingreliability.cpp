@@ -64,18 +64,20 @@ class Reliability : public qrn::test::PostingSystem {
 };
 
 TEST_P(Reliability, AServerKilledDuringAPostingLeavesTheDocumentWholeOrUntouched) {
-    constexpr int kRows = 120;
+    constexpr int kRows = 400;
     const QString exe = sys_->apppath() + "qrnsmain";
-    // How long one posting takes here, to spread the kills over it.
+    // How long one posting takes here, to spread the kills over it. A posting that outruns its
+    // kill (a loaded machine wakes the killer late) narrows the span to what it took, and the
+    // rounds go on until enough postings were cut.
     enter(document("T0", kRows));
     QElapsedTimer t;
     t.start();
     ASSERT_EQ(changekc("1", "T0"), "Y");
-    const int span = std::max<int>(20, t.elapsed());
+    qint64 span = std::max<qint64>(20, t.elapsed());
     std::mt19937 random(42);
     QStringList documents{"T0"};
     int killed = 0;
-    for (int round = 1; round <= 12; ++round) {
+    for (int round = 1; round <= 40 && (round <= 12 || killed < 4); ++round) {
         const QString djhm = QStringLiteral("K%1").arg(round);
         documents << djhm;
         enter(document(djhm, kRows));
@@ -85,18 +87,22 @@ TEST_P(Reliability, AServerKilledDuringAPostingLeavesTheDocumentWholeOrUntouched
         const QSet<int> mine = serversOf(exe) - before;
         ASSERT_EQ(mine.size(), 1);
         const int pid = *mine.begin();
-        const int delay = std::uniform_int_distribution<int>(0, span)(random);
+        const int delay = std::uniform_int_distribution<int>(0, int(span))(random);
         std::thread killer([pid, delay] {
             QThread::msleep(delay);
             ::kill(pid, SIGKILL);
         });
         QString r;
+        t.restart();
         const bool answered = victim->call("changekc", {"1", djhm, "01", "", "", "", ""}, &r);
+        const qint64 took = t.elapsed();
         killer.join();
-        if (answered)
+        if (answered) {
             EXPECT_EQ(r, "Y");
-        else
+            span = std::max<qint64>(1, std::min(span, took));
+        } else {
             ++killed;
+        }
         while (QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid))) QThread::msleep(5);
         expectConsistent(documents, kRows);
     }
