@@ -52,8 +52,4 @@ PasswordCheck checkPassword(const QString& typed, const QString& stored) {
     return workAreaFits(h) ? PasswordCheck::Mismatch : PasswordCheck::Unchecked;
 }
 
-bool verifyPassword(const QString& typed, const QString& stored) {
-    return checkPassword(typed, stored) == PasswordCheck::Match;
-}
-
 }  // namespace qrn

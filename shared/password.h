@@ -14,7 +14,5 @@ enum class PasswordCheck { Match, Mismatch, Unchecked };
 // Checks typed against stored: a hash is verified; an older plain value is compared as text
 // (the caller then replaces it with its hash).
 PasswordCheck checkPassword(const QString& typed, const QString& stored);
-// True when checkPassword finds a match.
-bool verifyPassword(const QString& typed, const QString& stored);
 
 }  // namespace qrn

@@ -1044,21 +1044,15 @@ QString sqliteWritable(const QString& file, QStringList* repaired) {
             continue;
         }
         if (writable(side, st)) continue;
+        if (S_ISREG(st.st_mode) && st.st_uid == geteuid() && chmod(side.constData(), 0600) == 0) {
+            repaired->append(QFile::decodeName(side));
+            continue;
+        }
         // The last connection to close removes both files: one gone since lstat is missing, not
         // read-only.
         if (access(side.constData(), F_OK) != 0 && errno == ENOENT) {
             missing = true;
             continue;
-        }
-        if (S_ISREG(st.st_mode) && st.st_uid == geteuid()) {
-            if (chmod(side.constData(), 0600) == 0) {
-                repaired->append(QFile::decodeName(side));
-                continue;
-            }
-            if (errno == ENOENT) {
-                missing = true;
-                continue;
-            }
         }
         return QStringLiteral("数据库的日志文件只读,服务器不能写入: %1 (请改为可写,或在所有服务器进程退出后删除它)")
             .arg(QFile::decodeName(side));

@@ -200,7 +200,8 @@ class Database {
     struct KeyDraw;
     struct KeptStatements;
     struct Deferred;
-    // Runs the queued statements, then the nTails tails (kept statements), in one pipeline. The first failure, or empty; tailResults receive the tails' results when all ran.
+    // Runs the queued statements, then the nTails tails (kept statements), in one pipeline. The
+    // first failure, or empty; tailResults receive the tails' results when all ran.
     struct Tail;
     QString pipeline(const Tail* tails, int nTails, pg_result** tailResults);
     // Keys reserved by this connection: next to hand out and the last of the block.

@@ -77,7 +77,7 @@ TEST_P(CreateDb, StartsWithCounterUnitAdministratorCodesAndColumnDescriptions) {
     ASSERT_EQ(admin.size(), 2);
     EXPECT_EQ(admin[0], "01");
     EXPECT_TRUE(isPasswordHash(admin[1]));
-    EXPECT_TRUE(verifyPassword("geheim-1", admin[1]));
+    EXPECT_EQ(checkPassword("geheim-1", admin[1]), PasswordCheck::Match);
 
     for (const auto& c : schema::codeCategories())
         EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM QRNBZDM WHERE BM = ?", {c.bm}), c.seeded)

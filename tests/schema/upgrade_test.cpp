@@ -134,7 +134,7 @@ TEST_P(Upgrade, OlderDatabaseReachesTheDefinitionsAndASecondRunChangesNothing) {
     // The older plain password became its hash, which verifies the same text.
     const QString mm = rowTexts(db, "YGZL", {"MM"}, "XH = ?", {2.0}).value(0);
     EXPECT_TRUE(isPasswordHash(mm)) << mm.toStdString();
-    EXPECT_TRUE(verifyPassword("old-pw", mm));
+    EXPECT_EQ(checkPassword("old-pw", mm), PasswordCheck::Match);
     db::ResultSet rs;
     ASSERT_EQ(db.select("SELECT DJ1, YD1, DJ2, YD2, DJ5, YD5, ZTDJ1, QPSL1, YDSLLS3 FROM QRNYHZL", {}, &rs),
               "");
